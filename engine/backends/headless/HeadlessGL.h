@@ -1,0 +1,36 @@
+#pragma once
+// An OpenGL ES 2 context with no display: EGL on Mesa's software device, rendering into an
+// offscreen framebuffer of a chosen size.
+#include <memory>
+
+#include "engine/render/GL.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+namespace headless {
+
+class HeadlessGL {
+public:
+    // nullptr (and a log line saying why) when no EGL device or GLES2 context can be had.
+    static std::unique_ptr<HeadlessGL> create(int width, int height);
+    ~HeadlessGL();
+
+    // Binds the context and its framebuffer; call at the start of every frame.
+    void makeCurrent();
+    void resize(int width, int height);
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    GLuint framebuffer() const { return mFramebuffer; }
+    // The framebuffer's pixels, first row at the top.
+    Image readPixels();
+
+private:
+    HeadlessGL() = default;
+    struct Egl;
+    std::unique_ptr<Egl> mEgl;
+    GLuint mFramebuffer = 0, mColor = 0, mDepth = 0;
+    int mWidth = 0, mHeight = 0;
+};
+
+}  // namespace headless
+}  // namespace engine

@@ -1,0 +1,4 @@
+#pragma once
+// The OpenGL ES 2 API as the engine and the game call it.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>

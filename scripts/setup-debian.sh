@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tools and the tests need, skipping what is there.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config ccache
+  nlohmann-json3-dev libcurl4-openssl-dev libpng-dev libfreetype-dev fonts-ipafont-gothic
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libssl-dev libcpp-httplib-dev libsqlite3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
