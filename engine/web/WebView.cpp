@@ -58,7 +58,9 @@ void WebView::stopLoading() {
     if (mPlatform) mPlatform->stopLoading();
 }
 
-bool WebView::canGoBack() const { return mPlatform && mPlatform->canGoBack(); }
+bool WebView::canGoBack() const {
+    return mPlatform && mPlatform->canGoBack();
+}
 
 void WebView::goBack() {
     if (mPlatform) mPlatform->goBack();
@@ -68,11 +70,17 @@ void WebView::clearHistory() {
     if (mPlatform) mPlatform->clearHistory();
 }
 
-std::string WebView::getTitle() const { return mPlatform ? mPlatform->getTitle() : std::string(); }
+std::string WebView::getTitle() const {
+    return mPlatform ? mPlatform->getTitle() : std::string();
+}
 
-std::string WebView::getURL() const { return mPlatform ? mPlatform->getURL() : std::string(); }
+std::string WebView::getURL() const {
+    return mPlatform ? mPlatform->getURL() : std::string();
+}
 
-std::string WebView::getUserAgent() const { return mPlatform ? mPlatform->getUserAgent() : std::string(); }
+std::string WebView::getUserAgent() const {
+    return mPlatform ? mPlatform->getUserAgent() : std::string();
+}
 
 void WebView::setUserAgent(const std::string& userAgent) {
     if (mPlatform) mPlatform->setUserAgent(userAgent);
@@ -82,13 +90,17 @@ void WebView::setVisible(bool visible) {
     if (mPlatform) mPlatform->setVisible(visible);
 }
 
-bool WebView::isVisible() const { return mPlatform && mPlatform->isVisible(); }
+bool WebView::isVisible() const {
+    return mPlatform && mPlatform->isVisible();
+}
 
 void WebView::setFrame(const Rect& frame) {
     if (mPlatform) mPlatform->setFrame(frame);
 }
 
-Rect WebView::getFrame() const { return mPlatform ? mPlatform->getFrame() : Rect(); }
+Rect WebView::getFrame() const {
+    return mPlatform ? mPlatform->getFrame() : Rect();
+}
 
 // Each report calls a copy of the callback: the callback may replace itself while it runs.
 bool WebViewPlatform::reportShouldStartLoading(const std::string& url) {

@@ -15,7 +15,7 @@ namespace engine {
 class WebViewPlatform;
 
 class WebView : public Ref {
-public:
+  public:
     // Load failure codes reported to the failed-load callback; backends map their own errors onto them.
     static constexpr int kErrorCancelled = -999;        // stopped, or replaced by another load
     static constexpr int kErrorUnsupportedURL = -1002;  // no page can be loaded at the address
@@ -59,13 +59,13 @@ public:
     void setOnDidFailLoading(DidFailLoading callback) { mDidFailLoading = std::move(callback); }
     void setOnJSCallback(JavaScriptCallback callback) { mJavaScriptCallback = std::move(callback); }
 
-protected:
+  protected:
     WebView() = default;
     // Asks the installed factory for the platform part; false (and a log line) when there is none.
     // Derived views call it from their own init().
     bool init();
 
-private:
+  private:
     friend class WebViewPlatform;
 
     std::unique_ptr<WebViewPlatform> mPlatform;
@@ -78,7 +78,7 @@ private:
 // The backend's side of one view. The backend reports what happens to the page through the
 // report functions, on the main thread.
 class WebViewPlatform {
-public:
+  public:
     explicit WebViewPlatform(WebView& view) : mView(view) {}
     virtual ~WebViewPlatform() = default;
     WebViewPlatform(const WebViewPlatform&) = delete;
@@ -101,14 +101,14 @@ public:
 
     WebView& view() const { return mView; }
 
-protected:
+  protected:
     // The owner's approval of a load; true when no callback is set.
     bool reportShouldStartLoading(const std::string& url);
     void reportDidFinishLoading(const std::string& url);
     void reportDidFailLoading(const std::string& url, int errorCode);
     void reportJavaScriptCallback(const std::string& message);
 
-private:
+  private:
     WebView& mView;
 };
 

@@ -28,7 +28,7 @@ struct PageLog {
 
 // A page that records its load and scripts and answers the scripts it is told to.
 class ScriptedPage : public SimulatedPage {
-public:
+  public:
     struct Answer {
         std::string script;
         std::string navigateTo;
@@ -55,7 +55,7 @@ public:
         }
     }
 
-private:
+  private:
     PageLog* mLog;
     std::string mTitle;
     std::vector<Answer> mOnLoad;
@@ -89,7 +89,7 @@ struct Recorder {
 };
 
 class SimulatedWebTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         web.clearPages();
         web.install();
@@ -101,11 +101,11 @@ protected:
         web.clearPages();
     }
 
-    void addPage(const std::string& prefix, std::string title = "", std::vector<ScriptedPage::Answer> onLoad = {},
+    void addPage(const std::string& prefix, std::string title = "",
+                 std::vector<ScriptedPage::Answer> onLoad = {},
                  std::vector<ScriptedPage::Answer> answers = {}, double loadTime = 0.0) {
-        web.registerPage(prefix, [=] {
-            return std::make_unique<ScriptedPage>(&pages, title, onLoad, answers, loadTime);
-        });
+        web.registerPage(
+            prefix, [=] { return std::make_unique<ScriptedPage>(&pages, title, onLoad, answers, loadTime); });
     }
     WebView* newView() {
         views.emplace_back(WebView::create());
@@ -147,7 +147,8 @@ TEST_F(SimulatedWebTest, PageGetsItsLoadAndAnswersScriptThroughBeforeLoad) {
     view->evaluateJS("player.playVideo();");
     frames(1);
 
-    EXPECT_EQ(pages.loads, std::vector<std::string>{"http://svc/youtube/open_game_background?uid=u1&yt_vid=abc"});
+    EXPECT_EQ(pages.loads,
+              std::vector<std::string>{"http://svc/youtube/open_game_background?uid=u1&yt_vid=abc"});
     EXPECT_EQ(pages.scripts, std::vector<std::string>{"player.playVideo();"});
     EXPECT_EQ(web.evaluatedScripts(view), std::vector<std::string>{"player.playVideo();"});
     EXPECT_EQ(recorder.events, (std::vector<std::string>{
@@ -217,7 +218,8 @@ TEST_F(SimulatedWebTest, TimedReportsArriveOnTheFrameTheirTimeSays) {
     };
     std::vector<std::string> first = run();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        std::string expected = std::to_string(cases[i].frame) + ": refused native:status(" + std::to_string(i) + ")";
+        std::string expected =
+            std::to_string(cases[i].frame) + ": refused native:status(" + std::to_string(i) + ")";
         EXPECT_NE(std::find(first.begin(), first.end(), expected), first.end()) << expected;
     }
     // The load time is a report like the others: 0.5 s after the load, after the report scheduled first.
@@ -233,11 +235,11 @@ TEST_F(SimulatedWebTest, UnknownAddressFailsWithTheConnectionCode) {
     WebView* view = newView();
     view->loadURL("http://127.0.0.1:9/menu");
     frames(3);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{
-                                   "1: approved http://127.0.0.1:9/menu",
-                                   "2: failed http://127.0.0.1:9/menu " +
-                                       std::to_string(WebView::kErrorCannotConnect),
-                               }));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{
+                  "1: approved http://127.0.0.1:9/menu",
+                  "2: failed http://127.0.0.1:9/menu " + std::to_string(WebView::kErrorCannotConnect),
+              }));
     EXPECT_EQ(view->getURL(), "");
     EXPECT_FALSE(view->canGoBack());
 }
@@ -314,13 +316,13 @@ TEST_F(SimulatedWebTest, DestroyingAViewWithPendingReportsIsSafe) {
     WebView* survivor = newView();
     survivor->loadURL("http://svc/a");
 
-    // A view released by the game's own callback while its reports are being delivered.
+    // A view released by the game's own callback, which then approves the load it was asked about.
     RefPtr<WebView> doomed(WebView::create());
     recorder.attach(doomed.get());
     doomed->setOnShouldStartLoading([&](WebView*, const std::string& url) {
         recorder.events.push_back(recorder.at() + "doomed " + url);
         if (url == "native:one()") doomed.reset();
-        return url.rfind("native:", 0) != 0;
+        return true;
     });
     doomed->loadURL("http://svc/a");
     AutoreleasePool::current().drain();

@@ -63,7 +63,7 @@ std::string SimulatedPage::queryValue(const std::string& url, const std::string&
 
 // One simulated view: its history, the page it shows and the state a platform view keeps.
 class SimulatedWeb::View final : public WebViewPlatform, public SimulatedPageContext {
-public:
+  public:
     View(WebView& host, SimulatedWeb& web) : WebViewPlatform(host), mWeb(web) { mId = web.addView(this); }
     ~View() override {
         // The page goes first: its destructor must not find the view half torn down.
@@ -71,9 +71,7 @@ public:
         mWeb.removeView(mId);
     }
 
-    void loadURL(const std::string& url) override {
-        mWeb.schedule(mId, ReportKind::Navigate, url, 0.0, 0);
-    }
+    void loadURL(const std::string& url) override { mWeb.schedule(mId, ReportKind::Navigate, url, 0.0, 0); }
     void evaluateJS(const std::string& script) override {
         mScripts.push_back(script);
         if (mPage) mPage->onScript(*this, script);
@@ -137,7 +135,7 @@ public:
         }
     }
 
-private:
+  private:
     void navigateTo(const std::string& url, bool back) {
         if (!reportShouldStartLoading(url)) return;
         const PageFactory* factory = mWeb.findPage(url);
@@ -191,8 +189,9 @@ private:
 };
 
 SimulatedWeb& SimulatedWeb::getInstance() {
-    static SimulatedWeb instance;
-    return instance;
+    // Never destroyed: views released while the program exits still find it.
+    static SimulatedWeb* instance = new SimulatedWeb();
+    return *instance;
 }
 
 void SimulatedWeb::install() {
@@ -203,9 +202,13 @@ void SimulatedWeb::registerPage(const std::string& prefix, PageFactory factory) 
     mPages[prefix] = std::move(factory);
 }
 
-void SimulatedWeb::unregisterPage(const std::string& prefix) { mPages.erase(prefix); }
+void SimulatedWeb::unregisterPage(const std::string& prefix) {
+    mPages.erase(prefix);
+}
 
-void SimulatedWeb::clearPages() { mPages.clear(); }
+void SimulatedWeb::clearPages() {
+    mPages.clear();
+}
 
 const SimulatedWeb::PageFactory* SimulatedWeb::findPage(const std::string& url) const {
     const PageFactory* best = nullptr;

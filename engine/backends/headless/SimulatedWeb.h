@@ -18,7 +18,7 @@ namespace headless {
 // What a simulated page can do to the view showing it. Navigations and messages it schedules are
 // dropped when the view has moved to another page by the time they are due.
 class SimulatedPageContext {
-public:
+  public:
     virtual ~SimulatedPageContext() = default;
     // The address the page was loaded with.
     virtual const std::string& url() const = 0;
@@ -35,7 +35,7 @@ public:
 
 // One page shown in one view; made afresh for every load of its address (going back included).
 class SimulatedPage {
-public:
+  public:
     virtual ~SimulatedPage() = default;
     // The page was loaded with this full address (query included).
     virtual void onLoad(SimulatedPageContext& page, const std::string& url) {
@@ -53,7 +53,7 @@ public:
 };
 
 class SimulatedWeb {
-public:
+  public:
     using PageFactory = std::function<std::unique_ptr<SimulatedPage>()>;
     // What pages see before the game changes it; it names no product, as a platform's would not.
     static constexpr const char* kDefaultUserAgent =
@@ -80,7 +80,7 @@ public:
     // Reports scheduled and not delivered yet (all views).
     std::size_t pendingReports() const { return mReports.size(); }
 
-private:
+  private:
     class View;
     enum class ReportKind { Navigate, GoBack, Finish, Fail, Message };
     struct Report {
