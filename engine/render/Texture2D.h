@@ -2,6 +2,8 @@
 // A GL texture made from an image or raw pixels.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
