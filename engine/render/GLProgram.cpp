@@ -187,7 +187,9 @@ GLint GLProgram::getAttribLocation(const std::string& name) const {
     return glGetAttribLocation(mProgram, name.c_str());
 }
 
-void GLProgram::use() { GLStateCache::useProgram(mProgram); }
+void GLProgram::use() {
+    GLStateCache::useProgram(mProgram);
+}
 
 void GLProgram::updateUniforms() {
     use();

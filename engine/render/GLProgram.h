@@ -10,7 +10,7 @@
 namespace engine {
 
 class GLProgram : public Ref {
-public:
+  public:
     // Standard attribute slots of the engine's own programs.
     enum { ATTRIB_POSITION = 0, ATTRIB_COLOR = 1, ATTRIB_TEX_COORD = 2 };
     // Names of the standard attributes and uniforms in the engine's shader sources.
@@ -47,9 +47,10 @@ public:
     void setUniformMVP(const Mat4& mvp);
     ~GLProgram() override;
 
-private:
+  private:
     GLProgram() = default;
-    bool init(const std::string& vs, const std::string& fs, const std::unordered_map<std::string, GLuint>& attributes);
+    bool init(const std::string& vs, const std::string& fs,
+              const std::unordered_map<std::string, GLuint>& attributes);
     GLuint mProgram = 0;
     std::unordered_map<std::string, GLint> mUniforms;
 };

@@ -17,7 +17,9 @@ struct State {
 };
 State state;
 
-Tri tri(bool on) { return on ? Tri::On : Tri::Off; }
+Tri tri(bool on) {
+    return on ? Tri::On : Tri::Off;
+}
 }  // namespace
 
 void useProgram(GLuint program) {
@@ -69,10 +71,16 @@ void setDepthTest(bool enabled) {
     }
 }
 
-GLuint currentProgram() { return state.program; }
-GLuint currentTexture2D() { return state.texture; }
+GLuint currentProgram() {
+    return state.program;
+}
+GLuint currentTexture2D() {
+    return state.texture;
+}
 
-void invalidate() { state = State(); }
+void invalidate() {
+    state = State();
+}
 
 }  // namespace GLStateCache
 }  // namespace engine

@@ -62,7 +62,9 @@ bool Texture2D::initWithPixels(const uint8_t* rgba, int width, int height) {
     return true;
 }
 
-Texture2D::~Texture2D() { GLStateCache::deleteTexture(mName); }
+Texture2D::~Texture2D() {
+    GLStateCache::deleteTexture(mName);
+}
 
 void Texture2D::setAntiAliasTexParameters() {
     GLStateCache::bindTexture2D(mName);
@@ -118,6 +120,8 @@ void TextureCache::removeAllTextures() {
     for (auto& entry : textures) entry.second->release();
 }
 
-std::size_t TextureCache::size() const { return mTextures.size(); }
+std::size_t TextureCache::size() const {
+    return mTextures.size();
+}
 
 }  // namespace engine

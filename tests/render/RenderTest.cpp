@@ -24,7 +24,8 @@ std::vector<uint8_t> checkerPixels() {
     std::vector<uint8_t> rgba;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            rgba.insert(rgba.end(), {uint8_t(40 + 60 * x), uint8_t(40 + 60 * y), uint8_t(200 - 10 * (x + y)), 255});
+            rgba.insert(rgba.end(),
+                        {uint8_t(40 + 60 * x), uint8_t(40 + 60 * y), uint8_t(200 - 10 * (x + y)), 255});
         }
     }
     return rgba;
@@ -292,7 +293,8 @@ TEST(GLProgram, BrokenShaderGivesNullptrAndLogsTheCompilerText) {
     const std::string goodFragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
     const std::vector<Case> cases = {
         {"vertex", "void main() { gl_Position = undefinedThing; }", goodFragment, "undefinedThing"},
-        {"fragment", goodVertex, "void main() { gl_FragColor = vec4(1.0) }", "fragment shader failed to compile"},
+        {"fragment", goodVertex, "void main() { gl_FragColor = vec4(1.0) }",
+         "fragment shader failed to compile"},
         {"link", goodVertex,
          "precision mediump float; varying vec4 v_missing; void main() { gl_FragColor = v_missing; }",
          "failed to link"},

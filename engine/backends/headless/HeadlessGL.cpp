@@ -86,18 +86,25 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
         egl.display = EGL_NO_DISPLAY;
         return nullptr;
     }
-    const bool surfaceless = hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const bool surfaceless =
+        hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         log("HeadlessGL: eglBindAPI failed (0x%x)", eglGetError());
         return nullptr;
     }
 
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,    surfaceless ? 0 : EGL_PBUFFER_BIT,
-                                    EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                    EGL_RED_SIZE,        8,
-                                    EGL_GREEN_SIZE,      8,
-                                    EGL_BLUE_SIZE,       8,
-                                    EGL_ALPHA_SIZE,      8,
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES2_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
                                     EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
