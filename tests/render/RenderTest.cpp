@@ -119,6 +119,32 @@ TEST(HeadlessGL, ResizeChangesTheFramebuffer) {
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 }
 
+TEST(HeadlessGL, SecondContextSharesTexturesAndLeavesTheFirstWorking) {
+    auto& first = rendertest::context(kFrame, kFrame);
+    const uint8_t green[] = {0, 255, 0, 255};
+    RefPtr<Texture2D> texture(Texture2D::createWithPixels(green, 1, 1));
+    texture->release();
+    {
+        auto second = headless::HeadlessGL::create(kFrame, kFrame);
+        ASSERT_NE(second, nullptr);
+        second->makeCurrent();
+        EXPECT_EQ(GLStateCache::currentTexture2D(), GLStateCache::kUnknownName);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawTexturedQuad(texture.get(), 0, 0, kFrame, kFrame);
+        EXPECT_EQ(second->readPixels().pixelRGBA(5, 5), 0x00FF00FFu);
+    }
+    // The first context still draws, with the texture and the built-in program it had.
+    first.makeCurrent();
+    EXPECT_TRUE(glIsTexture(texture->getName()));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawTexturedQuad(texture.get(), 0, 0, kFrame / 2, kFrame);
+    const Image image = first.readPixels();
+    EXPECT_EQ(image.pixelRGBA(5, 5), 0x00FF00FFu);
+    EXPECT_EQ(image.pixelRGBA(kFrame - 5, 5), 0x000000FFu);
+}
+
 TEST(TexturedQuad, NearestFilteredTexelsLandOnTheirPixels) {
     Renderer::getInstance().render();  // resets the frame's draw-call count
     const Image image = renderChecker();

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +68,13 @@ EGLDisplay openSoftwareDisplay() {
     return EGL_NO_DISPLAY;
 }
 
+// Every live context of the process shares one object space, so the engine's cached programs
+// and textures are valid in all of them.
+std::vector<const HeadlessGL*> gLive;
+EGLContext gShareWith = EGL_NO_CONTEXT;
+// The context the state cache describes; another one made current makes the cache stale.
+const HeadlessGL* gCurrent = nullptr;
+
 }  // namespace
 
 std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
@@ -113,7 +121,8 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
         return nullptr;
     }
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, contextAttribs);
+    egl.context =
+        eglCreateContext(egl.display, config, gLive.empty() ? EGL_NO_CONTEXT : gShareWith, contextAttribs);
     if (egl.context == EGL_NO_CONTEXT) {
         log("HeadlessGL: eglCreateContext failed (0x%x)", eglGetError());
         return nullptr;
@@ -130,8 +139,6 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
         log("HeadlessGL: eglMakeCurrent failed (0x%x)", eglGetError());
         return nullptr;
     }
-    // A new context has none of the state an earlier one left in the cache.
-    GLStateCache::invalidate();
     gl->resize(width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         log("HeadlessGL: framebuffer %dx%d is incomplete", width, height);
@@ -139,38 +146,57 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
     }
     log("HeadlessGL: %s, %s (EGL %d.%d)", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
         reinterpret_cast<const char*>(glGetString(GL_VERSION)), int(major), int(minor));
+    gLive.push_back(gl.get());
+    if (gShareWith == EGL_NO_CONTEXT) gShareWith = egl.context;
     return gl;
 }
 
 HeadlessGL::~HeadlessGL() {
     if (!mEgl) return;
     Egl& egl = *mEgl;
+    const auto live = std::find(gLive.begin(), gLive.end(), this);
+    const bool wasLive = live != gLive.end();
+    if (wasLive) gLive.erase(live);
     if (egl.context != EGL_NO_CONTEXT) {
         eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context);
-        // GL objects the engine keeps belong to this context: drop them while it is current.
-        TextureCache::getInstance().removeAllTextures();
-        GLProgram::releaseBuiltins();
+        // The engine's cached objects go with the last context that can use them.
+        if (wasLive && gLive.empty()) {
+            TextureCache::getInstance().removeAllTextures();
+            GLProgram::releaseBuiltins();
+        }
         if (mFramebuffer) glDeleteFramebuffers(1, &mFramebuffer);
         if (mColor) glDeleteRenderbuffers(1, &mColor);
         if (mDepth) glDeleteRenderbuffers(1, &mDepth);
         GLStateCache::invalidate();
+        gCurrent = nullptr;
         eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(egl.display, egl.context);
+        if (gShareWith == egl.context)
+            gShareWith = gLive.empty() ? EGL_NO_CONTEXT : gLive.front()->mEgl->context;
     }
     if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
     // The device display is shared by every HeadlessGL of the process; terminating it would kill
     // the others' contexts, so it stays initialised.
 }
 
-void HeadlessGL::makeCurrent() {
+void HeadlessGL::bindContext() {
     eglMakeCurrent(mEgl->display, mEgl->surface, mEgl->surface, mEgl->context);
+    if (gCurrent != this) {
+        // Bindings and switches the cache remembers are those of another context.
+        GLStateCache::invalidate();
+        gCurrent = this;
+    }
+}
+
+void HeadlessGL::makeCurrent() {
+    bindContext();
     glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     glViewport(0, 0, mWidth, mHeight);
 }
 
 void HeadlessGL::resize(int width, int height) {
     if (width <= 0 || height <= 0) return;
-    eglMakeCurrent(mEgl->display, mEgl->surface, mEgl->surface, mEgl->context);
+    bindContext();
     if (!mFramebuffer) {
         glGenFramebuffers(1, &mFramebuffer);
         glGenRenderbuffers(1, &mColor);
