@@ -211,5 +211,13 @@ void InputScript::add(const InputEvent& event) {
     mEvents.insert(at, event);
 }
 
+std::vector<InputEvent> InputScript::takeDue(int64_t frame) {
+    auto end = std::find_if(mEvents.begin(), mEvents.end(),
+                            [frame](const InputEvent& e) { return e.dueFrame() > frame; });
+    std::vector<InputEvent> due(mEvents.begin(), end);
+    mEvents.erase(mEvents.begin(), end);
+    return due;
+}
+
 }  // namespace headless
 }  // namespace engine

@@ -53,6 +53,8 @@ public:
 
     // Adds an event after every event due at or before its frame (keeps the queue in order).
     void add(const InputEvent& event);
+    // Removes and returns the events due at or before the frame, in order.
+    std::vector<InputEvent> takeDue(int64_t frame);
     const std::vector<InputEvent>& events() const { return mEvents; }
     bool empty() const { return mEvents.empty(); }
     std::size_t size() const { return mEvents.size(); }
