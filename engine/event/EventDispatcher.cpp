@@ -80,7 +80,15 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     }
 }
 
-void EventDispatcher::forgetListener(EventListener* listener) { erase(mSceneGraph, listener); }
+void EventDispatcher::detachFromNode(EventListener* listener) {
+    if (!listener || !listener->mNode) return;
+    listener->mRegistered = false;
+    listener->mNode = nullptr;
+    if (listener->mType == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        static_cast<EventListenerTouchOneByOne*>(listener)->mClaimed.clear();
+    }
+    erase(mSceneGraph, listener);
+}
 
 template <class Fn>
 void EventDispatcher::forEachTargetListener(Node* node, bool recursive, Fn fn) {

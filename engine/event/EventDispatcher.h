@@ -39,6 +39,9 @@ public:
     void removeEventListenersForTarget(Node* node, bool recursive = false);
     // Removes every listener registered through this dispatcher.
     void removeAllEventListeners();
+    // For Node: it is dropping this listener (Node::removeEventListener or its destruction), so
+    // the listener no longer belongs to any node. Call before releasing it.
+    void detachFromNode(EventListener* listener);
     // Paused listeners stay registered but receive nothing until resumed.
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     void resumeEventListenersForTarget(Node* node, bool recursive = false);
@@ -59,7 +62,6 @@ public:
 
 private:
     EventDispatcher() = default;
-    friend class EventListener;
 
     struct Entry {
         RefPtr<EventListener> listener;
@@ -71,7 +73,6 @@ private:
     static bool isLive(const Entry& entry);
     void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches);
     void endTouches(EventTouch::EventCode code, const std::vector<TouchPoint>& points);
-    void forgetListener(EventListener* listener);
     template <class Fn>
     static void forEachTargetListener(Node* node, bool recursive, Fn fn);
 

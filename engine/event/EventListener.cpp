@@ -5,7 +5,7 @@
 namespace engine {
 
 EventListener::~EventListener() {
-    if (mNode) EventDispatcher::getInstance()->forgetListener(this);
+    if (mNode) EventDispatcher::getInstance()->detachFromNode(this);
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
