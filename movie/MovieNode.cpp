@@ -96,6 +96,13 @@ void MovieNode::gotoAndPlay(const std::string& label, const std::string& clipPat
                 clipPath.c_str());
         }
     } else {
+        // Only the latest label waits for a clip: it is what the clip would show by then.
+        for (PendingClip& p : mPending) {
+            if (!p.function && p.path == clipPath) {
+                p.label = label;
+                return;
+            }
+        }
         mPending.push_back({clipPath, label, nullptr});
     }
     settle();
@@ -156,7 +163,6 @@ void MovieNode::settle() {
                 continue;
             }
             if (p.function) {
-                log("MovieClip Event %s", p.path.c_str());
                 p.function(clip);
             } else {
                 mJumpDepth = 0;
