@@ -28,12 +28,13 @@ protected:
         gSetCurrentScreenLayerLookup(nullptr);
         AchievementsLink::setCoinHandler(nullptr);
         AchievementsLink::setReloadHandler(nullptr);
-        SimpleSave::getInstance()->deleteSave();
+        // Records first: creating one reads (and so inserts) its slot in the store.
         UserData::getInstance()->deleteSave();
         GameSetting::getInstance()->deleteSave();
         FlagData::getInstance()->deleteSave();
         EditData::getInstance()->deleteSave();
         NetWorkData::getInstance()->deleteSave();
+        SimpleSave::getInstance()->deleteSave();
     }
     void TearDown() override {
         gSetCurrentScreenLayerLookup(nullptr);

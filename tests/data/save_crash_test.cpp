@@ -52,16 +52,26 @@ Child startChild(const std::string& dir) {
     return child;
 }
 
-// The last state number the child reported complete (after it has died), or `previous`.
-int lastReported(int fd, int previous) {
+// Waits until the child has reported its first complete state; returns what it read.
+std::string firstReport(int fd) {
     std::string text;
+    char c;
+    while (::read(fd, &c, 1) == 1) {
+        text += c;
+        if (c == '\n') break;
+    }
+    return text;
+}
+
+// The last state number the child reported complete (read after it has died, following the
+// `text` already read), or 0.
+int lastReported(int fd, std::string text) {
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
     ::close(fd);
-    int last = previous;
     size_t end = text.rfind('\n');
-    if (end == std::string::npos) return last;
+    if (end == std::string::npos) return 0;
     size_t begin = text.rfind('\n', end - 1);
     begin = begin == std::string::npos ? 0 : begin + 1;
     return std::stoi(text.substr(begin, end - begin));
@@ -105,12 +115,15 @@ TEST(SaveCrash, EveryKillLeavesACompleteSaveFile) {
     for (int k = 0; k < kills; ++k) {
         Child child = startChild(dir);
         ASSERT_GT(child.pid, 0) << "cannot start " << SAVE_CRASH_CHILD;
+        // However slow the machine, the first kill comes after a complete state, so the
+        // test never passes on a file that was never written.
+        std::string early = k == 0 ? firstReport(child.output) : "";
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child.pid, SIGKILL);
         int status = 0;
         ::waitpid(child.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << status;
-        int known = std::max(state, lastReported(child.output, 0));
+        int known = std::max(state, lastReported(child.output, early));
         switch (check(path, known, &state)) {
             case Outcome::Complete:
                 break;
