@@ -131,6 +131,8 @@ void SimpleSave::save() {
 void SimpleSave::deleteSave() {
     engine::FileUtils::getInstance().removeFile(savePath());
     mValues.clear();
+    // A write still waiting would bring the deleted file back.
+    mPending = false;
 }
 
 void SimpleSave::forceUpdate(Json data) {
