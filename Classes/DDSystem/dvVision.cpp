@@ -1,9 +1,9 @@
 #include "Classes/DDSystem/dvVision.h"
 
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddSystem.h"
 
 DSVision* DSVision::dvmThis = nullptr;
-void (*DSVision::dvmCardSetup)() = nullptr;
 
 DVDraw::DVDraw(DV_CARD card) : mCard(card) {
     ddAborter(card < 0 || card >= DV_CARD_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DV_CARD %d", card);
@@ -41,7 +41,7 @@ DVDraw* DSVision::dvFirst(DV_CARD card) const {
 
 void DSVision::dvVisionInitial() {
     for (DVDraw*& head : mCards) head = nullptr;
-    if (dvmCardSetup) dvmCardSetup();
+    if (ddPlayLinks().cardSetup) ddPlayLinks().cardSetup();
 }
 
 void DSVision::dvVisionDispose() {

@@ -41,7 +41,8 @@ public:
     DSVision(const DSVision&) = delete;
     DSVision& operator=(const DSVision&) = delete;
 
-    // Clears the cards, then creates the set-up drawables (through dvmCardSetup).
+    // Clears the cards, then creates the render set-up drawables (the rendering module's
+    // cardSetup entry; without it, as in tests without GL, the cards draw with no set-up).
     virtual void dvVisionInitial();
     // Deletes every drawable of every card.
     virtual void dvVisionDispose();
@@ -54,9 +55,6 @@ public:
     static constexpr int kRetireMax = 512;
 
     static DSVision* dvmThis;
-    // Creates the render set-up drawables and the 3D camera of the cards (the rendering module
-    // installs it; without it the cards draw with no set-up, as in tests without GL).
-    static void (*dvmCardSetup)();
 
 private:
     friend class DVDraw;

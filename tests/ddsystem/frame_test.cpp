@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/DDSystem/ddColor.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "engine/core/Log.h"
@@ -220,9 +221,9 @@ TEST_F(DrawFrame, DisposeEmptiesEveryCard) {
 }
 
 TEST_F(DrawFrame, SetupDrawablesAreMadeFirstAndDrawnLastInTheirCards) {
-    DSVision::dvmCardSetup = [] { new ScriptedDraw(18, "2D blended set-up"); };
+    ddPlayLinks().cardSetup = [] { new ScriptedDraw(18, "2D blended set-up"); };
     mVision.dvVisionInitial();
-    DSVision::dvmCardSetup = nullptr;
+    ddPlayLinks().cardSetup = nullptr;
     new ScriptedDraw(18, "sprite");
     mVision.dvVisionProcess();
     EXPECT_EQ(gJournal,
