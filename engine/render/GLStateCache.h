@@ -5,12 +5,17 @@
 namespace engine {
 namespace GLStateCache {
 
+// The name the cache holds when it does not know the binding; binding it forgets the binding
+// without calling GL, so the next real bind always reaches GL.
+constexpr GLuint kUnknownName = 0xFFFFFFFFu;
+
 void useProgram(GLuint program);
 void bindTexture2D(GLuint texture);  // on texture unit 0
 void deleteTexture(GLuint texture);  // forgets it if it was bound
 void setBlending(bool enabled);
 void blendFunc(GLenum source, GLenum destination);
 void setDepthTest(bool enabled);
+// The cached bindings; kUnknownName when not known.
 GLuint currentProgram();
 GLuint currentTexture2D();
 // Forgets every cached value (after a context change or foreign GL code).

@@ -2,6 +2,8 @@
 // A GL texture made from an image or raw pixels.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -12,7 +14,7 @@ namespace engine {
 struct Image;
 
 class Texture2D : public Ref {
-public:
+  public:
     // Uploads RGBA8 pixels (first row at the top); nullptr when GL refuses.
     static Texture2D* createWithPixels(const uint8_t* rgba, int width, int height);
     static Texture2D* createWithImage(const Image& image);
@@ -26,7 +28,7 @@ public:
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
-private:
+  private:
     Texture2D() = default;
     bool initWithPixels(const uint8_t* rgba, int width, int height);
     GLuint mName = 0;
@@ -36,7 +38,7 @@ private:
 
 // Textures keyed by file name; one texture per file while it is cached.
 class TextureCache {
-public:
+  public:
     static TextureCache& getInstance();
     // Loads (or returns the cached) texture of a content file; nullptr when missing or undecodable.
     Texture2D* addImage(const std::string& filename);
@@ -45,7 +47,7 @@ public:
     void removeAllTextures();
     std::size_t size() const;
 
-private:
+  private:
     TextureCache() = default;
     std::vector<std::pair<std::string, Texture2D*>> mTextures;
 };

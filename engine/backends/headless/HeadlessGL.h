@@ -1,6 +1,7 @@
 #pragma once
 // An OpenGL ES 2 context with no display: EGL on Mesa's software device, rendering into an
-// offscreen framebuffer of a chosen size.
+// offscreen framebuffer of a chosen size. All contexts of a process share their programs and
+// textures; the engine's cached ones are released with the last context.
 #include <memory>
 
 #include "engine/render/GL.h"
@@ -10,7 +11,7 @@ namespace engine {
 namespace headless {
 
 class HeadlessGL {
-public:
+  public:
     // nullptr (and a log line saying why) when no EGL device or GLES2 context can be had.
     static std::unique_ptr<HeadlessGL> create(int width, int height);
     ~HeadlessGL();
@@ -24,8 +25,10 @@ public:
     // The framebuffer's pixels, first row at the top.
     Image readPixels();
 
-private:
+  private:
     HeadlessGL() = default;
+    // Makes this context current; the state cache is reset when another one was.
+    void bindContext();
     struct Egl;
     std::unique_ptr<Egl> mEgl;
     GLuint mFramebuffer = 0, mColor = 0, mDepth = 0;
