@@ -101,6 +101,7 @@ public:
     void muStatePrep() override {}
     void muStatePlay() override {}
     void muStateSeek() override {}
+    using DDMusicPlayer::muPlay;
     void muPlay() override {}
     void muStop() override {}
     void muSeek(float s) override { mTime = s > 0 ? s : 0; }

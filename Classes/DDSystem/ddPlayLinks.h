@@ -5,6 +5,7 @@
 // not linked in: the game system then skips that step (settings read as their defaults), except
 // for the stage maker, without which no stage can be built (fatal, as for an unknown stage).
 #include <functional>
+#include <string>
 
 #include "Classes/DDSystem/RuraZizoredorTypes.h"
 
@@ -34,6 +35,9 @@ struct DDPlayLinks {
     // Puts a loading overlay with its cancel button enabled over the current scene (z-order 1000);
     // none when the overlay module is absent.
     DDLoadingView* (*makeLoadingView)(std::function<void()> onCancel) = nullptr;
+    // The service's base address (ending in "/") and the player's encrypted id for page addresses.
+    std::string (*serviceBase)() = nullptr;
+    std::string (*encryptUid)() = nullptr;
 };
 
 DDPlayLinks& ddPlayLinks();

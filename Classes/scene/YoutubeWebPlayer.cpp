@@ -1,5 +1,6 @@
 #include "Classes/scene/YoutubeWebPlayer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,25 @@
 #include "engine/web/WebView.h"
 
 YoutubeWebPlayer* YoutubeWebPlayer::sInstance = nullptr;
+
+namespace {
+// Video ids come from chart records of the service; encoding keeps a stray "&" or "#" from adding
+// keys to the page address (an ordinary id is left as it is).
+std::string percentEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(char(c));
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+}  // namespace
 
 YoutubeWebPlayer::YoutubeWebPlayer() {
     sInstance = this;
@@ -42,6 +62,23 @@ YoutubeWebPlayer::~YoutubeWebPlayer() {
 
 void YoutubeWebPlayer::evaluate(const std::string& script) {
     if (mWebView) mWebView->evaluateJS(script);
+}
+
+void YoutubeWebPlayer::setVideoID(const std::string& id, float duration) {
+    if (id == mVideoID) {
+        play();
+        return;
+    }
+    engine::log("YoutubeNode::setYoutubeID");
+    mVideoID = id;
+    mDuration = duration > 0 ? duration : 549.0f;
+    const DDPlayLinks& links = ddPlayLinks();
+    const std::string uid = links.encryptUid ? links.encryptUid() : std::string();
+    // The view sizes are always sent as 0: the page fills the view.
+    const std::string query =
+        "uid=" + percentEncode(uid) + "&yt_vid=" + percentEncode(id) + "&view_w=" + "0" + "&view_h=" + "0";
+    const std::string base = links.serviceBase ? links.serviceBase() : std::string();
+    if (mWebView) mWebView->loadURL(base + "youtube/open_game_background?" + query);
 }
 
 void YoutubeWebPlayer::play() {

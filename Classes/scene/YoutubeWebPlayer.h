@@ -29,6 +29,9 @@ public:
     YoutubeWebPlayer(const YoutubeWebPlayer&) = delete;
     YoutubeWebPlayer& operator=(const YoutubeWebPlayer&) = delete;
 
+    // Loads the player page for a video; the same id again only plays. A duration that is not
+    // positive is taken as 549 s.
+    void setVideoID(const std::string& id, float duration);
     void play();
     void pause();
     void seek(float s);
