@@ -136,10 +136,7 @@ TEST(JsonParse, ErrorsReturnNullWithAMessage) {
         std::string("\"nul\0inside\"", 12),
         "\"\\x41\"",
         "\"\\u12\"",
-        "\"\\ud800\"",
-        // Strings must be well-formed UTF-8.
-        "\"\xff\"",
-        "\"\xe3\x81\"",
+        "\"\\u12g4\"",
         "[1] trailing",
         "{} {}",
         "// comment\n1",
@@ -247,8 +244,62 @@ TEST(JsonStrings, EscapesInInputDecodeToUtf8) {
         {"\"\\ud83d\\ude00\"", "\xf0\x9f\x98\x80"},
         {"\"\\u0000\"", std::string(1, '\0')},
         {"\"\xe3\x81\x82\"", "\xe3\x81\x82"},
+        // A surrogate outside a pair keeps its three-byte form rather than failing the document.
+        {"\"\\ud800\"", "\xed\xa0\x80"},
+        {"\"\\udc00x\"", "\xed\xb0\x80x"},
+        {"\"\\ud83d\\u0041\"",
+         "\xed\xa0\xbd"
+         "A"},
+        {"\"\\ud83d\\ud83d\\ude00\"", "\xed\xa0\xbd\xf0\x9f\x98\x80"},
+        {"\"\\ude00\\ud83d\"", "\xed\xb8\x80\xed\xa0\xbd"},
+        {"\"\\ud83d\\n\"", "\xed\xa0\xbd\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(parseOk(c.text).string_value(), c.value) << c.text;
+}
+
+// dump() writes string bytes as they are, so a save holding text that is not valid UTF-8 (a name cut
+// inside a character, bytes from a page) must read back exactly instead of failing the whole file.
+TEST(JsonStrings, BytesThatAreNotUtf8ReadBackUnchanged) {
+    const std::string values[] = {
+        "\xff",     "\xff\xfe\x80", "name\xe3\x81",     "\xe3\x81\x82\xe3",
+        "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x80",
+    };
+    for (const std::string& value : values) {
+        EXPECT_EQ(parseOk("\"" + value + "\"").string_value(), value);
+        Json save(Json::object{{"name", value}, {value, Json::array{value}}});
+        Json loaded = parseOk(save.dump());
+        EXPECT_EQ(loaded, save);
+        EXPECT_EQ(loaded["name"].string_value(), value);
+        EXPECT_EQ(loaded[value][0].string_value(), value);
+    }
+}
+
+TEST(JsonParse, ErrorMessagesSayWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[1] x", "unexpected trailing 'x' (120) at offset 4"},
+        {"1 \xff", "unexpected trailing byte 255 at offset 2"},
+        {"", "unexpected end of input"},
+        {"[1", "unexpected end of input, expected ',' in array"},
+        {"{\"a\" 1}", "expected ':' after member name, got '1' (49) at offset 5"},
+        {"\"a\nb\"", "unescaped byte 10 in string at offset 2"},
+        {"\"abc", "unterminated string starting at offset 0"},
+        {"\"\\q\"", "invalid escape 'q' (113) in string at offset 2"},
+        {"01", "leading zeros are not permitted at offset 0"},
+        {"1e400", "number out of range at offset 0"},
+        {"/", "expected value, got '/' (47) at offset 0"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        Json::parse(c.text, err);
+        EXPECT_EQ(err, c.message) << c.text;
+    }
+    std::string err;
+    Json::parse(std::string(kDepthLimitForTest + 1, '['), err);
+    EXPECT_EQ(err, "exceeded maximum nesting depth");
 }
 
 // Mangled documents must give either a value or an error, never a crash or an exception.
