@@ -113,7 +113,9 @@ void DDStroke::dsStrokeDispose() {
     dsmThis = nullptr;
 }
 
-void RuraZizoredorInitial() { new RuraZizoredor(); }
+void RuraZizoredorInitial() {
+    new RuraZizoredor();
+}
 
 void RuraZizoredorSetView(DS_STAGE stage) {
     ddAborter(RuraZizoredor::ddmThis == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no game system");

@@ -9,7 +9,7 @@ class DSVision;
 
 // The game system; one instance at a time.
 class RuraZizoredor {
-public:
+  public:
     RuraZizoredor();
     virtual ~RuraZizoredor();
     RuraZizoredor(const RuraZizoredor&) = delete;
@@ -26,14 +26,14 @@ public:
 
     static RuraZizoredor* ddmThis;
 
-private:
+  private:
     bool mTextureTable = false;
     DS_STAGE mStage = 0;
 };
 
 // The stage base class: one kind of play screen; one instance at a time.
 class DDStroke {
-public:
+  public:
     // Becomes the current stage, unpaused, with the stage clock starting at 0.
     DDStroke();
     // The subclass must have released its DSVision already.

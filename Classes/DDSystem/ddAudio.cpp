@@ -83,7 +83,9 @@ void DDMusicPlayer::muStatePause() {}
 // Video clock.
 
 namespace {
-YoutubeWebPlayer* player() { return YoutubeWebPlayer::sInstance; }
+YoutubeWebPlayer* player() {
+    return YoutubeWebPlayer::sInstance;
+}
 }  // namespace
 
 DDYoutubePlayer::DDYoutubePlayer() {
@@ -145,7 +147,9 @@ void DDYoutubePlayer::muPause() {
     ddStageTimerInitial(mTime);
 }
 
-bool DDYoutubePlayer::muIsPlaying() { return mState == kPlaying; }
+bool DDYoutubePlayer::muIsPlaying() {
+    return mState == kPlaying;
+}
 
 bool DDYoutubePlayer::muIsFinished() {
     if (!player()) return false;
@@ -153,7 +157,9 @@ bool DDYoutubePlayer::muIsFinished() {
            player()->getCurrentTime() > player()->getDuration() - 0.2f;
 }
 
-float DDYoutubePlayer::muCurrent() { return player() ? player()->getCurrentTime() : 0.0f; }
+float DDYoutubePlayer::muCurrent() {
+    return player() ? player()->getCurrentTime() : 0.0f;
+}
 
 bool DDYoutubePlayer::muIsPlayingByAPI() {
     return player() && player()->getPlayerState() == YoutubeWebPlayer::kPlay;
@@ -222,7 +228,8 @@ void DDYoutubePlayer::muStatePrep() {
             const float loadedSeconds = video->getDuration() * loaded;
             const float recordDuration = ddPlayLinks().recordDuration ? ddPlayLinks().recordDuration() : 0.0f;
             // A record without a duration can only rely on the 15 s rule.
-            const bool enough = (recordDuration > 0 && loadedSeconds / recordDuration >= 0.3f) || loadedSeconds >= 15.0f;
+            const bool enough =
+                (recordDuration > 0 && loadedSeconds / recordDuration >= 0.3f) || loadedSeconds >= 15.0f;
             if (enough && video->getCurrentTime() >= 0.5f && mLoadingView) {
                 mPrepStep = 2;
                 mLoadingView->setButtonType(1, [] {

@@ -10,7 +10,7 @@
 
 // The loading overlay the video clock shows while the video buffers.
 class DDLoadingView {
-public:
+  public:
     virtual ~DDLoadingView() = default;
     // The loaded share in percent.
     virtual void setNumber(int percent) = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class DDMusicPlayer : public DSAction {
-public:
+  public:
     enum : int { kStopped = 0, kPreparing = 1, kPlaying = 2, kSeeking = 3, kPaused = 4 };
 
     DDMusicPlayer();
@@ -57,7 +57,7 @@ public:
 };
 
 class DDYoutubePlayer : public DDMusicPlayer {
-public:
+  public:
     DDYoutubePlayer();
     ~DDYoutubePlayer() override;
 
@@ -85,7 +85,7 @@ public:
 
     static DDYoutubePlayer* sYT;
 
-private:
+  private:
     // Holds the count-in at -1 s while the video is not ready.
     void holdAtMinusOne();
     void requestLoadingView();
@@ -94,7 +94,7 @@ private:
 };
 
 class DDDummyPlayer : public DDMusicPlayer {
-public:
+  public:
     DDDummyPlayer();
     ~DDDummyPlayer() override;
 

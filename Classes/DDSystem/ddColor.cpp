@@ -17,10 +17,18 @@ DDColor DDColor::correct(DDColor a, DDColor b, float t) {
                    correctChannel(a.b(), b.b(), t), correctChannel(a.a(), b.a(), t));
 }
 
-unsigned dvFrameBufferColor() { return sFrameBufferColor; }
-void dvFrameBufferSetColor(unsigned color) { sFrameBufferColor = color; }
-unsigned dvFrameBufferClearBit() { return sFrameBufferClearBit; }
-void dvFrameBufferSetClearBit(unsigned bits) { sFrameBufferClearBit = bits; }
+unsigned dvFrameBufferColor() {
+    return sFrameBufferColor;
+}
+void dvFrameBufferSetColor(unsigned color) {
+    sFrameBufferColor = color;
+}
+unsigned dvFrameBufferClearBit() {
+    return sFrameBufferClearBit;
+}
+void dvFrameBufferSetClearBit(unsigned bits) {
+    sFrameBufferClearBit = bits;
+}
 
 DVFBColor* DVFBColor::sThis = nullptr;
 

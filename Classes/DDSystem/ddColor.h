@@ -32,7 +32,7 @@ void dvFrameBufferSetClearBit(unsigned bits);
 
 // Eases the frame-buffer colour towards mTarget, halving each channel's distance every frame.
 class DVFBColor : public DSAction {
-public:
+  public:
     DVFBColor();
     ~DVFBColor() override;
     int daAction() override;

@@ -19,10 +19,18 @@ void ddTimerInitial() {
     if (sProgramBase == 0.0) sProgramBase = getSec();
 }
 
-float ddTimerPassage() { return float(getSec() - sProgramBase); }
+float ddTimerPassage() {
+    return float(getSec() - sProgramBase);
+}
 
-void ddStageTimerInitial() { sStageBase = getSec(); }
+void ddStageTimerInitial() {
+    sStageBase = getSec();
+}
 
-void ddStageTimerInitial(float s) { sStageBase = getSec() - s; }
+void ddStageTimerInitial(float s) {
+    sStageBase = getSec() - s;
+}
 
-float ddStageTimerPassage() { return float(getSec() - sStageBase); }
+float ddStageTimerPassage() {
+    return float(getSec() - sStageBase);
+}

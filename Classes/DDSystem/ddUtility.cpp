@@ -54,11 +54,25 @@ void ddMemoryCollect(int n) {
     }
 }
 
-bool ddIsHardwareOld() { return false; }
-bool ddIsLocalizeJapan() { return true; }
-std::string ddGetLocal() { return "ja"; }
-bool ddIsBinaryJapan() { return true; }
-bool ddIsPad() { return false; }
-bool ddIsPhone5() { return false; }
+bool ddIsHardwareOld() {
+    return false;
+}
+bool ddIsLocalizeJapan() {
+    return true;
+}
+std::string ddGetLocal() {
+    return "ja";
+}
+bool ddIsBinaryJapan() {
+    return true;
+}
+bool ddIsPad() {
+    return false;
+}
+bool ddIsPhone5() {
+    return false;
+}
 // The system info bridge reports a fixed scale of 2 on every device.
-float ddRetinaScale() { return 2.0f; }
+float ddRetinaScale() {
+    return 2.0f;
+}

@@ -12,15 +12,25 @@ engine::Size sFrameSize(1080, 1920);
 engine::Size sDesignResolution(320, 480);
 }  // namespace
 
-engine::Size ddViewFrameSize() { return sFrameSize; }
+engine::Size ddViewFrameSize() {
+    return sFrameSize;
+}
 
-void ddViewSetDesignResolution(float w, float h) { sDesignResolution = engine::Size(w, h); }
+void ddViewSetDesignResolution(float w, float h) {
+    sDesignResolution = engine::Size(w, h);
+}
 
-engine::Size ddViewDesignResolution() { return sDesignResolution; }
+engine::Size ddViewDesignResolution() {
+    return sDesignResolution;
+}
 
-void ddViewSetFrameSize(float w, float h) { sFrameSize = engine::Size(w, h); }
+void ddViewSetFrameSize(float w, float h) {
+    sFrameSize = engine::Size(w, h);
+}
 
-void ddRunOnMainThread(std::function<void()> work) { mainThreadQueue().push_back(std::move(work)); }
+void ddRunOnMainThread(std::function<void()> work) {
+    mainThreadQueue().push_back(std::move(work));
+}
 
 void ddRunMainThreadQueue() {
     // Work queued while the queue runs waits for the next call.

@@ -14,7 +14,9 @@ unsigned DTRegion::dtrsmUniqueNumber = 0;
 DITouch* DITouch::sDITouch = nullptr;
 
 namespace {
-u32 keyToBit(int key) { return key < DTRegion::kSlots ? (1u << key) : 0u; }
+u32 keyToBit(int key) {
+    return key < DTRegion::kSlots ? (1u << key) : 0u;
+}
 }  // namespace
 
 // Regions.
@@ -85,9 +87,12 @@ int DTRegion::dtrsTouchToKeyID(const DITouchPoint& touch) {
     return dtrsEvaluateNearest(position);
 }
 
-u32 DTRegion::dtrsTouchToBits(const DITouchPoint& touch) { return keyToBit(dtrsTouchToKeyID(touch)); }
+u32 DTRegion::dtrsTouchToBits(const DITouchPoint& touch) {
+    return keyToBit(dtrsTouchToKeyID(touch));
+}
 
-DTRegionRect::DTRegionRect(float x, float y, float w, float h) : mCentre(x + w / 2, y + h / 2), mHalf(w / 2, h / 2) {}
+DTRegionRect::DTRegionRect(float x, float y, float w, float h)
+    : mCentre(x + w / 2, y + h / 2), mHalf(w / 2, h / 2) {}
 
 float DTRegionRect::dtrEvaluate(Vec2& point) {
     const Vec2 d = point - mCentre;
@@ -128,7 +133,8 @@ DIFinger* DIFingers::entry(const DITouchPoint& touch, const Vec2& position) {
 // The touch manager.
 
 void DITouch::initialDITouch() {
-    ddAborter(sDITouch != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDITouch %p \n", (void*)sDITouch);
+    ddAborter(sDITouch != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDITouch %p \n",
+              (void*)sDITouch);
     sDITouch = new DITouch();
 }
 
@@ -176,7 +182,8 @@ void DITouch::touchesMoved(const DITouchList& touches) {
     if (!sDITouch) return;
     for (const DITouchPoint& touch : touches) {
         if (!touch.touch) continue;
-        if (DIFinger* finger = sDITouch->mFingers.find(touch.touch)) sDITouch->move(*finger, toField(touch.location));
+        if (DIFinger* finger = sDITouch->mFingers.find(touch.touch))
+            sDITouch->move(*finger, toField(touch.location));
     }
 }
 
@@ -244,23 +251,37 @@ bool DITouch::ditEvaluateScratch(u32 mask, float vx, float vy) {
     return false;
 }
 
-u32 gInputState() { return DITouch::current().mState; }
-u32 gInputPress() { return DITouch::current().mPress; }
-u32 gInputOffUp() { return DITouch::current().mOffUp; }
-bool gInputScratch(u32 mask, float vx, float vy) { return DITouch::ditEvaluateScratch(mask, vx, vy); }
+u32 gInputState() {
+    return DITouch::current().mState;
+}
+u32 gInputPress() {
+    return DITouch::current().mPress;
+}
+u32 gInputOffUp() {
+    return DITouch::current().mOffUp;
+}
+bool gInputScratch(u32 mask, float vx, float vy) {
+    return DITouch::ditEvaluateScratch(mask, vx, vy);
+}
 
-bool gInputRegion(DTRegion& region) { return DITouch::ditRegionToFinger(region) < DIFingers::kCount; }
+bool gInputRegion(DTRegion& region) {
+    return DITouch::ditRegionToFinger(region) < DIFingers::kCount;
+}
 
 DTRegion* gInputRegion(int slot) {
     if (slot < 0 || slot >= DTRegion::kSlots) return nullptr;
     return DTRegion::dtrsmRegionList[slot];
 }
 
-DIFinger& gInputFinger(u32 id) { return DITouch::ditFinger(id); }
+DIFinger& gInputFinger(u32 id) {
+    return DITouch::ditFinger(id);
+}
 
 int gInputFingerID(int slot) {
     DTRegion* region = gInputRegion(slot);
     return region ? DITouch::ditRegionToFinger(*region) : DIFingers::kCount;
 }
 
-void gInputReset() { DITouch::touchReset(); }
+void gInputReset() {
+    DITouch::touchReset();
+}

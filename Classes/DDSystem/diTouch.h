@@ -21,7 +21,7 @@ using DITouchList = std::vector<DITouchPoint>;
 
 // A touchable area of the field, registered in the first free of 32 slots.
 class DTRegion {
-public:
+  public:
     DTRegion();
     // Asserts that the slot still holds this region, then frees it.
     virtual ~DTRegion();
@@ -52,29 +52,29 @@ public:
     static DTRegion* dtrsmRegionList[kSlots];
     static unsigned dtrsmUniqueNumber;
 
-private:
+  private:
     int mSlot = kNoKey;
     unsigned mUnique = 0;
 };
 
 // An axis-aligned rectangle with its top-left corner at (x, y); edges are inside.
 class DTRegionRect : public DTRegion {
-public:
+  public:
     DTRegionRect(float x, float y, float w, float h);
     float dtrEvaluate(engine::Vec2& point) override;
 
-private:
+  private:
     engine::Vec2 mCentre;
     engine::Vec2 mHalf;
 };
 
 // A circle around (x, y); the rim is inside.
 class DTRegionSphere : public DTRegion {
-public:
+  public:
     DTRegionSphere(float x, float y, float r);
     float dtrEvaluate(engine::Vec2& point) override;
 
-private:
+  private:
     engine::Vec2 mCentre;
     float mRadius;
 };
@@ -104,7 +104,7 @@ struct DIFingers {
 
 // The touch manager; one instance, living as long as the game system.
 class DITouch {
-public:
+  public:
     static void initialDITouch();
     static void deallocDITouch();
 
@@ -135,7 +135,7 @@ public:
     u32 mOffUp = 0;
     DIFingers mFingers;
 
-private:
+  private:
     static engine::Vec2 toField(const engine::Vec2& locationInView);
     void move(DIFinger& finger, const engine::Vec2& position);
     void release(DIFinger& finger, const DITouchPoint& touch);

@@ -8,7 +8,8 @@ DSAction* DSAction::damLast[DA_ACTOR_MAX] = {};
 DSAction* DSAction::damSave = nullptr;
 
 void DSAction::daCheckCategory(DA_ACTOR category, const char* function) {
-    ddAborter(category < 0 || category >= DA_ACTOR_MAX, function, __FILE__, __LINE__, "DA_ACTOR %d", category);
+    ddAborter(category < 0 || category >= DA_ACTOR_MAX, function, __FILE__, __LINE__, "DA_ACTOR %d",
+              category);
 }
 
 DSAction::DSAction(DA_ACTOR category) : mCategory(category) {

@@ -8,7 +8,7 @@ using DA_ACTOR = int;
 constexpr DA_ACTOR DA_ACTOR_MAX = 10;
 
 class DSAction {
-public:
+  public:
     // Appends the actor at the tail of its category. The frame owns it from then on.
     explicit DSAction(DA_ACTOR category);
     // Unlinks the actor; if it was the one to be processed next, the pass moves on past it.
@@ -31,7 +31,7 @@ public:
     static DSAction* daFirst(DA_ACTOR category);
     DSAction* daNext() const { return mNext; }
 
-private:
+  private:
     static void daCheckCategory(DA_ACTOR category, const char* function);
 
     DA_ACTOR mCategory;

@@ -9,7 +9,7 @@ using DV_CARD = int;
 constexpr DV_CARD DV_CARD_MAX = 72;
 
 class DVDraw {
-public:
+  public:
     // Pushes the drawable at the front of its card in the current DSVision.
     explicit DVDraw(DV_CARD card);
     virtual ~DVDraw();
@@ -26,7 +26,7 @@ public:
     DV_CARD dvdCard() const { return mCard; }
     DVDraw* dvdNext() const { return mNext; }
 
-private:
+  private:
     friend class DSVision;
     DV_CARD mCard;
     DVDraw* mNext = nullptr;
@@ -35,7 +35,7 @@ private:
 
 // The draw lists of the current stage; one instance at a time.
 class DSVision {
-public:
+  public:
     DSVision();
     virtual ~DSVision();
     DSVision(const DSVision&) = delete;
@@ -56,7 +56,7 @@ public:
 
     static DSVision* dvmThis;
 
-private:
+  private:
     friend class DVDraw;
     DVDraw* mCards[DV_CARD_MAX] = {};
     // The drawable the running card walk visits next, kept valid if a draw deletes it.

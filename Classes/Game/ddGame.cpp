@@ -5,8 +5,8 @@
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
-#include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddSystem.h"
 
 float gScrW = 320, gScrH = 480;
 float gScrW_2 = 160, gScrH_2 = 240;
@@ -38,12 +38,22 @@ void gSetupHiSpeedCo(int level) {
     gHiSpeedCo05 = (gHiSpeedCo - 1) * 0.5f + 1;
 }
 
-bool gFixedBar() { return ddPlayLinks().movebar ? ddPlayLinks().movebar() : false; }
-int gHiSpeed() { return ddPlayLinks().speed ? ddPlayLinks().speed() : 0; }
-int gCalibrate() { return ddPlayLinks().calibrate ? ddPlayLinks().calibrate() : 0; }
+bool gFixedBar() {
+    return ddPlayLinks().movebar ? ddPlayLinks().movebar() : false;
+}
+int gHiSpeed() {
+    return ddPlayLinks().speed ? ddPlayLinks().speed() : 0;
+}
+int gCalibrate() {
+    return ddPlayLinks().calibrate ? ddPlayLinks().calibrate() : 0;
+}
 
-bool gEditMode() { return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 6; }
-bool gViewerMode() { return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 4; }
+bool gEditMode() {
+    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 6;
+}
+bool gViewerMode() {
+    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 4;
+}
 
 namespace {
 // A heap string that lives for the whole process, so no destructor order can cut it short.
@@ -53,8 +63,12 @@ std::string& songName() {
 }
 }  // namespace
 
-const std::string& gSongName() { return songName(); }
-void gSetSongName(const std::string& name) { songName() = name; }
+const std::string& gSongName() {
+    return songName();
+}
+void gSetSongName(const std::string& name) {
+    songName() = name;
+}
 
 void gMusicStart() {
     delete DDMusicPlayer::sMU;

@@ -17,4 +17,6 @@ std::string SmartBeatHelper::extraData(const std::string& key) {
     return found == store().end() ? std::string() : found->second;
 }
 
-void SmartBeatHelper::clearExtraData() { store().clear(); }
+void SmartBeatHelper::clearExtraData() {
+    store().clear();
+}

@@ -6,7 +6,7 @@
 #include <string>
 
 class SmartBeatHelper {
-public:
+  public:
     // Attaches a key/value pair to the crash report; a later value for the same key replaces it.
     static void addExtraData(const std::string& key, const std::string& value);
 
@@ -15,6 +15,6 @@ public:
     // Forgets every attached pair (tests).
     static void clearExtraData();
 
-private:
+  private:
     static std::map<std::string, std::string>& store();
 };

@@ -41,7 +41,8 @@ YoutubeWebPlayer::YoutubeWebPlayer() {
     mWebView->setFrame(engine::Rect(0, 0, visible.width, visible.height));
     mWebView->setOnShouldStartLoading(
         [this](engine::WebView*, const std::string& url) { return onShouldStartLoading(url); });
-    mWebView->setOnDidFinishLoading([this](engine::WebView*, const std::string&) { evaluate("window.scrollTo(0, 1);"); });
+    mWebView->setOnDidFinishLoading(
+        [this](engine::WebView*, const std::string&) { evaluate("window.scrollTo(0, 1);"); });
     mWebView->setOnJSCallback([](engine::WebView*, const std::string& message) {
         engine::log("onJSCallBack, url is %s", message.c_str());
     });
@@ -118,7 +119,8 @@ void YoutubeWebPlayer::setVisible(bool visible) {
     if (mWebView) mWebView->setVisible(visible);
 }
 
-bool YoutubeWebPlayer::getSchemeCommand(const std::string& url, std::string& name, std::vector<std::string>& args) {
+bool YoutubeWebPlayer::getSchemeCommand(const std::string& url, std::string& name,
+                                        std::vector<std::string>& args) {
     const std::vector<std::string> scheme = split(url, ':');
     if (scheme.size() < 2 || scheme[0] != "native") return false;
     const std::string& call = scheme[1];
@@ -157,9 +159,14 @@ bool YoutubeWebPlayer::onShouldStartLoading(const std::string& url) {
     };
     // The first rule whose word the name contains wins; the test is case-sensitive, so
     // "seekBuffering" does not match "buffering".
-    static const Rule kStates[] = {{"non", kNone},       {"cued", kCued},          {"end", kEnd},
-                                   {"play", kPlay},      {"pause", kPause},        {"buffering", kBuffering},
-                                   {"seekBuffering", kSeekBuffering}, {"loadBusy", kLoadBusy}};
+    static const Rule kStates[] = {{"non", kNone},
+                                   {"cued", kCued},
+                                   {"end", kEnd},
+                                   {"play", kPlay},
+                                   {"pause", kPause},
+                                   {"buffering", kBuffering},
+                                   {"seekBuffering", kSeekBuffering},
+                                   {"loadBusy", kLoadBusy}};
     for (const Rule& rule : kStates) {
         if (name.find(rule.word) != std::string::npos) {
             mState = rule.state;

@@ -10,7 +10,7 @@ class WebView;
 }
 
 class YoutubeWebPlayer {
-public:
+  public:
     // Player states, set by the page's reports and ahead of them by the game's own commands.
     enum : int {
         kNone = 0,
@@ -55,7 +55,7 @@ public:
 
     static YoutubeWebPlayer* sInstance;
 
-private:
+  private:
     void evaluate(const std::string& script);
 
     std::string mVideoID;

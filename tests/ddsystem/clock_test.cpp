@@ -1,3 +1,5 @@
+#include "engine/core/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include "Classes/Game/ddGame.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/SimulatedWeb.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
 using engine::headless::SimulatedPage;
@@ -65,7 +66,7 @@ struct PlayStage : DDStroke {
 
 // A play stage with the real video player on a simulated page, stepped at 60 frames a second.
 class VideoClock : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RecordingLoadingView::sCalls.clear();
         SimulatedWeb::getInstance().install();
@@ -148,7 +149,8 @@ TEST_F(VideoClock, LoadedVideoRewindsThenCountsInFromMinusOneAndAHalf) {
     EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
     EXPECT_FLOAT_EQ(clock().mTolerance, 0);
     const std::vector<std::string> tail(scripts().end() - 3, scripts().end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"player.setVolume( 100 );", "player.playVideo();", "player.unMute();"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"player.setVolume( 100 );", "player.playVideo();",
+                                              "player.unMute();"}));
     EXPECT_TRUE(mPlayer->getWebView()->isVisible());
 }
 
@@ -340,8 +342,8 @@ TEST(VideoPlayerReports, CommandsParseAndOnlyKnownWordsAreActedOn) {
     using V = std::vector<std::string>;
     for (const Case& c : {Case{"native:status(12.5,0.83)", true, "status", V{"12.5", "0.83"}},
                           Case{"native:seekBuffering()", true, "seekBuffering", V{""}},
-                          Case{"https://service.test/page", false, "", V{}}, Case{"native:status", false, "", V{}},
-                          Case{"other:play()", false, "", V{}}}) {
+                          Case{"https://service.test/page", false, "", V{}},
+                          Case{"native:status", false, "", V{}}, Case{"other:play()", false, "", V{}}}) {
         std::string name;
         std::vector<std::string> args;
         EXPECT_EQ(YoutubeWebPlayer::getSchemeCommand(c.url, name, args), c.command) << c.url;

@@ -30,7 +30,7 @@ struct ScriptedActor : DSAction {
 };
 
 class ActorFrame : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DSAction::daActionInitial();
         gJournal.clear();
@@ -57,7 +57,8 @@ TEST_F(ActorFrame, OnlyResultOneKeepsTheActor) {
         DSAction::daActionProcess(4);
         EXPECT_EQ(count(4), c.kept ? 1 : 0);
         DSAction::daActionProcess(4);
-        EXPECT_EQ(gJournal, (c.kept ? std::vector<std::string>{"a", "a"} : std::vector<std::string>{"a", "~a"}));
+        EXPECT_EQ(gJournal,
+                  (c.kept ? std::vector<std::string>{"a", "a"} : std::vector<std::string>{"a", "~a"}));
         gJournal.clear();
         engine::LogCapture quiet;
         DSAction::daActionDispose();
@@ -153,7 +154,7 @@ struct ScriptedDraw : DVDraw {
 };
 
 class DrawFrame : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gJournal.clear();
         mVision.dvVisionInitial();

@@ -48,7 +48,7 @@ struct TestStage : DDStroke {
 };
 
 class GameSystem : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gJournal.clear();
         ddViewSetFrameSize(1080, 1920);
@@ -132,7 +132,8 @@ TEST_F(GameSystem, ModesFollowTheStage) {
         DS_STAGE stage;
         bool edit, viewer;
     };
-    for (Case c : {Case{2, false, false}, Case{4, false, true}, Case{6, true, false}, Case{7, false, false}}) {
+    for (Case c :
+         {Case{2, false, false}, Case{4, false, true}, Case{6, true, false}, Case{7, false, false}}) {
         RuraZizoredorInitial();
         RuraZizoredorSetView(c.stage);
         EXPECT_EQ(gEditMode(), c.edit) << c.stage;

@@ -10,10 +10,12 @@ namespace {
 // Distinct addresses stand for the engine's touch objects.
 int gTouchA, gTouchB;
 
-DITouchList at(const void* touch, float x, float y) { return {DITouchPoint{touch, engine::Vec2(x, y)}}; }
+DITouchList at(const void* touch, float x, float y) {
+    return {DITouchPoint{touch, engine::Vec2(x, y)}};
+}
 
 class TouchFrame : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gSetScreenSize(320, 480);
         DITouch::initialDITouch();
@@ -121,8 +123,9 @@ TEST_F(TouchFrame, RegionShapesIncludeEdgesButNotTheExactCentre) {
         engine::Vec2 point;
         bool inside;
     };
-    for (Case c : {Case{&rect, {50, 40}, true}, Case{&rect, {50.01f, 30}, false}, Case{&rect, {30, 30}, false},
-                   Case{&circle, {3, 4}, true}, Case{&circle, {3, 4.01f}, false}, Case{&circle, {0, 0}, false}}) {
+    for (Case c :
+         {Case{&rect, {50, 40}, true}, Case{&rect, {50.01f, 30}, false}, Case{&rect, {30, 30}, false},
+          Case{&circle, {3, 4}, true}, Case{&circle, {3, 4.01f}, false}, Case{&circle, {0, 0}, false}}) {
         EXPECT_EQ(c.region->dtrEvaluate(c.point) > 0, c.inside) << c.point.x << "," << c.point.y;
     }
 }

@@ -61,7 +61,9 @@ TEST(Strings, SplitKeepsEmptyPieces) {
 }
 
 TEST(Strings, DeleteSpaceRemovesAsciiTabAndFullWidthSpaces) {
-    std::string s = "1, \xE3\x80\x80" "2\t3";
+    std::string s =
+        "1, \xE3\x80\x80"
+        "2\t3";
     deleteSpace(s);
     EXPECT_EQ(s, "1,23");
     // Other three-byte characters that share the lead byte survive.
