@@ -329,13 +329,13 @@ TEST_F(EventTest, StoppedEventsDisabledAndPausedListenersReachNoOneBehind) {
     auto* stopper = keyRecorder("front");
     stopper->onKeyPressed = [&](KeyCode code, Event* e) {
         calls.push_back("front");
-        if (code == KeyCode::KEY_S) e->stopPropagation();
+        if (code == KeyCode::KEY_Z) e->stopPropagation();
     };
     dispatcher->addEventListenerWithSceneGraphPriority(stopper, front);
     RefPtr<EventListenerKeyboard> backListener = keyRecorder("back");
     dispatcher->addEventListenerWithSceneGraphPriority(backListener.get(), back);
 
-    dispatcher->dispatchKey(KeyCode::KEY_S, true);
+    dispatcher->dispatchKey(KeyCode::KEY_Z, true);
     EXPECT_EQ(calls, (Calls{"front"}));
     calls.clear();
     stopper->setEnabled(false);

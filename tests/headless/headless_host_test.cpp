@@ -28,7 +28,7 @@ struct RunResult {
     double time = 0;
 };
 
-// A square that drifts by an action and jumps to every touch; the back key turns it blue.
+// A square that drifts by an action until a touch, then jumps to every touch; the back key turns it blue.
 RunResult runOnce(const InputScript& script, int frames) {
     RunResult result;
     auto host = HeadlessHost::create(kW, kH);
@@ -48,6 +48,7 @@ RunResult runOnce(const InputScript& script, int frames) {
     };
     touches->onTouchesBegan = [&, square](const std::vector<Touch*>& ts, Event*) {
         record("began", ts);
+        square->stopAllActions();
         square->setPosition(ts.back()->getLocation());
     };
     touches->onTouchesMoved = [&, square](const std::vector<Touch*>& ts, Event*) {
