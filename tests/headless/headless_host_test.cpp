@@ -43,7 +43,8 @@ RunResult runOnce(const InputScript& script, int frames) {
     auto record = [&result](const char* phase, const std::vector<Touch*>& ts) {
         for (Touch* t : ts) {
             result.log.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
-                                 std::to_string(t->getLocation().x) + "," + std::to_string(t->getLocation().y));
+                                 std::to_string(t->getLocation().x) + "," +
+                                 std::to_string(t->getLocation().y));
         }
     };
     touches->onTouchesBegan = [&, square](const std::vector<Touch*>& ts, Event*) {

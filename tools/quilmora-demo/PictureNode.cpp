@@ -7,12 +7,15 @@ using namespace engine;
 
 namespace demo {
 
-PictureNode* PictureNode::create(Texture2D* texture) { return createAutoreleased<PictureNode>(texture); }
+PictureNode* PictureNode::create(Texture2D* texture) {
+    return createAutoreleased<PictureNode>(texture);
+}
 
 bool PictureNode::init(Texture2D* texture) {
     if (!texture || !Node::init()) return false;
     mTexture = texture;
-    setContentSize(Size(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh())));
+    setContentSize(
+        Size(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh())));
     setAnchorPoint(Vec2(0.5f, 0.5f));
     // Texture rows start at the picture's top, which is the quad's top (y up).
     const float texCoords[8] = {0, 1, 1, 1, 0, 0, 1, 0};

@@ -9,12 +9,12 @@
 namespace demo {
 
 class PictureNode : public engine::Node {
-public:
+  public:
     static PictureNode* create(engine::Texture2D* texture);
     bool init(engine::Texture2D* texture);
     void draw(engine::Renderer& renderer, const engine::Mat4& transform) override;
 
-private:
+  private:
     void onDraw();
 
     engine::RefPtr<engine::Texture2D> mTexture;

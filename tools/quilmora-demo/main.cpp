@@ -1,13 +1,15 @@
 // quilmora-demo: renders a few frames of a small scene on the headless backend and writes them
 // as PNG files. It exercises colour layers, a sprite from a generated texture, a label with
 // Japanese text, actions, scripted touches and a fade transition, and prints one path per line.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "PictureNode.h"
 #include "engine/action/Action.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/InputScript.h"
@@ -18,7 +20,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "engine/text/TextRenderer.h"
-#include "PictureNode.h"
 
 using namespace engine;
 using demo::PictureNode;
