@@ -63,7 +63,9 @@ public:
     Vec2 getAnchorPointInPoints() const;
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return mContentSize; }
-    // Nodes ignore their anchor for placement unless told otherwise (layers and scenes keep 0,0).
+    // When ignored, the node's bottom-left corner sits at its position (layers and scenes);
+    // otherwise its anchor point does (plain nodes, sprites, labels). Rotation and scale always
+    // turn about the anchor point.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return mIgnoreAnchor; }
     void setScale(float s);
@@ -124,8 +126,17 @@ public:
 
     // Per-frame update(dt) through the director's scheduler while the node is running.
     void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
     virtual void update(float dt);
+    // Keyed timers on this node (see Scheduler::schedule), paused while the node is not running.
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    // Pauses or resumes this node's actions and scheduled callbacks.
+    void pause();
+    void resume();
 
     // Listeners whose priority follows this node's place in the scene graph. The node owns them;
     // the event dispatcher asks running, visible nodes for them in front-to-back order.
@@ -155,7 +166,7 @@ protected:
     Vec2 mPosition;
     Vec2 mAnchorPoint;
     Size mContentSize;
-    bool mIgnoreAnchor = true;
+    bool mIgnoreAnchor = false;
     float mScaleX = 1, mScaleY = 1;
     float mRotation = 0;
 
@@ -165,7 +176,12 @@ protected:
     Color3B mColor{255, 255, 255}, mDisplayedColor{255, 255, 255};
     bool mCascadeColor = false;
 
+    // The node-to-world transform, recomputed in visit() when this node or an ancestor moved.
+    Mat4 mWorldTransform;
+    bool mTransformDirty = true;
+
     bool mRunning = false;
+    bool mTransitionFinished = false;
     bool mUpdateScheduled = false;
     std::vector<EventListener*> mListeners;
     void* mUserData = nullptr;
