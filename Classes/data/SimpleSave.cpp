@@ -12,13 +12,17 @@
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
+#include "engine/action/Action.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Node.h"
 
 const char* const SimpleSave::FILE_NAME = "data.qm";
 
 namespace {
 SimpleSave* sInstance = nullptr;
+// Record setters save the whole record on every change; the delay makes a burst one write.
+constexpr float kWriteDelaySeconds = 0.1f;
 
 std::string slotName(SimpleSave::SimpleSaveKey key) { return std::to_string(static_cast<int>(key)); }
 
@@ -110,7 +114,15 @@ void SimpleSave::setValue(const std::string& key, const Json& value, bool) {
 void SimpleSave::setSaveFlag() {
     if (getValue(USER_DATA).is_null()) return;
     mPending = true;
-    writeIfPending();
+    engine::Node* layer = gCurrentScreenLayer();
+    if (!layer) {
+        writeIfPending();
+        return;
+    }
+    // Every change schedules its own call; the first to run writes them all, the others find
+    // nothing pending.
+    layer->runAction(engine::Sequence::create(engine::DelayTime::create(kWriteDelaySeconds),
+                                              engine::CallFunc::create([this] { writeIfPending(); })));
 }
 
 void SimpleSave::writeIfPending() {

@@ -14,8 +14,8 @@ public:
 
     // Commits `text` as the snapshot's contents (called by the save store after every write).
     static void save(const std::string& text);
-    // Reads the snapshot and hands its text to `done` on the main thread ("" when there is none).
-    // The local snapshot is read at once, so `done` runs before read() returns.
+    // Reads the snapshot and hands its text to `done` later, on the main thread (the scheduler's
+    // next update); "" when there is none.
     static void read(const std::function<void(std::string)>& done);
 
     // Where the local snapshot lives.

@@ -3,6 +3,8 @@
 #include "Classes/platform/GooglePlayGamesServices.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 const char* const GooglePlayGamesServices::SNAPSHOT_NAME = "quilmora";
 
@@ -18,11 +20,13 @@ void GooglePlayGamesServices::save(const std::string& text) {
 
 void GooglePlayGamesServices::read(const std::function<void(std::string)>& done) {
     engine::log("GooglePlayGamesServices::read");
+    std::string text;
     std::string path = snapshotPath();
-    if (!engine::FileUtils::getInstance().isFileExist(path)) {
-        done("");
-        return;
+    if (engine::FileUtils::getInstance().isFileExist(path)) {
+        engine::log("GooglePlayGamesServices::read Reading file");
+        text = engine::FileUtils::getInstance().getStringFromFile(path);
     }
-    engine::log("GooglePlayGamesServices::read Reading file");
-    done(engine::FileUtils::getInstance().getStringFromFile(path));
+    // Answered like the remote snapshot: later, on the main thread.
+    engine::Director::getInstance()->getScheduler()->runOnMainThread(
+        [done, text = std::move(text)] { done(text); });
 }

@@ -8,6 +8,8 @@
 #include "Classes/platform/GooglePlayGamesServices.h"
 #include "SaveFixture.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
 void writeRaw(const std::string& path, const std::string& bytes) {
@@ -15,9 +17,12 @@ void writeRaw(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// The cloud copy, as the main thread receives it.
 std::string cloudText() {
     std::string text = "<none>";
     GooglePlayGamesServices::read([&](std::string t) { text = std::move(t); });
+    EXPECT_EQ(text, "<none>");
+    engine::Director::getInstance()->getScheduler()->update(0);
     return text;
 }
 }  // namespace
