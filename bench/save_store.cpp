@@ -37,14 +37,14 @@ void BM_SaveWithEditedChart(benchmark::State& state) {
     EditData::setVazade(chartOfRows(static_cast<int>(state.range(0))));
     SimpleSave* store = SimpleSave::getInstance();
     for (auto _ : state) store->save();
-    state.counters["file_bytes"] =
-        static_cast<double>(std::filesystem::file_size(SimpleSave::savePath()));
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(SimpleSave::savePath()));
     std::filesystem::remove_all(pattern);
 }
 // The part of a write that does not touch the disk: the dump of the store and its cipher.
 void BM_DumpAndEncipher(benchmark::State& state) {
-    Json::object store{{"0", Json(Json::object{{"KEY_UID", Json("bench")}})},
-                       {"4", Json(Json::object{{"KEY_VAZADE", Json(chartOfRows(static_cast<int>(state.range(0))))}})}};
+    Json::object store{
+        {"0", Json(Json::object{{"KEY_UID", Json("bench")}})},
+        {"4", Json(Json::object{{"KEY_VAZADE", Json(chartOfRows(static_cast<int>(state.range(0))))}})}};
     const std::string key = GameKeys::saveKey();
     for (auto _ : state) benchmark::DoNotOptimize(SimpleSave::xorEncode(Json(store).dump(), key));
 }

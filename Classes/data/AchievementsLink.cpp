@@ -21,6 +21,10 @@ void AchievementsLink::reload() {
     if (reloadHandler()) reloadHandler()();
 }
 
-void AchievementsLink::setCoinHandler(std::function<void(int)> handler) { coinHandler() = std::move(handler); }
+void AchievementsLink::setCoinHandler(std::function<void(int)> handler) {
+    coinHandler() = std::move(handler);
+}
 
-void AchievementsLink::setReloadHandler(std::function<void()> handler) { reloadHandler() = std::move(handler); }
+void AchievementsLink::setReloadHandler(std::function<void()> handler) {
+    reloadHandler() = std::move(handler);
+}

@@ -5,7 +5,7 @@
 #include <functional>
 
 class AchievementsLink {
-public:
+  public:
     static void coin(int coin);
     static void reload();
 

@@ -1,11 +1,11 @@
 #include "Classes/data/AtomicFile.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 bool writeAll(int fd, const std::string& data) {

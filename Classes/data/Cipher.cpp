@@ -27,8 +27,12 @@ std::string cipherKey(const std::string& key) {
     return std::string(reinterpret_cast<char*>(digest), sizeof(digest));
 }
 
-const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-unsigned char* bytes(std::string& s) { return reinterpret_cast<unsigned char*>(&s[0]); }
+const unsigned char* bytes(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+unsigned char* bytes(std::string& s) {
+    return reinterpret_cast<unsigned char*>(&s[0]);
+}
 
 int alphabetIndex(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';

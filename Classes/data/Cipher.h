@@ -9,7 +9,7 @@
 #include <string>
 
 class Cipher {
-public:
+  public:
     // AESEncode of `text` followed by the current epoch seconds as 32 zero-padded digits, under
     // the configured token key.
     static std::string getEncrypt(std::string text);

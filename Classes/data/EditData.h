@@ -5,7 +5,7 @@
 #include "Classes/data/SaveRecord.h"
 
 class EditData : public SaveRecord {
-public:
+  public:
     static const char* KEY_VID;
     static const char* KEY_VAZADE;
     static const char* KEY_TITLE;
@@ -39,7 +39,7 @@ public:
     static int getUploadCoinValue();
     static void setUploadCoinValue(int coins);
 
-private:
+  private:
     EditData();
     static EditData* sSave;
 };

@@ -3,7 +3,7 @@
 #include "Classes/data/SaveRecord.h"
 
 class FlagData : public SaveRecord {
-public:
+  public:
     static const char* KEY_NOTIFICATION;
     static const char* KEY_NEWS;
     static const char* KEY_PRESENT;
@@ -30,7 +30,7 @@ public:
     static bool isSNSIncentiveEnabled();
     static void setSNSIncentiveTime(long epochSeconds);
 
-private:
+  private:
     FlagData();
     static bool isIncentiveEnabled(const char* key);
     static FlagData* sSave;

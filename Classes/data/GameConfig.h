@@ -12,7 +12,7 @@
 #include <string>
 
 class GameConfig {
-public:
+  public:
     static const char* const FILE_NAME;  // "quilmora.conf"
 
     // The value of setting `name`, or `fallback` when neither the environment variable `envName`

@@ -7,7 +7,7 @@
 #include <string>
 
 class GameKeys {
-public:
+  public:
     // The key that enciphers the save file: 34 ASCII letters and digits. Changing it makes
     // existing save files load as an empty store.
     static std::string saveKey();

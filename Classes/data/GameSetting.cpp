@@ -16,20 +16,44 @@ GameSetting* GameSetting::getInstance() {
     return sSave;
 }
 
-int GameSetting::getSpeed() { return getInstance()->member(KEY_SPEED).int_value(); }
-void GameSetting::setSpeed(int speed) { getInstance()->store(KEY_SPEED, Json(speed)); }
+int GameSetting::getSpeed() {
+    return getInstance()->member(KEY_SPEED).int_value();
+}
+void GameSetting::setSpeed(int speed) {
+    getInstance()->store(KEY_SPEED, Json(speed));
+}
 
-int GameSetting::getSkin() { return getInstance()->member(KEY_SKIN).int_value(); }
-void GameSetting::setSkin(int skin) { getInstance()->store(KEY_SKIN, Json(skin)); }
+int GameSetting::getSkin() {
+    return getInstance()->member(KEY_SKIN).int_value();
+}
+void GameSetting::setSkin(int skin) {
+    getInstance()->store(KEY_SKIN, Json(skin));
+}
 
-bool GameSetting::getMovebar() { return getInstance()->member(KEY_MOVEBAR).bool_value(); }
-void GameSetting::setMovebar(bool movebar) { getInstance()->store(KEY_MOVEBAR, Json(movebar)); }
+bool GameSetting::getMovebar() {
+    return getInstance()->member(KEY_MOVEBAR).bool_value();
+}
+void GameSetting::setMovebar(bool movebar) {
+    getInstance()->store(KEY_MOVEBAR, Json(movebar));
+}
 
-int GameSetting::getVideoQuality() { return getInstance()->member(KEY_VIDEOQUALITY).int_value(); }
-void GameSetting::setVideoQuality(int quality) { getInstance()->store(KEY_VIDEOQUALITY, Json(quality)); }
+int GameSetting::getVideoQuality() {
+    return getInstance()->member(KEY_VIDEOQUALITY).int_value();
+}
+void GameSetting::setVideoQuality(int quality) {
+    getInstance()->store(KEY_VIDEOQUALITY, Json(quality));
+}
 
-int GameSetting::getCalibrate() { return getInstance()->member(KEY_CALIBRATE).int_value(); }
-void GameSetting::setCalibrate(int milliseconds) { getInstance()->store(KEY_CALIBRATE, Json(milliseconds)); }
+int GameSetting::getCalibrate() {
+    return getInstance()->member(KEY_CALIBRATE).int_value();
+}
+void GameSetting::setCalibrate(int milliseconds) {
+    getInstance()->store(KEY_CALIBRATE, Json(milliseconds));
+}
 
-bool GameSetting::getUseBuffer() { return getInstance()->member(KEY_ISUSERBUFFER).bool_value(); }
-void GameSetting::SetUseBuffer(bool useBuffer) { getInstance()->store(KEY_ISUSERBUFFER, Json(useBuffer)); }
+bool GameSetting::getUseBuffer() {
+    return getInstance()->member(KEY_ISUSERBUFFER).bool_value();
+}
+void GameSetting::SetUseBuffer(bool useBuffer) {
+    getInstance()->store(KEY_ISUSERBUFFER, Json(useBuffer));
+}

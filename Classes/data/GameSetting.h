@@ -3,7 +3,7 @@
 #include "Classes/data/SaveRecord.h"
 
 class GameSetting : public SaveRecord {
-public:
+  public:
     static const char* KEY_SPEED;
     static const char* KEY_SKIN;
     static const char* KEY_MOVEBAR;
@@ -30,7 +30,7 @@ public:
     static bool getUseBuffer();
     static void SetUseBuffer(bool useBuffer);
 
-private:
+  private:
     GameSetting();
     static GameSetting* sSave;
 };

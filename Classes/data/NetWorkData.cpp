@@ -17,21 +17,33 @@ NetWorkData* NetWorkData::getInstance() {
     return sSave;
 }
 
-std::string NetWorkData::getUserAgent() { return getInstance()->member(KEY_USERAGENT).string_value(); }
+std::string NetWorkData::getUserAgent() {
+    return getInstance()->member(KEY_USERAGENT).string_value();
+}
 void NetWorkData::setUserAgent(const std::string& userAgent) {
     getInstance()->store(KEY_USERAGENT, Json(userAgent));
 }
 
-std::string NetWorkData::getTransactionId() { return getInstance()->member(KEY_TRANSACTION_ID).string_value(); }
+std::string NetWorkData::getTransactionId() {
+    return getInstance()->member(KEY_TRANSACTION_ID).string_value();
+}
 void NetWorkData::setTransactionId(const std::string& transactionId) {
     getInstance()->store(KEY_TRANSACTION_ID, Json(transactionId));
 }
 
-int NetWorkData::getTransactionCoin() { return getInstance()->member(KEY_TRANSACTION_COIN).int_value(); }
-void NetWorkData::setTransactionCoin(int coins) { getInstance()->store(KEY_TRANSACTION_COIN, Json(coins)); }
+int NetWorkData::getTransactionCoin() {
+    return getInstance()->member(KEY_TRANSACTION_COIN).int_value();
+}
+void NetWorkData::setTransactionCoin(int coins) {
+    getInstance()->store(KEY_TRANSACTION_COIN, Json(coins));
+}
 
-int NetWorkData::getSerialNo() { return getInstance()->member(KEY_SERIAL_NO).int_value(); }
-void NetWorkData::setSerialNo(int serialNo) { getInstance()->store(KEY_SERIAL_NO, Json(serialNo)); }
+int NetWorkData::getSerialNo() {
+    return getInstance()->member(KEY_SERIAL_NO).int_value();
+}
+void NetWorkData::setSerialNo(int serialNo) {
+    getInstance()->store(KEY_SERIAL_NO, Json(serialNo));
+}
 
 std::vector<Json> NetWorkData::getMissEvaluation() {
     return getInstance()->member(KEY_MISS_EVALUATION).array_items();
@@ -40,12 +52,16 @@ void NetWorkData::setMissEvaluation(const std::vector<Json>& evaluations) {
     getInstance()->store(KEY_MISS_EVALUATION, Json(evaluations));
 }
 
-std::vector<Json> NetWorkData::getMissResults() { return getInstance()->member(KEY_MISS_RESULTS).array_items(); }
+std::vector<Json> NetWorkData::getMissResults() {
+    return getInstance()->member(KEY_MISS_RESULTS).array_items();
+}
 void NetWorkData::setMissResults(const std::vector<Json>& results) {
     getInstance()->store(KEY_MISS_RESULTS, Json(results));
 }
 
-long NetWorkData::getServerTime() { return toLong(getInstance()->member(KEY_SERVER_UNIXTIME)); }
+long NetWorkData::getServerTime() {
+    return toLong(getInstance()->member(KEY_SERVER_UNIXTIME));
+}
 void NetWorkData::setServerTime(long epochSeconds) {
     getInstance()->store(KEY_SERVER_UNIXTIME, Json(static_cast<double>(epochSeconds)));
 }

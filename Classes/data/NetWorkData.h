@@ -7,7 +7,7 @@
 #include "Classes/data/SaveRecord.h"
 
 class NetWorkData : public SaveRecord {
-public:
+  public:
     static const char* KEY_USERAGENT;
     static const char* KEY_TRANSACTION_ID;
     static const char* KEY_TRANSACTION_COIN;
@@ -36,7 +36,7 @@ public:
     static long getServerTime();
     static void setServerTime(long epochSeconds);
 
-private:
+  private:
     NetWorkData();
     static NetWorkData* sSave;
 };

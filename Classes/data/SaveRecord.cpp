@@ -4,20 +4,30 @@
 #include <cmath>
 #include <utility>
 
-SaveRecord::SaveRecord(SimpleSave::SimpleSaveKey slot) : mSlot(slot) { reload(); }
+SaveRecord::SaveRecord(SimpleSave::SimpleSaveKey slot) : mSlot(slot) {
+    reload();
+}
 
-void SaveRecord::save() { SimpleSave::getInstance()->setValue(mSlot, Json(mValues)); }
+void SaveRecord::save() {
+    SimpleSave::getInstance()->setValue(mSlot, Json(mValues));
+}
 
 void SaveRecord::reload() {
     Json stored = SimpleSave::getInstance()->getValue(mSlot);
     mValues = stored.is_object() ? stored.object_items() : Json::object();
 }
 
-void SaveRecord::deleteSave() { mValues.clear(); }
+void SaveRecord::deleteSave() {
+    mValues.clear();
+}
 
-const Json& SaveRecord::member(const char* key) { return mValues[key]; }
+const Json& SaveRecord::member(const char* key) {
+    return mValues[key];
+}
 
-void SaveRecord::put(const char* key, Json value) { mValues[key] = std::move(value); }
+void SaveRecord::put(const char* key, Json value) {
+    mValues[key] = std::move(value);
+}
 
 void SaveRecord::store(const char* key, Json value) {
     put(key, std::move(value));

@@ -7,7 +7,7 @@
 #include "engine/json/Json.h"
 
 class SaveRecord {
-public:
+  public:
     // Writes the whole record into its slot of the store and requests a file write.
     void save();
     // Copies the slot from the store again (after the store was replaced).
@@ -15,7 +15,7 @@ public:
     // Empties the record without writing anything.
     void deleteSave();
 
-protected:
+  protected:
     explicit SaveRecord(SimpleSave::SimpleSaveKey slot);
     SaveRecord(const SaveRecord&) = delete;
     SaveRecord& operator=(const SaveRecord&) = delete;
@@ -31,7 +31,7 @@ protected:
     // A stored number as whole seconds (truncated, clamped to the range of long).
     static long toLong(const Json& value);
 
-private:
+  private:
     SimpleSave::SimpleSaveKey mSlot;
     Json::object mValues;
 };

@@ -24,9 +24,13 @@ SimpleSave* sInstance = nullptr;
 // Record setters save the whole record on every change; the delay makes a burst one write.
 constexpr float kWriteDelaySeconds = 0.1f;
 
-std::string slotName(SimpleSave::SimpleSaveKey key) { return std::to_string(static_cast<int>(key)); }
+std::string slotName(SimpleSave::SimpleSaveKey key) {
+    return std::to_string(static_cast<int>(key));
+}
 
-std::string indentOf(int level) { return std::string(static_cast<size_t>(level) * 4, ' '); }
+std::string indentOf(int level) {
+    return std::string(static_cast<size_t>(level) * 4, ' ');
+}
 
 void logMembers(const Json::object& members, int level);
 
@@ -79,7 +83,9 @@ SimpleSave::SimpleSave() : mSaveKey(GameKeys::saveKey()), mValues(readSaveFile()
     std::atexit(flushAtExit);
 }
 
-std::string SimpleSave::savePath() { return engine::FileUtils::getInstance().getWritablePath() + FILE_NAME; }
+std::string SimpleSave::savePath() {
+    return engine::FileUtils::getInstance().getWritablePath() + FILE_NAME;
+}
 
 Json::object SimpleSave::decode(const std::string& bytes, const std::string& key) {
     std::string err;
@@ -100,11 +106,17 @@ std::string SimpleSave::xorEncode(std::string data, std::string key) {
     return data;
 }
 
-Json SimpleSave::getValue(SimpleSaveKey key) { return getValue(slotName(key)); }
+Json SimpleSave::getValue(SimpleSaveKey key) {
+    return getValue(slotName(key));
+}
 
-Json SimpleSave::getValue(const std::string& key) { return mValues[key]; }
+Json SimpleSave::getValue(const std::string& key) {
+    return mValues[key];
+}
 
-void SimpleSave::setValue(SimpleSaveKey key, const Json& value, bool) { setValue(slotName(key), value); }
+void SimpleSave::setValue(SimpleSaveKey key, const Json& value, bool) {
+    setValue(slotName(key), value);
+}
 
 void SimpleSave::setValue(const std::string& key, const Json& value, bool) {
     mValues[key] = value;
@@ -131,7 +143,9 @@ void SimpleSave::writeIfPending() {
     save();
 }
 
-void SimpleSave::flush() { writeIfPending(); }
+void SimpleSave::flush() {
+    writeIfPending();
+}
 
 void SimpleSave::save() {
     std::string text = Json(mValues).dump();

@@ -8,7 +8,7 @@
 #include "engine/json/Json.h"
 
 class SimpleSave {
-public:
+  public:
     // The top-level slots; a slot's member name is its number in decimal.
     enum SimpleSaveKey {
         USER_DATA = 0,
@@ -60,7 +60,7 @@ public:
     // The members stored in the save file; empty when it is missing or cannot be read.
     static Json::object readSaveFile();
 
-private:
+  private:
     SimpleSave();
     void writeIfPending();
 

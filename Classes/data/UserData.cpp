@@ -17,13 +17,23 @@ UserData* UserData::getInstance() {
     return sSave;
 }
 
-std::string UserData::getUid() { return getInstance()->member(KEY_UID).string_value(); }
-void UserData::setUid(const std::string& uid) { getInstance()->store(KEY_UID, Json(uid)); }
+std::string UserData::getUid() {
+    return getInstance()->member(KEY_UID).string_value();
+}
+void UserData::setUid(const std::string& uid) {
+    getInstance()->store(KEY_UID, Json(uid));
+}
 
-std::string UserData::getName() { return getInstance()->member(KEY_UNAME).string_value(); }
-void UserData::setName(const std::string& name) { getInstance()->store(KEY_UNAME, Json(name)); }
+std::string UserData::getName() {
+    return getInstance()->member(KEY_UNAME).string_value();
+}
+void UserData::setName(const std::string& name) {
+    getInstance()->store(KEY_UNAME, Json(name));
+}
 
-int UserData::getCoin() { return getInstance()->member(KEY_COIN).int_value(); }
+int UserData::getCoin() {
+    return getInstance()->member(KEY_COIN).int_value();
+}
 void UserData::setCoin(int coin) {
     UserData* record = getInstance();
     record->put(KEY_COIN, Json(coin));
@@ -31,7 +41,13 @@ void UserData::setCoin(int coin) {
     record->save();
 }
 
-std::string UserData::getGameID() { return getInstance()->member(KEY_GAMEID).string_value(); }
-void UserData::setGameID(const std::string& gameId) { getInstance()->store(KEY_GAMEID, Json(gameId)); }
+std::string UserData::getGameID() {
+    return getInstance()->member(KEY_GAMEID).string_value();
+}
+void UserData::setGameID(const std::string& gameId) {
+    getInstance()->store(KEY_GAMEID, Json(gameId));
+}
 
-std::string UserData::getEncryptUid() { return Cipher::getEncrypt(getUid()); }
+std::string UserData::getEncryptUid() {
+    return Cipher::getEncrypt(getUid());
+}

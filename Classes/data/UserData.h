@@ -6,7 +6,7 @@
 #include "Classes/data/SaveRecord.h"
 
 class UserData : public SaveRecord {
-public:
+  public:
     static const char* KEY_UID;
     static const char* KEY_UNAME;
     static const char* KEY_COIN;
@@ -27,7 +27,7 @@ public:
     // The time-stamped token of the user id that service requests and page addresses carry.
     static std::string getEncryptUid();
 
-private:
+  private:
     UserData();
     static UserData* sSave;
 };

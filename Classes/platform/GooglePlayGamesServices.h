@@ -9,7 +9,7 @@
 #include <string>
 
 class GooglePlayGamesServices {
-public:
+  public:
     static const char* const SNAPSHOT_NAME;  // "quilmora"
 
     // Commits `text` as the snapshot's contents (called by the save store after every write).

@@ -19,7 +19,7 @@
 #include "engine/core/FileUtils.h"
 
 class SaveFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "qm_save_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -45,8 +45,8 @@ protected:
     bool saveFileExists() const { return std::filesystem::exists(SimpleSave::savePath()); }
     // The save file deciphered with the configured key.
     std::string savedText() const {
-        return SimpleSave::xorEncode(engine::FileUtils::getInstance().getStringFromFile(SimpleSave::savePath()),
-                                     GameKeys::saveKey());
+        return SimpleSave::xorEncode(
+            engine::FileUtils::getInstance().getStringFromFile(SimpleSave::savePath()), GameKeys::saveKey());
     }
     // The members of the save file, as the store would load them.
     Json saved() const { return Json(SimpleSave::readSaveFile()); }

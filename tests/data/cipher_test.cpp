@@ -72,8 +72,13 @@ TEST(Cipher, Base64UrlMatchesTheStandardAlphabetWithUrlCharacters) {
         std::string text;
     };
     const Case cases[] = {
-        {"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"}, {"foob", "Zm9vYg"},
-        {"\xfb\xff", "-_8"}, {std::string("\0\0\0", 3), "AAAA"},
+        {"", ""},
+        {"f", "Zg"},
+        {"fo", "Zm8"},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg"},
+        {"\xfb\xff", "-_8"},
+        {std::string("\0\0\0", 3), "AAAA"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Cipher::base64UrlEncode(c.bytes), c.text);

@@ -1,5 +1,3 @@
-#include "Classes/data/GameConfig.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,13 +5,14 @@
 #include <fstream>
 #include <string>
 
+#include "Classes/data/GameConfig.h"
 #include "Classes/data/GameKeys.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
 namespace {
 class Config : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "qm_conf_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -30,9 +29,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(mDir, ec);
     }
-    void writeConfig(const std::string& text) {
-        std::ofstream(mDir + GameConfig::FILE_NAME) << text;
-    }
+    void writeConfig(const std::string& text) { std::ofstream(mDir + GameConfig::FILE_NAME) << text; }
     std::string mDir;
     std::string mPreviousDir;
 };
@@ -79,7 +76,8 @@ TEST_F(Config, EnvironmentWinsOverTheFileWhichWinsOverTheDefault) {
 TEST_F(Config, KeysOfTheWrongFormAreRefusedWithoutPrintingThem) {
     const std::string builtInSave = GameKeys::saveKey();
     const std::string builtInToken = GameKeys::tokenKey();
-    const char* badSaveKeys[] = {"short1234", "abcdefghijABCDEFGHIJ0123456789wxyzQ", "abcdefghijABCDEFGHIJ01234567-9wxyz"};
+    const char* badSaveKeys[] = {"short1234", "abcdefghijABCDEFGHIJ0123456789wxyzQ",
+                                 "abcdefghijABCDEFGHIJ01234567-9wxyz"};
     for (const char* bad : badSaveKeys) {
         engine::LogCapture capture;
         setenv("QUILMORA_SAVE_KEY", bad, 1);

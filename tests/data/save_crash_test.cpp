@@ -1,13 +1,12 @@
 // Kills a process that keeps saving at random moments and checks after every kill that the save
 // file holds one complete state, and no older one than the process had finished writing.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -133,7 +132,7 @@ TEST(SaveCrash, EveryKillLeavesACompleteSaveFile) {
                 break;
             case Outcome::Lost:
                 ++lost;
-                ADD_FAILURE() << "lost save after kill " << k  << ": state " << state << ", known " << known;
+                ADD_FAILURE() << "lost save after kill " << k << ": state " << state << ", known " << known;
                 break;
         }
     }

@@ -20,7 +20,7 @@ size_t countOf(const std::string& text, const std::string& needle) {
 }
 
 class SaveDelay : public SaveFixture {
-protected:
+  protected:
     void SetUp() override {
         SaveFixture::SetUp();
         mHost = engine::headless::HeadlessHost::create(64, 64);

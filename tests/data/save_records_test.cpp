@@ -116,8 +116,8 @@ TEST_F(SaveRecords, IncentivesFollowTheServerClockStrictly) {
         bool enabled;
     };
     const Case cases[] = {
-        {1000, 1000, false}, {1000, 999, true}, {1000, 1001, false},
-        {0, 0, false},  // no reply from the service yet
+        {1000, 1000, false}, {1000, 999, true},
+        {1000, 1001, false}, {0, 0, false},  // no reply from the service yet
         {1, 0, true},
     };
     UserData::setUid("u");

@@ -108,8 +108,8 @@ TEST_F(SaveStore, DamagedOrForeignFilesLoadAsAnEmptyStore) {
 
 TEST(SaveCipher, XorTwiceIsTheIdentityAndKeepsTheLength) {
     const std::string key = "abcDEF0123456789abcDEF0123456789xy";
-    std::vector<std::string> inputs = {"", "a", std::string("\0\x01\xff", 3), key, key + key + "tail",
-                                       std::string(1000, '\x5a')};
+    std::vector<std::string> inputs = {
+        "", "a", std::string("\0\x01\xff", 3), key, key + key + "tail", std::string(1000, '\x5a')};
     for (const std::string& in : inputs) {
         std::string once = SimpleSave::xorEncode(in, key);
         EXPECT_EQ(once.size(), in.size());

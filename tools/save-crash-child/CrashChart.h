@@ -6,7 +6,8 @@
 inline std::string crashChart(int state) {
     std::string text;
     for (int row = 0; row < 200; ++row) {
-        text += "1 " + std::to_string(state * 1000 + row) + " " + std::to_string((state + row) % 769) + " 0\n";
+        text +=
+            "1 " + std::to_string(state * 1000 + row) + " " + std::to_string((state + row) % 769) + " 0\n";
     }
     return text + "0 0 0 1\n";
 }
