@@ -2,6 +2,9 @@
 // Frames on virtual time: a running scene and a clock that moves exactly 1/60 s per frame.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -11,6 +14,9 @@ namespace enginetest {
 class FrameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        gl = engine::headless::HeadlessGL::create(540, 960);
+        ASSERT_NE(gl, nullptr);
+        gl->makeCurrent();
         director = engine::Director::getInstance();
         director->reset();
         director->setFrameSize(540, 960);
@@ -24,11 +30,13 @@ protected:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             clock.advance(1.0 / 60.0);
+            gl->makeCurrent();
             director->mainLoop();
             ++frame;
         }
     }
 
+    std::unique_ptr<engine::headless::HeadlessGL> gl;
     engine::ManualClock clock{100.0};
     engine::ScopedClock scoped{clock};
     engine::Director* director = nullptr;
