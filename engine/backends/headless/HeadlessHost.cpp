@@ -1,0 +1,124 @@
+#include "engine/backends/headless/HeadlessHost.h"
+
+#include "engine/app/Application.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backends/headless/SimulatedWeb.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+namespace headless {
+
+namespace {
+bool gHostAlive = false;
+}
+
+std::unique_ptr<HeadlessHost> HeadlessHost::create(int frameWidth, int frameHeight) {
+    if (gHostAlive) {
+        log("HeadlessHost: a host is already running");
+        return nullptr;
+    }
+    std::unique_ptr<HeadlessGL> gl = HeadlessGL::create(frameWidth, frameHeight);
+    if (!gl) return nullptr;
+    std::unique_ptr<HeadlessHost> host(new HeadlessHost());
+    gHostAlive = true;
+    host->mGL = std::move(gl);
+    Clock::install(&host->mClock);
+    AudioEngine::install(&host->mAudio);
+    Application::install(&host->mApplication);
+    host->mGL->makeCurrent();
+    // A fresh director per host: no scene, frame count or frame time left over from a run before.
+    Director::getInstance()->reset();
+    Director::getInstance()->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
+    return host;
+}
+
+HeadlessHost::~HeadlessHost() {
+    mGL->makeCurrent();
+    EventDispatcher::getInstance()->cancelAllTouches();
+    // The scene's textures and buffers go while their context still exists.
+    Director::getInstance()->end();
+    Application::install(nullptr);
+    AudioEngine::install(nullptr);
+    Clock::install(nullptr);
+    gHostAlive = false;
+}
+
+void HeadlessHost::setInputScript(const InputScript& script) {
+    mPending = script;
+}
+
+void HeadlessHost::queueInput(const InputEvent& event) {
+    mPending.add(event);
+}
+
+void HeadlessHost::stepFrame() {
+    ++mFrame;
+    // Set from the frame number rather than summed, so no rounding builds up over a long run.
+    mClock.setNow(static_cast<double>(mFrame) / kFramesPerSecond);
+    mGL->makeCurrent();
+    deliverDueInput();
+    SimulatedWeb::getInstance().update();
+    Director::getInstance()->mainLoop();
+}
+
+void HeadlessHost::runFrames(int count) {
+    for (int i = 0; i < count; ++i) stepFrame();
+}
+
+void HeadlessHost::deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points) {
+    EventDispatcher* dispatcher = EventDispatcher::getInstance();
+    switch (kind) {
+        case InputEvent::Kind::TOUCH_DOWN:
+            dispatcher->handleTouchesBegin(points);
+            break;
+        case InputEvent::Kind::TOUCH_MOVE:
+            dispatcher->handleTouchesMove(points);
+            break;
+        case InputEvent::Kind::TOUCH_UP:
+            dispatcher->handleTouchesEnd(points);
+            break;
+        default:
+            dispatcher->handleTouchesCancel(points);
+            break;
+    }
+}
+
+// Consecutive touch events of one kind in a frame go out as one platform call, as a device
+// reports fingers that moved together.
+void HeadlessHost::deliverDueInput() {
+    std::vector<InputEvent> due = mPending.takeDue(mFrame);
+    for (std::size_t i = 0; i < due.size();) {
+        const InputEvent& event = due[i];
+        if (event.isTouch()) {
+            std::vector<TouchPoint> points;
+            std::size_t j = i;
+            for (; j < due.size() && due[j].kind == event.kind; ++j)
+                points.push_back({due[j].finger, due[j].point});
+            for (std::size_t k = i; k < j; ++k) {
+                mJournal.add(InputEvent::touch(due[k].kind, mFrame, due[k].finger, due[k].point));
+            }
+            deliverTouches(event.kind, points);
+            i = j;
+        } else {
+            bool pressed = event.kind == InputEvent::Kind::KEY_PRESS;
+            mJournal.add(InputEvent::keyEvent(pressed, mFrame, event.key));
+            EventDispatcher::getInstance()->dispatchKey(event.key, pressed);
+            ++i;
+        }
+    }
+}
+
+Image HeadlessHost::screenshot() {
+    mGL->makeCurrent();
+    return mGL->readPixels();
+}
+
+bool HeadlessHost::saveScreenshot(const std::string& fullPath) {
+    bool saved = screenshot().savePNG(fullPath);
+    if (!saved) log("HeadlessHost: could not write screenshot %s", fullPath.c_str());
+    return saved;
+}
+
+}  // namespace headless
+}  // namespace engine

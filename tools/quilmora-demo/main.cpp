@@ -1,0 +1,170 @@
+// quilmora-demo: renders a few frames of a small scene on the headless backend and writes them
+// as PNG files. It exercises colour layers, a sprite from a generated texture, a label with
+// Japanese text, actions, scripted touches and a fade transition, and prints one path per line.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PictureNode.h"
+#include "engine/action/Action.h"
+#include "engine/backends/headless/HeadlessHost.h"
+#include "engine/backends/headless/InputScript.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
+#include "engine/text/TextRenderer.h"
+
+using namespace engine;
+using demo::PictureNode;
+using headless::HeadlessHost;
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 640;
+
+// A 64x64 texture: a diagonal colour ramp under a white ring, so orientation and blending show.
+Texture2D* makeBadgeTexture() {
+    const int n = 64;
+    std::vector<uint8_t> rgba(n * n * 4);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            uint8_t* p = &rgba[(y * n + x) * 4];
+            float dx = x - n / 2 + 0.5f, dy = y - n / 2 + 0.5f;
+            float r = dx * dx + dy * dy;
+            bool ring = r > 22 * 22 && r < 28 * 28;
+            bool inside = r <= 28 * 28;
+            p[0] = ring ? 255 : static_cast<uint8_t>(x * 4);
+            p[1] = ring ? 255 : static_cast<uint8_t>(255 - y * 4);
+            p[2] = ring ? 255 : 200;
+            p[3] = inside ? 255 : 0;
+        }
+    }
+    return Texture2D::createWithPixels(rgba.data(), n, n);
+}
+
+// Text drawn by the engine's text renderer into a texture just large enough for it.
+PictureNode* makeText(const std::string& text, float fontSize, const Color4B& color) {
+    TextStyle style;
+    style.fontSize = fontSize;
+    style.color = color;
+    style.hAlign = TextHAlign::CENTER;
+    style.vAlign = TextVAlign::CENTER;
+    Size size = TextRenderer::getInstance().measure(text, style);
+    int w = static_cast<int>(size.width) + 4, h = static_cast<int>(size.height) + 4;
+    Image image = TextRenderer::getInstance().renderImage(text, style, w, h);
+    return image.empty() ? nullptr : PictureNode::create(Texture2D::createWithImage(image));
+}
+
+Scene* makeFirstScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(24, 32, 64, 255)));
+
+    // A red square that slides right and fades out.
+    LayerColor* square = LayerColor::create(Color4B(220, 40, 40, 255), 80, 80);
+    square->setPosition(20, 420);
+    square->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(200, 0)), FadeOut::create(0.4f)));
+    scene->addChild(square, 1);
+
+    // The sprite follows a finger that went down on it.
+    PictureNode* badge = PictureNode::create(makeBadgeTexture());
+    badge->setPosition(180, 250);
+    scene->addChild(badge, 2);
+    auto* drag = EventListenerTouchOneByOne::create();
+    drag->setSwallowTouches(true);
+    drag->onTouchBegan = [badge](Touch* touch, Event*) {
+        return badge->getBoundingBox().containsPoint(touch->getLocation());
+    };
+    drag->onTouchMoved = [badge](Touch* touch, Event*) {
+        badge->setPosition(badge->getPosition() + touch->getDelta());
+    };
+    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(drag, badge);
+
+    if (PictureNode* title = makeText("こんにちは、quilmora", 28, Color4B(255, 255, 255, 255))) {
+        title->setPosition(180, 560);
+        scene->addChild(title, 3);
+    }
+    return scene;
+}
+
+Scene* makeSecondScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(30, 120, 70, 255)));
+    if (PictureNode* label = makeText("次の画面へようこそ", 40, Color4B(255, 240, 200, 255))) {
+        label->setPosition(180, 320);
+        scene->addChild(label, 1);
+    }
+    return scene;
+}
+
+// A drag of the sprite: down on it, two moves to the right, up.
+headless::InputScript dragScript() {
+    std::vector<std::string> errors;
+    return headless::InputScript::parse(
+        "f8 down 0 180 390\n"
+        "f12 move 0 220 370\n"
+        "f16 move 0 260 350\n"
+        "f18 up 0 260 350\n",
+        errors);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: quilmora-demo --out DIR\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (out.empty()) return usage();
+    if (out.back() != '/') out += '/';
+    if (mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "quilmora-demo: cannot create %s\n", out.c_str());
+        return 1;
+    }
+
+    auto host = HeadlessHost::create(kWidth, kHeight);
+    if (!host) {
+        std::fprintf(stderr, "quilmora-demo: no headless GL context\n");
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    director->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::SHOW_ALL);
+    director->runWithScene(makeFirstScene());
+    host->setInputScript(dragScript());
+
+    // Frames worth a look: the start, the drag and slide, the fade out, mid transition, the end.
+    const int shots[] = {1, 20, 45, 66, 80, 100};
+    int transitionAt = 60;
+    for (int shot : shots) {
+        while (host->getFrameCount() < shot) {
+            if (host->getFrameCount() == transitionAt) {
+                director->replaceScene(TransitionFade::create(0.5f, makeSecondScene()));
+            }
+            host->stepFrame();
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "frame_%03d.png", shot);
+        std::string path = out + name;
+        if (!host->saveScreenshot(path)) {
+            std::fprintf(stderr, "quilmora-demo: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
