@@ -8,8 +8,8 @@
 
 namespace engine {
 
-Label* Label::create(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                     TextHAlign hAlign, TextVAlign vAlign) {
+Label* Label::create(const std::string& text, const std::string& fontFile, float fontSize,
+                     const Size& dimensions, TextHAlign hAlign, TextVAlign vAlign) {
     auto* label = new Label();
     if (!label->init(text, fontFile, fontSize, dimensions, hAlign, vAlign)) {
         delete label;

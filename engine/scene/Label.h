@@ -9,7 +9,7 @@
 namespace engine {
 
 class Label : public Sprite {
-public:
+  public:
     // dimensions: a fixed box the text is aligned and wrapped in; zero to fit the text.
     // nullptr when the font file is missing.
     static Label* create(const std::string& text, const std::string& fontFile, float fontSize,
@@ -37,7 +37,7 @@ public:
 
     void visit(Renderer& renderer, const Mat4& parentTransform, bool parentDirty) override;
 
-protected:
+  protected:
     Label() = default;
     // Style changed: new size now, new texture before the next drawing.
     void restyle();

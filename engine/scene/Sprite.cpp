@@ -44,7 +44,9 @@ Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
     return texture ? createWithTexture(texture, rect) : nullptr;
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture) { return createWithTexture(texture, wholeTexture(texture)); }
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    return createWithTexture(texture, wholeTexture(texture));
+}
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     if (!texture) return nullptr;
@@ -56,7 +58,9 @@ Sprite::~Sprite() {
     if (mTexture) mTexture->release();
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect()); }
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect());
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);

@@ -24,7 +24,7 @@ struct BlendFunc {
 };
 
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();
     // The content file through the texture cache; nullptr when it cannot be loaded.
     static Sprite* create(const std::string& filename);
@@ -50,7 +50,7 @@ public:
 
     void draw(Renderer& renderer, const Mat4& transform) override;
 
-protected:
+  protected:
     Sprite() = default;
     void updateQuad();
     void onDraw();

@@ -16,7 +16,7 @@ using enginetest::Counted;
 namespace {
 
 class ActionTest : public enginetest::FrameFixture {
-protected:
+  protected:
     Node* addNode() {
         Node* node = Node::create();
         scene->addChild(node);
@@ -60,10 +60,14 @@ TEST_F(ActionTest, DurationsCompleteOnTheExpectedFrame) {
         {"move 1", [] { return MoveTo::create(1.0f, Vec2(10, 0)); }, 60},
         {"scale 0.25", [] { return ScaleTo::create(0.25f, 2.0f); }, 15},
         {"delay 1/3", [] { return DelayTime::create(1.0f / 3.0f); }, 20},
-        {"spawn of 0.5 and 1", [] { return Spawn::create(FadeIn::create(0.5f), MoveBy::create(1.0f, Vec2(1, 1))); }, 60},
-        {"sequence of 0.1 x 3", [] {
-             return Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.1f), DelayTime::create(0.1f));
-         }, 18},
+        {"spawn of 0.5 and 1",
+         [] { return Spawn::create(FadeIn::create(0.5f), MoveBy::create(1.0f, Vec2(1, 1))); }, 60},
+        {"sequence of 0.1 x 3",
+         [] {
+             return Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.1f),
+                                     DelayTime::create(0.1f));
+         },
+         18},
         {"repeat 0.2 x 4", [] { return Repeat::create(DelayTime::create(0.2f), 4); }, 48},
         {"eased move 0.5", [] { return EaseSineInOut::create(MoveTo::create(0.5f, Vec2(5, 5))); }, 30},
         {"call alone", [] { return CallFunc::create([] {}); }, 1},
@@ -183,7 +187,8 @@ TEST_F(ActionTest, NodeRemovingItselfFromItsOwnSequenceIsSafeAndStopsTheRest) {
     CountedNode* node = CountedNode::create();
     scene->addChild(node);
     bool lastStepRan = false;
-    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([node] { node->removeFromParent(); }),
+    node->runAction(Sequence::create(DelayTime::create(0.1f),
+                                     CallFunc::create([node] { node->removeFromParent(); }),
                                      CallFunc::create([&] { lastStepRan = true; }), FadeOut::create(1.0f)));
     EXPECT_EQ(CountedNode::alive(), 1);
     step(6);
@@ -196,7 +201,8 @@ TEST_F(ActionTest, NodeRemovedFromOutsideMidActionIsSafe) {
     using CountedNode = Counted<Node>;
     CountedNode* node = CountedNode::create();
     scene->addChild(node);
-    node->runAction(Sequence::create(FadeOut::create(0.5f), CallFunc::create([] { FAIL() << "ran after removal"; })));
+    node->runAction(
+        Sequence::create(FadeOut::create(0.5f), CallFunc::create([] { FAIL() << "ran after removal"; })));
     int stopperCalls = 0;
     Node* other = addNode();
     other->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([&] {

@@ -16,7 +16,7 @@ using namespace engine;
 namespace {
 
 class DrawTest : public enginetest::FrameFixture {
-protected:
+  protected:
     // The colour at a point of the frame, counted from its bottom-left like design coordinates.
     uint32_t pixelAt(int x, int yFromBottom) {
         Image image = gl->readPixels();

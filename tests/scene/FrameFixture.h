@@ -12,7 +12,7 @@
 namespace enginetest {
 
 class FrameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gl = engine::headless::HeadlessGL::create(540, 960);
         ASSERT_NE(gl, nullptr);

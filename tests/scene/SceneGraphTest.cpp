@@ -67,7 +67,7 @@ struct DrawRecorder : Node {
 };
 
 class SceneGraphTest : public enginetest::FrameFixture {
-protected:
+  protected:
     Log log;  // outlives the scenes, which are torn down after the test body
 };
 
@@ -288,8 +288,10 @@ TEST_F(SceneGraphTest, TimersFireAfterTheirIntervalDelayAndRepeatCount) {
     Scheduler* scheduler = director->getScheduler();
     int target = 0;
     std::vector<int> everyTenth, delayed, everyFrame;
-    scheduler->schedule([&](float) { everyTenth.push_back(frame + 1); }, &target, 0.1f, 2, 0.0f, false, "tenth");
-    scheduler->schedule([&](float) { delayed.push_back(frame + 1); }, &target, 0.5f, 1, 0.25f, false, "delayed");
+    scheduler->schedule([&](float) { everyTenth.push_back(frame + 1); }, &target, 0.1f, 2, 0.0f, false,
+                        "tenth");
+    scheduler->schedule([&](float) { delayed.push_back(frame + 1); }, &target, 0.5f, 1, 0.25f, false,
+                        "delayed");
     scheduler->schedule([&](float) { everyFrame.push_back(frame + 1); }, &target, 0.0f, false, "frame");
     step(60);
     EXPECT_EQ(everyTenth, (std::vector<int>{6, 12, 18}));
@@ -314,13 +316,18 @@ TEST_F(SceneGraphTest, UpdatesRunByPriorityAndCallbacksMayUnscheduleThemselves) 
     Scheduler* scheduler = director->getScheduler();
     Log order;
     int a = 0, b = 0, c = 0;
-    scheduler->scheduleUpdateFunction(&a, [&](float) { order.push_back("a"); }, 5, false);
-    scheduler->scheduleUpdateFunction(&b, [&](float) { order.push_back("b"); }, -5, false);
-    scheduler->scheduleUpdateFunction(&c, [&](float) {
-        order.push_back("c");
-        scheduler->unscheduleUpdate(&c);
-        scheduler->schedule([&](float) { order.push_back("once"); }, &c, 0, 0, 0, false, "once");
-    }, 5, false);
+    scheduler->scheduleUpdateFunction(
+        &a, [&](float) { order.push_back("a"); }, 5, false);
+    scheduler->scheduleUpdateFunction(
+        &b, [&](float) { order.push_back("b"); }, -5, false);
+    scheduler->scheduleUpdateFunction(
+        &c,
+        [&](float) {
+            order.push_back("c");
+            scheduler->unscheduleUpdate(&c);
+            scheduler->schedule([&](float) { order.push_back("once"); }, &c, 0, 0, 0, false, "once");
+        },
+        5, false);
     step(3);
     EXPECT_EQ(order, (Log{"b", "a", "c", "b", "a", "once", "b", "a"}));
     scheduler->unscheduleAllForTarget(&a);
@@ -335,7 +342,8 @@ TEST_F(SceneGraphTest, MainThreadFunctionsRunNextFrameInPostingOrderFromAnyThrea
         scheduler->runOnMainThread([&] { ran.push_back("posted while running"); });
     });
     std::thread worker([&] {
-        for (int i = 0; i < 100; ++i) scheduler->runOnMainThread([&ran, i] { ran.push_back(std::to_string(i)); });
+        for (int i = 0; i < 100; ++i)
+            scheduler->runOnMainThread([&ran, i] { ran.push_back(std::to_string(i)); });
     });
     worker.join();
     EXPECT_TRUE(ran.empty());
@@ -360,21 +368,77 @@ TEST_F(SceneGraphTest, DesignResolutionPoliciesFitTallAndWideFrames) {
         Vec2 designPoint;
     };
     const std::vector<Case> cases = {
-        {"tall fixed width", {1080, 2400}, ResolutionPolicy::FIXED_WIDTH, {540, 1200}, {540, 1200}, {0, 0}, 2, 2,
-         {0, 0}, {0, 1200}},
-        {"wide fixed width", {2160, 1080}, ResolutionPolicy::FIXED_WIDTH, {540, 270}, {540, 270}, {0, 0}, 4, 4,
-         {2160, 1080}, {540, 0}},
-        {"tall exact fit", {1080, 2400}, ResolutionPolicy::EXACT_FIT, {540, 960}, {540, 960}, {0, 0}, 2, 2.5f,
-         {540, 1200}, {270, 480}},
-        {"wide show all", {1920, 1080}, ResolutionPolicy::SHOW_ALL, {540, 960}, {540, 960}, {0, 0}, 1.125f, 1.125f,
-         {960, 540}, {270, 480}},
-        {"tall no border", {1080, 2400}, ResolutionPolicy::NO_BORDER, {540, 960}, {432, 960}, {54, 0}, 2.5f, 2.5f,
-         {0, 2400}, {54, 0}},
-        {"wide fixed height", {2160, 1080}, ResolutionPolicy::FIXED_HEIGHT, {1920, 960}, {1920, 960}, {0, 0},
-         1.125f, 1.125f, {0, 1080}, {0, 0}},
+        {"tall fixed width",
+         {1080, 2400},
+         ResolutionPolicy::FIXED_WIDTH,
+         {540, 1200},
+         {540, 1200},
+         {0, 0},
+         2,
+         2,
+         {0, 0},
+         {0, 1200}},
+        {"wide fixed width",
+         {2160, 1080},
+         ResolutionPolicy::FIXED_WIDTH,
+         {540, 270},
+         {540, 270},
+         {0, 0},
+         4,
+         4,
+         {2160, 1080},
+         {540, 0}},
+        {"tall exact fit",
+         {1080, 2400},
+         ResolutionPolicy::EXACT_FIT,
+         {540, 960},
+         {540, 960},
+         {0, 0},
+         2,
+         2.5f,
+         {540, 1200},
+         {270, 480}},
+        {"wide show all",
+         {1920, 1080},
+         ResolutionPolicy::SHOW_ALL,
+         {540, 960},
+         {540, 960},
+         {0, 0},
+         1.125f,
+         1.125f,
+         {960, 540},
+         {270, 480}},
+        {"tall no border",
+         {1080, 2400},
+         ResolutionPolicy::NO_BORDER,
+         {540, 960},
+         {432, 960},
+         {54, 0},
+         2.5f,
+         2.5f,
+         {0, 2400},
+         {54, 0}},
+        {"wide fixed height",
+         {2160, 1080},
+         ResolutionPolicy::FIXED_HEIGHT,
+         {1920, 960},
+         {1920, 960},
+         {0, 0},
+         1.125f,
+         1.125f,
+         {0, 1080},
+         {0, 0}},
         // An uneven side is rounded up to whole design units (the last one may be cut by a fraction).
-        {"uneven fixed width", {1920, 1080}, ResolutionPolicy::FIXED_WIDTH, {540, 304}, {540, 304}, {0, 0},
-         1920.0f / 540, 1920.0f / 540, {0, 540}, {0, 152}},
+        {"uneven fixed width",
+         {1920, 1080},
+         ResolutionPolicy::FIXED_WIDTH,
+         {540, 304},
+         {540, 304},
+         {0, 0},
+         1920.0f / 540,
+         1920.0f / 540,
+         {0, 540},
+         {0, 152}},
     };
     for (const Case& c : cases) {
         director->setFrameSize(c.frame.width, c.frame.height);
@@ -395,7 +459,8 @@ TEST_F(SceneGraphTest, DesignResolutionPoliciesFitTallAndWideFrames) {
         Vec2 o = director->getVisibleOrigin();
         Size v = director->getVisibleSize();
         if (c.policy != ResolutionPolicy::SHOW_ALL && c.win.height != 304) {
-            Vec2 lowLeft = p.transformPoint(o), upRight = p.transformPoint(Vec2(o.x + v.width, o.y + v.height));
+            Vec2 lowLeft = p.transformPoint(o),
+                 upRight = p.transformPoint(Vec2(o.x + v.width, o.y + v.height));
             EXPECT_NEAR(lowLeft.x, -1, 1e-4) << c.name;
             EXPECT_NEAR(lowLeft.y, -1, 1e-4) << c.name;
             EXPECT_NEAR(upRight.x, 1, 1e-4) << c.name;
