@@ -151,7 +151,7 @@ void gSetVazade(const NoteData* rows) {
     gVazadeEncode(table);
 }
 
-std::string gVazadeEncode(NoteData* rows) {
+std::string gVazadeEncode(const NoteData* rows) {
     debugWrite("gVazadeEncode()\n");
     const int terminator = gVazadeLength(rows) - 1;
     std::string text;
@@ -232,13 +232,13 @@ int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
     return completed;
 }
 
-int gVazadeLength(NoteData* rows) {
+int gVazadeLength(const NoteData* rows) {
     int n = 0;
     while (rows[n].mType != NOTE_TYPE_TERMINATE) ++n;
     return n + 1;
 }
 
-int gVazadeNoteCount(NoteData* rows) {
+int gVazadeNoteCount(const NoteData* rows) {
     int count = 0;
     for (const NoteData* row = rows; row->mType != NOTE_TYPE_TERMINATE; ++row) {
         ddAborter(row->mType >= 42, __PRETTY_FUNCTION__, __FILE__, __LINE__, "note type %d", row->mType);

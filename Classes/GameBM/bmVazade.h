@@ -64,7 +64,7 @@ void gSetVazade(const NoteData* rows);
 
 // Chart text: one line "type time position parameter" per row, each ending with a line feed,
 // the terminating row last.
-std::string gVazadeEncode(NoteData* rows);
+std::string gVazadeEncode(const NoteData* rows);
 
 // What the decoder met besides rows.
 struct VazadeDecodeInfo {
@@ -77,9 +77,9 @@ int gVazadeDecode(const std::string& text);
 int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info);
 
 // Rows including the terminating row.
-int gVazadeLength(NoteData* rows);
+int gVazadeLength(const NoteData* rows);
 // Playable notes: every trace counts once, commands count nothing. A type of 42 or more is fatal.
-int gVazadeNoteCount(NoteData* rows);
+int gVazadeNoteCount(const NoteData* rows);
 
 // Index of a row among written[0..count) that the editor treats as a near-duplicate of candidate
 // (no more than 99 ms and less than 76 position units apart, looking back at most 4 500 ms), or -1.
@@ -98,9 +98,9 @@ void gVazadePrint(NoteData& row);
 void gVazadeSetDebugOutput(std::FILE* out);
 
 // Density in notes per second (a trace counts one per started half second plus one).
-float gVazadeLevelRatio(NoteData* rows);
+float gVazadeLevelRatio(const NoteData* rows);
 // Difficulty level 6..80 from the density.
-int gVazadeLevel(NoteData* rows);
+int gVazadeLevel(const NoteData* rows);
 
 // One row the game cannot play.
 struct VazadeProblem {

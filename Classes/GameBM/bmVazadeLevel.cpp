@@ -1,7 +1,7 @@
 // Difficulty of a chart: its note density and the level 6..80 derived from it.
 #include "Classes/GameBM/bmVazade.h"
 
-float gVazadeLevelRatio(NoteData* rows) {
+float gVazadeLevelRatio(const NoteData* rows) {
     // Wide sums: a chart from outside may hold any 32-bit times.
     int64_t sum = 0;
     int i = 0;
@@ -20,7 +20,7 @@ float gVazadeLevelRatio(NoteData* rows) {
     return static_cast<float>(sum) / (static_cast<float>(rows[i - 1].mT) * 0.001f);
 }
 
-int gVazadeLevel(NoteData* rows) {
+int gVazadeLevel(const NoteData* rows) {
     constexpr int kLowest = 6;
     constexpr int kHighest = 80;
     const float over = gVazadeLevelRatio(rows) - 0.6f;
