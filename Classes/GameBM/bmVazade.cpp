@@ -1,6 +1,7 @@
 #include "Classes/GameBM/bmVazade.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -56,6 +57,24 @@ bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 struct PieceReader {
     bool present = false;  // something besides blanks was in the piece
     int32_t value = 0;
+    int length = 0;  // bytes taken by readPlain
+
+    // The common piece, an optional minus and up to 18 digits followed by a separator, read
+    // quickly; anything else is left to read().
+    bool readPlain(const char* p, const char* end) {
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        if (negative) ++q;
+        const char* digits = q;
+        uint64_t v = 0;  // wraps harmlessly on long runs, which are refused below
+        while (q < end && static_cast<unsigned>(*q - '0') < 10u) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+        const std::ptrdiff_t n = q - digits;
+        if (n == 0 || n > 18 || (q < end && *q != ' ' && *q != '\n' && *q != '\r')) return false;
+        present = true;
+        value = static_cast<int32_t>(static_cast<uint32_t>(negative ? 0 - v : v));
+        length = static_cast<int>(q - p);
+        return true;
+    }
 
     // Reads from p up to the next space or line end; returns where it stopped.
     const char* read(const char* p, const char* end) {
@@ -106,27 +125,20 @@ struct PieceReader {
     }
 };
 
-void appendNumber(std::string& out, int64_t v) {
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), v);
-    out.append(buffer, result.ptr);
-}
-
-void appendNumber(std::string& out, uint64_t v) {
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), v);
-    out.append(buffer, result.ptr);
-}
-
+// One row's line, formatted in a local buffer and appended at once.
 void appendRow(std::string& out, const NoteData& row) {
-    appendNumber(out, static_cast<int64_t>(row.mType));
-    out += ' ';
-    appendNumber(out, static_cast<int64_t>(row.mT));
-    out += ' ';
-    appendNumber(out, static_cast<int64_t>(row.mP));
-    out += ' ';
-    appendNumber(out, static_cast<uint64_t>(row.mParam));
-    out += '\n';
+    constexpr int kField = 24;  // room for any 64-bit decimal
+    char line[4 * (kField + 1)];
+    char* q = line;
+    auto field = [&q](auto value, char separator) {
+        q = std::to_chars(q, q + kField, value).ptr;
+        *q++ = separator;
+    };
+    field(row.mType, ' ');
+    field(row.mT, ' ');
+    field(row.mP, ' ');
+    field(static_cast<uint64_t>(row.mParam), '\n');
+    out.append(line, q);
 }
 
 int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
@@ -189,7 +201,7 @@ int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
                 continue;
             }
             PieceReader piece;
-            p = piece.read(p, end);
+            p = piece.readPlain(p, end) ? p + piece.length : piece.read(p, end);
             if (!piece.present) continue;
             NoteData& row = table[completed];
             switch (field) {
