@@ -256,3 +256,86 @@ TEST_F(VazadeDeathTest, NoteCountRefusesTypesFromFortyTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decoding steps spelled out with whole-string operations (normalise the line ends, split,
+// remove blanks, atoi), against which the single-pass decoder is checked on random texts.
+std::string replaceAll(std::string text, const std::string& a, const std::string& b) {
+    for (size_t at = text.find(a); at != std::string::npos; at = text.find(a, at + b.size())) {
+        text.replace(at, a.size(), b);
+    }
+    return text;
+}
+
+std::vector<std::string> splitAt(const std::string& s, char sep) {
+    std::vector<std::string> pieces(1);
+    for (char c : s) {
+        if (c == sep) {
+            pieces.emplace_back();
+        } else {
+            pieces.back() += c;
+        }
+    }
+    return pieces;
+}
+
+void removeBlanks(std::string& s) {
+    for (const std::string blank : {" ", "\t", "\xE3\x80\x80"}) {
+        for (size_t at = s.find(blank); at != std::string::npos; at = s.find(blank)) s.erase(at, blank.size());
+    }
+}
+
+struct Reference {
+    int count = 0;
+    std::vector<NoteData> rows = std::vector<NoteData>(64);
+};
+
+Reference referenceDecode(const std::string& text) {
+    Reference r;
+    const std::string normal = replaceAll(replaceAll(text, "\n\r", "\n"), "\r", "\n");
+    for (const std::string& line : splitAt(normal, '\n')) {
+        int field = 0;
+        for (std::string piece : splitAt(line, ' ')) {
+            removeBlanks(piece);
+            if (piece.empty()) continue;
+            const int v = std::atoi(piece.c_str());
+            NoteData& row = r.rows[r.count];
+            if (field == 0) row.mType = v;
+            if (field == 1) row.mT = v;
+            if (field == 2) row.mP = v;
+            if (field == 3) row.mParam = v;
+            if (++field == 4) {
+                field = 0;
+                ++r.count;
+            }
+        }
+        if (r.count > 0 && r.rows[r.count - 1].mType == 0) break;
+    }
+    return r;
+}
+
+TEST(VazadeDecode, AgreesWithTheStepByStepReadingOnRandomTexts) {
+    const std::vector<std::string> alphabet = {"1",  "2",  "4",  "15", "384", "3847", "-7", "0",  " ",
+                                               " ",  " ",  " ",  " ",  "\t", "\n",   "\n",   "\r", "-",
+                                               "+",  "x",  "\xE3\x80\x80", std::string(1, '\0'), "\v"};
+    unsigned seed = 99;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    engine::LogCapture quiet;
+    int withRows = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(next() % 200);
+        for (int i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+        const Reference expected = referenceDecode(text);
+        const int count = gVazadeDecode(text);
+        ASSERT_EQ(count, expected.count) << testing::PrintToString(text);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(gVazadeData()[i], expected.rows[i]) << testing::PrintToString(text);
+        // Whatever the text, the table holds a chart that ends within the decoded rows.
+        ASSERT_LE(gVazadeLength(gVazadeData()), count + 1) << testing::PrintToString(text);
+        if (count >= 2) ++withRows;
+    }
+    EXPECT_GT(withRows, 300);  // the texts do exercise multi-row charts
+}
+
+}  // namespace
