@@ -24,7 +24,9 @@ void finishChild(FiniteTimeAction* action) {
     action->stop();
 }
 
-bool reached(double local, double duration) { return local + kActionTimeEpsilon >= duration; }
+bool reached(double local, double duration) {
+    return local + kActionTimeEpsilon >= duration;
+}
 
 template <class T>
 T* autoreleasedOrNull(T* action, bool ok) {
@@ -40,9 +42,15 @@ T* autoreleasedOrNull(T* action, bool ok) {
 
 // Action
 
-void Action::startWithTarget(Node* target) { mTarget = target; }
-void Action::stop() { mTarget = nullptr; }
-bool Action::isDone() const { return true; }
+void Action::startWithTarget(Node* target) {
+    mTarget = target;
+}
+void Action::stop() {
+    mTarget = nullptr;
+}
+bool Action::isDone() const {
+    return true;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
@@ -59,7 +67,9 @@ void ActionInterval::startWithTarget(Node* target) {
     mFirstTick = true;
 }
 
-bool ActionInterval::isDone() const { return reached(mElapsed, mDuration) && !mFirstTick; }
+bool ActionInterval::isDone() const {
+    return reached(mElapsed, mDuration) && !mFirstTick;
+}
 
 void ActionInterval::step(float dt) {
     mFirstTick = false;
@@ -165,7 +175,9 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-void Repeat::update(float t) { updateToElapsed(t >= 1 ? mDuration : double(t) * mDuration); }
+void Repeat::update(float t) {
+    updateToElapsed(t >= 1 ? mDuration : double(t) * mDuration);
+}
 
 void Repeat::updateToElapsed(double elapsed) {
     mElapsed = elapsed;
@@ -224,7 +236,9 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) { updateToElapsed(t >= 1 ? mDuration : double(t) * mDuration); }
+void Sequence::update(float t) {
+    updateToElapsed(t >= 1 ? mDuration : double(t) * mDuration);
+}
 
 void Sequence::updateToElapsed(double elapsed) {
     mElapsed = elapsed;
@@ -285,7 +299,9 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-void Spawn::update(float t) { updateToElapsed(t >= 1 ? mDuration : double(t) * mDuration); }
+void Spawn::update(float t) {
+    updateToElapsed(t >= 1 ? mDuration : double(t) * mDuration);
+}
 
 void Spawn::updateToElapsed(double elapsed) {
     mElapsed = elapsed;
@@ -389,7 +405,9 @@ void MoveBy::startWithTarget(Node* target) {
 
 // ScaleTo
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     auto* self = new ScaleTo();

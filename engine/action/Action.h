@@ -16,7 +16,7 @@ class Node;
 constexpr double kActionTimeEpsilon = 1e-5;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     // Called by the action manager when the action starts on a node.
@@ -33,7 +33,7 @@ public:
     int getTag() const { return mTag; }
     void setTag(int tag) { mTag = tag; }
 
-protected:
+  protected:
     Action() = default;
     Node* mTarget = nullptr;
     int mTag = INVALID_TAG;
@@ -41,18 +41,18 @@ protected:
 
 // An action with a known duration (instant actions have duration 0).
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return mDuration; }
     void setDuration(float duration) { mDuration = duration; }
 
-protected:
+  protected:
     float mDuration = 0;
 };
 
 // The base of every timed action: update(t) receives elapsed / duration, reaching exactly 1 on
 // the frame the summed dts reach the duration.
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     bool isDone() const override;
@@ -62,25 +62,25 @@ public:
     // Moves to the given elapsed time; composite actions override it to distribute time exactly.
     virtual void updateToElapsed(double elapsed);
 
-protected:
+  protected:
     double mElapsed = 0;
     bool mFirstTick = true;
 };
 
 // Happens once, on its first step.
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     bool isDone() const override { return mDone; }
     void step(float dt) override;
 
-protected:
+  protected:
     bool mDone = false;
 };
 
 // Repeats an action until stopped.
 class RepeatForever : public ActionInterval {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     ~RepeatForever() override;
     bool init(ActionInterval* action);
@@ -89,13 +89,13 @@ public:
     bool isDone() const override { return false; }
     void step(float dt) override;
 
-private:
+  private:
     ActionInterval* mInner = nullptr;
 };
 
 // Runs an action a number of times in a row.
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     ~Repeat() override;
     bool init(FiniteTimeAction* action, unsigned int times);
@@ -104,7 +104,7 @@ public:
     void updateToElapsed(double elapsed) override;
     void update(float t) override;
 
-private:
+  private:
     FiniteTimeAction* mInner = nullptr;
     unsigned int mTimes = 0;
     unsigned int mCompleted = 0;
@@ -113,7 +113,7 @@ private:
 
 // Runs actions one after another; time left over when one ends goes to the next in the same frame.
 class Sequence : public ActionInterval {
-public:
+  public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
@@ -126,15 +126,15 @@ public:
     void updateToElapsed(double elapsed) override;
     void update(float t) override;
 
-private:
+  private:
     std::vector<FiniteTimeAction*> mActions;
-    std::size_t mCurrent = 0;     // first action not yet finished
+    std::size_t mCurrent = 0;      // first action not yet finished
     bool mCurrentStarted = false;  // whether mActions[mCurrent] had startWithTarget
 };
 
 // Runs actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
@@ -147,80 +147,80 @@ public:
     void updateToElapsed(double elapsed) override;
     void update(float t) override;
 
-private:
+  private:
     std::vector<FiniteTimeAction*> mActions;
     std::vector<bool> mFinished;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     void update(float) override {}
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> func);
     bool init(std::function<void()> func);
     void update(float t) override;
 
-private:
+  private:
     std::function<void()> mFunc;
 };
 
 // Opacity from the value at start to a goal.
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     uint8_t mFrom = 0;
     uint8_t mTo = 0;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
 };
 
 class MoveTo : public ActionInterval {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 mStart;
     Vec2 mEnd;
 };
 
 class MoveBy : public MoveTo {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     Vec2 mDelta;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     bool init(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float mStartX = 1, mStartY = 1;
     float mEndX = 1, mEndY = 1;
 };

@@ -39,15 +39,23 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { mInner->update(t >= 1 ? 1.0f : ease(t)); }
+void ActionEase::update(float t) {
+    mInner->update(t >= 1 ? 1.0f : ease(t));
+}
 
-EaseSineInOut* EaseSineInOut::create(ActionInterval* inner) { return makeEase(new EaseSineInOut(), inner); }
-float EaseSineInOut::ease(float t) const { return -0.5f * (std::cos(kPi * t) - 1.0f); }
+EaseSineInOut* EaseSineInOut::create(ActionInterval* inner) {
+    return makeEase(new EaseSineInOut(), inner);
+}
+float EaseSineInOut::ease(float t) const {
+    return -0.5f * (std::cos(kPi * t) - 1.0f);
+}
 
 EaseCubicActionIn* EaseCubicActionIn::create(ActionInterval* inner) {
     return makeEase(new EaseCubicActionIn(), inner);
 }
-float EaseCubicActionIn::ease(float t) const { return t * t * t; }
+float EaseCubicActionIn::ease(float t) const {
+    return t * t * t;
+}
 
 EaseCubicActionOut* EaseCubicActionOut::create(ActionInterval* inner) {
     return makeEase(new EaseCubicActionOut(), inner);
@@ -62,7 +70,9 @@ EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
     self->mRate = rate;
     return makeEase(self, inner);
 }
-float EaseIn::ease(float t) const { return std::pow(t, mRate); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, mRate);
+}
 
 EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) {
     auto* self = new EaseInOut();

@@ -5,7 +5,7 @@
 namespace engine {
 
 class ActionEase : public ActionInterval {
-public:
+  public:
     ~ActionEase() override;
     bool init(ActionInterval* inner);
     void startWithTarget(Node* target) override;
@@ -13,52 +13,52 @@ public:
     void update(float t) override;
     ActionInterval* getInnerAction() const { return mInner; }
 
-protected:
+  protected:
     // The curve: maps 0..1 onto 0..1.
     virtual float ease(float t) const = 0;
     ActionInterval* mInner = nullptr;
 };
 
 class EaseSineInOut : public ActionEase {
-public:
+  public:
     static EaseSineInOut* create(ActionInterval* inner);
 
-protected:
+  protected:
     float ease(float t) const override;
 };
 
 class EaseCubicActionIn : public ActionEase {
-public:
+  public:
     static EaseCubicActionIn* create(ActionInterval* inner);
 
-protected:
+  protected:
     float ease(float t) const override;
 };
 
 class EaseCubicActionOut : public ActionEase {
-public:
+  public:
     static EaseCubicActionOut* create(ActionInterval* inner);
 
-protected:
+  protected:
     float ease(float t) const override;
 };
 
 // t^rate.
 class EaseIn : public ActionEase {
-public:
+  public:
     static EaseIn* create(ActionInterval* inner, float rate);
 
-protected:
+  protected:
     float ease(float t) const override;
     float mRate = 1;
 };
 
 // t^rate over the first half, mirrored over the second.
 class EaseInOut : public ActionEase {
-public:
+  public:
     static EaseInOut* create(ActionInterval* inner, float rate);
 
-protected:
+  protected:
     float ease(float t) const override;
     float mRate = 1;
 };

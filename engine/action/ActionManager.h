@@ -13,7 +13,7 @@ class Action;
 class Node;
 
 class ActionManager : public Ref {
-public:
+  public:
     ActionManager() = default;
     ~ActionManager() override;
 
@@ -35,7 +35,7 @@ public:
     // dropped. Actions added during the frame start stepping on the next one.
     void update(float dt);
 
-private:
+  private:
     struct Element {
         Node* target = nullptr;
         std::vector<Action*> actions;  // nullptr marks a slot removed during update()

@@ -15,11 +15,16 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"HOME", KeyCode::KEY_HOME},         {"MENU", KeyCode::KEY_MENU},
-    {"ENTER", KeyCode::KEY_ENTER},       {"SPACE", KeyCode::KEY_SPACE},
-    {"TAB", KeyCode::KEY_TAB},           {"BACK", KeyCode::KEY_BACK},
-    {"BACKSPACE", KeyCode::KEY_BACKSPACE}, {"LEFT", KeyCode::KEY_LEFT_ARROW},
-    {"RIGHT", KeyCode::KEY_RIGHT_ARROW}, {"UP", KeyCode::KEY_UP_ARROW},
+    {"HOME", KeyCode::KEY_HOME},
+    {"MENU", KeyCode::KEY_MENU},
+    {"ENTER", KeyCode::KEY_ENTER},
+    {"SPACE", KeyCode::KEY_SPACE},
+    {"TAB", KeyCode::KEY_TAB},
+    {"BACK", KeyCode::KEY_BACK},
+    {"BACKSPACE", KeyCode::KEY_BACKSPACE},
+    {"LEFT", KeyCode::KEY_LEFT_ARROW},
+    {"RIGHT", KeyCode::KEY_RIGHT_ARROW},
+    {"UP", KeyCode::KEY_UP_ARROW},
     {"DOWN", KeyCode::KEY_DOWN_ARROW},
 };
 

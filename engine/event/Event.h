@@ -10,7 +10,7 @@ class Node;
 class Touch;
 
 class Event {
-public:
+  public:
     enum class Type { TOUCH, KEYBOARD };
     explicit Event(Type type) : mType(type) {}
     virtual ~Event() = default;
@@ -23,27 +23,27 @@ public:
     Node* getCurrentTarget() const { return mCurrentTarget; }
     void setCurrentTarget(Node* node) { mCurrentTarget = node; }
 
-private:
+  private:
     Type mType;
     bool mStopped = false;
     Node* mCurrentTarget = nullptr;
 };
 
 class EventTouch : public Event {
-public:
+  public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
     EventTouch(EventCode code, std::vector<Touch*> touches)
         : Event(Type::TOUCH), mCode(code), mTouches(std::move(touches)) {}
     EventCode getEventCode() const { return mCode; }
     const std::vector<Touch*>& getTouches() const { return mTouches; }
 
-private:
+  private:
     EventCode mCode;
     std::vector<Touch*> mTouches;
 };
 
 class EventKeyboard : public Event {
-public:
+  public:
     // Codes are stable numbers: the game compares them with plain ints (the back key is 6).
     enum class KeyCode : int {
         KEY_NONE = 0,
@@ -78,7 +78,7 @@ public:
     // The desktop has no back button, so both Escape and BackSpace act as the back key.
     static KeyCode keyCodeFromDesktopKey(const std::string& keysym);
 
-private:
+  private:
     KeyCode mKeyCode;
     bool mPressed;
 };

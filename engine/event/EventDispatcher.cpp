@@ -20,7 +20,9 @@ void erase(std::vector<T*>& list, const T* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-Vec2 toDesign(const Vec2& screen) { return Director::getInstance()->convertToGL(screen); }
+Vec2 toDesign(const Vec2& screen) {
+    return Director::getInstance()->convertToGL(screen);
+}
 
 }  // namespace
 
@@ -58,10 +60,9 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->mNode = nullptr;
     listener->mFixedPriority = priority;
     listener->mOrder = mNextOrder++;
-    auto at = std::upper_bound(mFixed.begin(), mFixed.end(), listener,
-                               [](const EventListener* a, const EventListener* b) {
-                                   return a->mFixedPriority < b->mFixedPriority;
-                               });
+    auto at = std::upper_bound(
+        mFixed.begin(), mFixed.end(), listener,
+        [](const EventListener* a, const EventListener* b) { return a->mFixedPriority < b->mFixedPriority; });
     mFixed.insert(at, listener);
 }
 

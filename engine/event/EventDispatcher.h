@@ -27,7 +27,7 @@ struct TouchPoint {
 };
 
 class EventDispatcher {
-public:
+  public:
     static EventDispatcher* getInstance();
 
     // The node retains the listener (Node::addEventListener); it is ordered by the node's place.
@@ -60,7 +60,7 @@ public:
     // Cancels every finger that is down (the view lost focus or the host shuts down).
     void cancelAllTouches();
 
-private:
+  private:
     EventDispatcher() = default;
 
     struct Entry {
@@ -76,7 +76,7 @@ private:
     template <class Fn>
     static void forEachTargetListener(Node* node, bool recursive, Fn fn);
 
-    std::vector<EventListener*> mFixed;  // retained, sorted by priority then registration
+    std::vector<EventListener*> mFixed;       // retained, sorted by priority then registration
     std::vector<EventListener*> mSceneGraph;  // not retained: the nodes own them
     std::map<int, RefPtr<Touch>> mActiveTouches;
     unsigned long mNextOrder = 0;

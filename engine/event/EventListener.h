@@ -13,7 +13,7 @@ class Node;
 class Touch;
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TOUCH_ALL_AT_ONCE, TOUCH_ONE_BY_ONE, KEYBOARD };
     ~EventListener() override;
 
@@ -31,10 +31,10 @@ public:
     // 0 for scene-graph listeners.
     int getFixedPriority() const { return mFixedPriority; }
 
-protected:
+  protected:
     explicit EventListener(Type type) : mType(type) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Type mType;
     bool mEnabled = true;
@@ -48,7 +48,7 @@ private:
 
 // Receives every touch of a phase together (the touches of several fingers in one call).
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
     using Callback = std::function<void(const std::vector<Touch*>&, Event*)>;
     static EventListenerTouchAllAtOnce* create();
     bool init() { return true; }
@@ -65,7 +65,7 @@ public:
 // touches reach onTouchMoved/Ended/Cancelled. A swallowing listener hides the touches it has
 // claimed from every listener behind it.
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
     bool init() { return true; }
 
@@ -81,14 +81,14 @@ public:
 
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
 
-private:
+  private:
     friend class EventDispatcher;
     bool mSwallow = false;
     std::vector<Touch*> mClaimed;
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     using Callback = std::function<void(EventKeyboard::KeyCode, Event*)>;
     static EventListenerKeyboard* create();
     bool init() { return true; }

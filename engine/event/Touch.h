@@ -7,7 +7,7 @@
 namespace engine {
 
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, const Vec2& locationInView, const Vec2& location);
 
     int getId() const { return mId; }
@@ -26,7 +26,7 @@ public:
 
     bool init(int id, const Vec2& locationInView, const Vec2& location);
 
-private:
+  private:
     int mId = 0;
     Vec2 mLocation, mPreviousLocation, mStartLocation;
     Vec2 mLocationInView, mPreviousLocationInView, mStartLocationInView;

@@ -27,7 +27,9 @@ Director::Director() {
     mScheduler->scheduleUpdate(mActionManager, Scheduler::PRIORITY_SYSTEM, false);
 }
 
-void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+void Director::runWithScene(Scene* scene) {
+    replaceScene(scene);
+}
 
 void Director::replaceScene(Scene* scene) {
     if (!scene || scene == mNextScene) return;
@@ -47,7 +49,8 @@ void Director::setNextScene() {
     auto* runningTransition = dynamic_cast<TransitionScene*>(running);
     auto* nextTransition = dynamic_cast<TransitionScene*>(next);
     // A finished transition hands over its incoming scene, which has already entered.
-    bool handOver = runningTransition && runningTransition->isFinished() && runningTransition->getInScene() == next;
+    bool handOver =
+        runningTransition && runningTransition->isFinished() && runningTransition->getInScene() == next;
 
     mRunningScene = next;
     if (running) {
@@ -173,7 +176,9 @@ Mat4 Director::getProjection() const {
     return Mat4::orthographic(left, right, bottom, top, -1024, 1024);
 }
 
-void Director::setClearColor(const Color4F& color) { Renderer::getInstance().setClearColor(color); }
+void Director::setClearColor(const Color4F& color) {
+    Renderer::getInstance().setClearColor(color);
+}
 
 void Director::end() {
     if (mNextScene) {

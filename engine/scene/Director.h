@@ -19,7 +19,7 @@ enum class ResolutionPolicy {
 };
 
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     // The first scene; entered at the next frame.
@@ -73,7 +73,7 @@ public:
     // end() and back to the initial state: frame and design sizes, interval, frame count, clock.
     void reset();
 
-private:
+  private:
     Director();
     void setNextScene();
     void updateDesignResolution();

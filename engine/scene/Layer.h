@@ -6,17 +6,17 @@
 namespace engine {
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
 
-protected:
+  protected:
     Layer() = default;
 };
 
 // A rectangle of one colour and opacity, drawn with the built-in colour program.
 class LayerColor : public Layer {
-public:
+  public:
     static LayerColor* create();
     // The size of the design area.
     static LayerColor* create(const Color4B& color);
@@ -26,7 +26,7 @@ public:
 
     void draw(Renderer& renderer, const Mat4& transform) override;
 
-protected:
+  protected:
     LayerColor() = default;
     void onDraw();
 

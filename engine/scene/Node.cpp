@@ -4,6 +4,7 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
+#include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 
@@ -14,12 +15,12 @@ namespace {
 // Shared by all nodes so that arrival order is global and reorderChild can move a node last.
 unsigned long gNextArrival = 1;
 
-// EventListener (engine/event) derives from Ref alone, so its Ref part is at its own address;
-// the node only shares ownership and needs nothing else of the listener.
-Ref* listenerRef(EventListener* listener) { return reinterpret_cast<Ref*>(listener); }
-
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
 
 // A retained copy of a child list, for callbacks that may add or remove children.
 struct ChildrenSnapshot {
@@ -46,7 +47,9 @@ Node* Node::create() {
     return node;
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 Node::~Node() {
     for (Node* child : mChildren) {
@@ -62,7 +65,9 @@ Node::~Node() {
 
 // Children
 
-void Node::addChild(Node* child) { addChild(child, child ? child->mLocalZOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->mLocalZOrder : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child || child == this || child->mParent) return;
@@ -111,16 +116,22 @@ void Node::removeChild(Node* child, bool cleanup) {
     child->release();
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup) {
+    removeChild(getChildByTag(tag), cleanup);
+}
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     ChildrenSnapshot snapshot(mChildren);
     for (Node* child : snapshot.nodes) removeChild(child, cleanup);
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (mParent) mParent->removeChild(this, cleanup);
@@ -193,7 +204,9 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     mTransformDirty = true;
 }
 
-void Node::setScale(float s) { setScale(s, s); }
+void Node::setScale(float s) {
+    setScale(s, s);
+}
 
 void Node::setScale(float sx, float sy) {
     mScaleX = sx;
@@ -201,8 +214,12 @@ void Node::setScale(float sx, float sy) {
     mTransformDirty = true;
 }
 
-void Node::setScaleX(float s) { setScale(s, mScaleY); }
-void Node::setScaleY(float s) { setScale(mScaleX, s); }
+void Node::setScaleX(float s) {
+    setScale(s, mScaleY);
+}
+void Node::setScaleY(float s) {
+    setScale(mScaleX, s);
+}
 
 void Node::setRotation(float degrees) {
     mRotation = degrees;
@@ -226,11 +243,17 @@ Mat4 Node::getNodeToWorldTransform() const {
     return m;
 }
 
-Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().transformPoint(world); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return getWorldToNodeTransform().transformPoint(world);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().transformPoint(local); }
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return getNodeToWorldTransform().transformPoint(local);
+}
 
 Rect Node::getBoundingBox() const {
     Mat4 m = getNodeToParentTransform();
@@ -275,8 +298,9 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    mDisplayedColor = Color3B(uint8_t(mColor.r * parentColor.r / 255), uint8_t(mColor.g * parentColor.g / 255),
-                              uint8_t(mColor.b * parentColor.b / 255));
+    mDisplayedColor =
+        Color3B(uint8_t(mColor.r * parentColor.r / 255), uint8_t(mColor.g * parentColor.g / 255),
+                uint8_t(mColor.b * parentColor.b / 255));
     if (mCascadeColor)
         for (Node* child : mChildren) child->updateDisplayedColor(mDisplayedColor);
 }
@@ -367,19 +391,31 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actions()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    actions()->removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { actions()->removeAction(action); }
+void Node::stopAction(Action* action) {
+    actions()->removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { actions()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    actions()->removeActionByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return actions()->getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+    return actions()->getActionByTag(tag, this);
+}
 
-std::size_t Node::getNumberOfRunningActions() const { return actions()->getNumberOfRunningActionsInTarget(this); }
+std::size_t Node::getNumberOfRunningActions() const {
+    return actions()->getNumberOfRunningActionsInTarget(this);
+}
 
 // Scheduling
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 
 void Node::scheduleUpdateWithPriority(int priority) {
     scheduler()->scheduleUpdate(this, priority, !mRunning);
@@ -394,22 +430,27 @@ void Node::unscheduleUpdate() {
 void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    scheduler()->schedule(std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !mRunning, key);
+    scheduler()->schedule(std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !mRunning,
+                          key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
     scheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, !mRunning, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    scheduler()->unschedule(key, this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler()->isScheduled(key, this);
+}
 
 // Event listeners
 
 void Node::addEventListener(EventListener* listener) {
     if (!listener || std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end()) return;
-    listenerRef(listener)->retain();
+    listener->retain();
     mListeners.push_back(listener);
 }
 
@@ -417,13 +458,13 @@ void Node::removeEventListener(EventListener* listener) {
     auto it = std::find(mListeners.begin(), mListeners.end(), listener);
     if (it == mListeners.end()) return;
     mListeners.erase(it);
-    listenerRef(listener)->release();
+    listener->release();
 }
 
 void Node::removeAllEventListeners() {
     std::vector<EventListener*> listeners;
     listeners.swap(mListeners);
-    for (EventListener* listener : listeners) listenerRef(listener)->release();
+    for (EventListener* listener : listeners) listener->release();
 }
 
 }  // namespace engine

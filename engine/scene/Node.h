@@ -15,7 +15,7 @@ class EventListener;
 class Renderer;
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     ~Node() override;
     virtual bool init();
@@ -149,7 +149,7 @@ public:
     void setUserData(void* data) { mUserData = data; }
     void* getUserData() const { return mUserData; }
 
-protected:
+  protected:
     Node();
     void sortChildrenIfNeeded() const;
     void insertChild(Node* child, int localZOrder);

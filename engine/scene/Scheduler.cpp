@@ -17,9 +17,8 @@ auto findTarget(Entries& entries, const void* target) {
 
 template <class Timers>
 auto findTimer(Timers& timers, const std::string& key, const void* target) {
-    return std::find_if(timers.begin(), timers.end(), [&](const auto& t) {
-        return t.target == target && t.key == key && !t.removed;
-    });
+    return std::find_if(timers.begin(), timers.end(),
+                        [&](const auto& t) { return t.target == target && t.key == key && !t.removed; });
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     if (!target || !callback) return;
     unschedule(key, target);
     double every = std::max(0.0f, interval);
-    Timer timer{target, key, std::move(callback), every, delay > 0 ? double(delay) : every, 0.0, repeat, 0u,
+    Timer timer{target, key,  std::move(callback), every, delay > 0 ? double(delay) : every, 0.0, repeat, 0u,
                 paused, false};
     if (mUpdating) {
         mPendingTimers.push_back(std::move(timer));
@@ -67,7 +66,8 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     }
 }
 
-void Scheduler::schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float interval, bool paused,
+                         const std::string& key) {
     schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0.0f, paused, key);
 }
 
@@ -187,8 +187,9 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::sweep() {
-    mUpdates.erase(std::remove_if(mUpdates.begin(), mUpdates.end(), [](const UpdateEntry& e) { return e.removed; }),
-                   mUpdates.end());
+    mUpdates.erase(
+        std::remove_if(mUpdates.begin(), mUpdates.end(), [](const UpdateEntry& e) { return e.removed; }),
+        mUpdates.end());
     mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(), [](const Timer& t) { return t.removed; }),
                   mTimers.end());
     for (auto& entry : mPendingUpdates) insertUpdate(std::move(entry));

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Scheduler : public Ref {
-public:
+  public:
     using Callback = std::function<void(float dt)>;
     // Runs before every other update (the action manager).
     static constexpr int PRIORITY_SYSTEM = INT_MIN;
@@ -24,7 +24,8 @@ public:
     // they were scheduled. Scheduling an already scheduled target changes nothing.
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused) {
-        scheduleUpdateFunction(target, [target](float dt) { target->update(dt); }, priority, paused);
+        scheduleUpdateFunction(
+            target, [target](float dt) { target->update(dt); }, priority, paused);
     }
     void scheduleUpdateFunction(void* target, Callback callback, int priority, bool paused);
     void unscheduleUpdate(void* target);
@@ -34,8 +35,8 @@ public:
     // `delay` if it is positive, then `repeat` more times (REPEAT_FOREVER for no end). The
     // callback receives the time since its last firing. At most one firing per frame. The same
     // key on the same target replaces the earlier timer.
-    void schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay, bool paused,
-                  const std::string& key);
+    void schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay,
+                  bool paused, const std::string& key);
     void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, const void* target) const;
@@ -57,7 +58,7 @@ public:
     // One frame. Callbacks scheduled during it start with the next frame.
     void update(float dt);
 
-private:
+  private:
     struct UpdateEntry {
         void* target;
         Callback callback;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class TransitionScene : public Scene {
-public:
+  public:
     ~TransitionScene() override;
     Scene* getInScene() const { return mInScene; }
     Scene* getOutScene() const { return mOutScene; }
@@ -20,7 +20,7 @@ public:
     void cleanup() override;
     void visit(Renderer& renderer, const Mat4& parentTransform, bool parentDirty) override;
 
-protected:
+  protected:
     TransitionScene() = default;
     bool initWithDuration(float duration, Scene* incoming);
     // Leaves the outgoing scene and enters the incoming one; it is what is shown from then on.
@@ -37,13 +37,13 @@ protected:
 
 // Fades to a colour over the first half, swaps scenes, and fades from it over the second half.
 class TransitionFade : public TransitionScene {
-public:
+  public:
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
     bool init(float duration, Scene* scene, const Color3B& color);
     void onEnter() override;
     void update(float dt) override;
 
-protected:
+  protected:
     TransitionFade() = default;
     LayerColor* mCurtain = nullptr;  // child; drawn over the scene shown
     double mElapsed = 0;

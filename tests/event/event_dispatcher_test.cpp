@@ -21,7 +21,7 @@ constexpr int kFrameW = 200, kFrameH = 100;
 // A running scene on the headless host; the frame and the design area are the same size, so a
 // screen point (x, y) is the design point (x, 100 - y).
 class EventTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host = HeadlessHost::create(kFrameW, kFrameH);
         ASSERT_TRUE(host);
@@ -69,9 +69,15 @@ protected:
         return listener;
     }
 
-    static void down(int id, float x, float y) { EventDispatcher::getInstance()->handleTouchesBegin({{id, {x, y}}}); }
-    static void move(int id, float x, float y) { EventDispatcher::getInstance()->handleTouchesMove({{id, {x, y}}}); }
-    static void up(int id, float x, float y) { EventDispatcher::getInstance()->handleTouchesEnd({{id, {x, y}}}); }
+    static void down(int id, float x, float y) {
+        EventDispatcher::getInstance()->handleTouchesBegin({{id, {x, y}}});
+    }
+    static void move(int id, float x, float y) {
+        EventDispatcher::getInstance()->handleTouchesMove({{id, {x, y}}});
+    }
+    static void up(int id, float x, float y) {
+        EventDispatcher::getInstance()->handleTouchesEnd({{id, {x, y}}});
+    }
 
     std::unique_ptr<HeadlessHost> host;
     Scene* scene = nullptr;
@@ -137,13 +143,14 @@ TEST_F(EventTest, ListenersRunFixedNegativeThenSceneGraphFrontToBackThenFixedPos
     Node* a1 = addNode(a, -1, "a1");
     Node* a2 = addNode(a, 0, "a2");
     Node* a3 = addNode(a, 2, "a3");
-    Node* b = addNode(scene, 0, "b");  // same z as a, arrived later: in front of a
+    Node* b = addNode(scene, 0, "b");   // same z as a, arrived later: in front of a
     Node* c = addNode(scene, -1, "c");  // behind the scene itself
     Node* hidden = addNode(scene, 5, "hidden");
     Node* hiddenChild = addNode(hidden, 0, "hiddenChild");
     hidden->setVisible(false);
     for (Node* node : {a, a1, a2, a3, b, c, hidden, hiddenChild, static_cast<Node*>(scene)}) {
-        dispatcher->addEventListenerWithSceneGraphPriority(keyRecorder(node == scene ? "scene" : node->getName()), node);
+        dispatcher->addEventListenerWithSceneGraphPriority(
+            keyRecorder(node == scene ? "scene" : node->getName()), node);
     }
     dispatcher->addEventListenerWithFixedPriority(keyRecorder("+3"), 3);
     dispatcher->addEventListenerWithFixedPriority(keyRecorder("+1"), 1);
@@ -160,8 +167,8 @@ TEST_F(EventTest, ListenersRunFixedNegativeThenSceneGraphFrontToBackThenFixedPos
     b->removeFromParent();
     hidden->setVisible(true);
     dispatcher->dispatchKey(KeyCode::KEY_A, true);
-    EXPECT_EQ(calls, (Calls{"-2", "-1", "-1 later", "hiddenChild", "hidden", "a3", "a2", "a", "a1", "scene", "c",
-                            "+1", "+3"}));
+    EXPECT_EQ(calls, (Calls{"-2", "-1", "-1 later", "hiddenChild", "hidden", "a3", "a2", "a", "a1", "scene",
+                            "c", "+1", "+3"}));
 }
 
 TEST_F(EventTest, RefusesPriorityZeroAndSecondRegistration) {
@@ -313,8 +320,12 @@ TEST_F(EventTest, BackKeyCodeSixReachesKeyboardListeners) {
         EXPECT_EQ(e->getCurrentTarget(), scene);
     };
     auto* fixed = EventListenerKeyboard::create();
-    fixed->onKeyPressed = [&](KeyCode code, Event*) { seen.push_back("fixed pressed " + std::to_string(static_cast<int>(code))); };
-    fixed->onKeyReleased = [&](KeyCode code, Event*) { seen.push_back("fixed released " + std::to_string(static_cast<int>(code))); };
+    fixed->onKeyPressed = [&](KeyCode code, Event*) {
+        seen.push_back("fixed pressed " + std::to_string(static_cast<int>(code)));
+    };
+    fixed->onKeyReleased = [&](KeyCode code, Event*) {
+        seen.push_back("fixed released " + std::to_string(static_cast<int>(code)));
+    };
     dispatcher->addEventListenerWithSceneGraphPriority(onNode, scene);
     dispatcher->addEventListenerWithFixedPriority(fixed, 1);
     EXPECT_EQ(static_cast<int>(KeyCode::KEY_BACK), 6);
@@ -329,13 +340,13 @@ TEST_F(EventTest, StoppedEventsDisabledAndPausedListenersReachNoOneBehind) {
     auto* stopper = keyRecorder("front");
     stopper->onKeyPressed = [&](KeyCode code, Event* e) {
         calls.push_back("front");
-        if (code == KeyCode::KEY_S) e->stopPropagation();
+        if (code == KeyCode::KEY_Z) e->stopPropagation();
     };
     dispatcher->addEventListenerWithSceneGraphPriority(stopper, front);
     RefPtr<EventListenerKeyboard> backListener = keyRecorder("back");
     dispatcher->addEventListenerWithSceneGraphPriority(backListener.get(), back);
 
-    dispatcher->dispatchKey(KeyCode::KEY_S, true);
+    dispatcher->dispatchKey(KeyCode::KEY_Z, true);
     EXPECT_EQ(calls, (Calls{"front"}));
     calls.clear();
     stopper->setEnabled(false);

@@ -28,7 +28,7 @@ struct RunResult {
     double time = 0;
 };
 
-// A square that drifts by an action and jumps to every touch; the back key turns it blue.
+// A square that drifts by an action until a touch, then jumps to every touch; the back key turns it blue.
 RunResult runOnce(const InputScript& script, int frames) {
     RunResult result;
     auto host = HeadlessHost::create(kW, kH);
@@ -43,11 +43,13 @@ RunResult runOnce(const InputScript& script, int frames) {
     auto record = [&result](const char* phase, const std::vector<Touch*>& ts) {
         for (Touch* t : ts) {
             result.log.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
-                                 std::to_string(t->getLocation().x) + "," + std::to_string(t->getLocation().y));
+                                 std::to_string(t->getLocation().x) + "," +
+                                 std::to_string(t->getLocation().y));
         }
     };
     touches->onTouchesBegan = [&, square](const std::vector<Touch*>& ts, Event*) {
         record("began", ts);
+        square->stopAllActions();
         square->setPosition(ts.back()->getLocation());
     };
     touches->onTouchesMoved = [&, square](const std::vector<Touch*>& ts, Event*) {

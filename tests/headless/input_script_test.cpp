@@ -52,7 +52,8 @@ TEST(InputScript, MillisecondsFallDueAtTheFirstFrameAtOrAfterThem) {
 
 TEST(InputScript, KeepsEventsInDueOrderAndScriptOrderWithinAFrame) {
     std::vector<std::string> errors;
-    InputScript script = InputScript::parse("f5 up 0 1 1\n50ms down 0 1 1\nf3 down 2 0 0\nf5 press A\n", errors);
+    InputScript script =
+        InputScript::parse("f5 up 0 1 1\n50ms down 0 1 1\nf3 down 2 0 0\nf5 press A\n", errors);
     ASSERT_TRUE(errors.empty());
     std::vector<int64_t> frames;
     for (const auto& e : script.events()) frames.push_back(e.dueFrame());
@@ -131,7 +132,8 @@ TEST(KeyNames, NamesAndDesktopKeysMapToCodes) {
     struct Case {
         const char* name;
         int code;
-    } cases[] = {{"BACK", 6}, {"escape", 6}, {"A", 40}, {"z", 65}, {"0", 20}, {"9", 29}, {"code6", 6}, {"CODE200", 200}};
+    } cases[] = {{"BACK", 6}, {"escape", 6}, {"A", 40},    {"z", 65},
+                 {"0", 20},   {"9", 29},     {"code6", 6}, {"CODE200", 200}};
     for (const Case& c : cases) {
         KeyCode code;
         ASSERT_TRUE(EventKeyboard::keyCodeFromName(c.name, code)) << c.name;

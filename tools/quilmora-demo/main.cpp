@@ -1,26 +1,28 @@
 // quilmora-demo: renders a few frames of a small scene on the headless backend and writes them
 // as PNG files. It exercises colour layers, a sprite from a generated texture, a label with
 // Japanese text, actions, scripted touches and a fade transition, and prints one path per line.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "PictureNode.h"
 #include "engine/action/Action.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/InputScript.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
+#include "engine/text/TextRenderer.h"
 
 using namespace engine;
+using demo::PictureNode;
 using headless::HeadlessHost;
 
 namespace {
@@ -47,6 +49,19 @@ Texture2D* makeBadgeTexture() {
     return Texture2D::createWithPixels(rgba.data(), n, n);
 }
 
+// Text drawn by the engine's text renderer into a texture just large enough for it.
+PictureNode* makeText(const std::string& text, float fontSize, const Color4B& color) {
+    TextStyle style;
+    style.fontSize = fontSize;
+    style.color = color;
+    style.hAlign = TextHAlign::CENTER;
+    style.vAlign = TextVAlign::CENTER;
+    Size size = TextRenderer::getInstance().measure(text, style);
+    int w = static_cast<int>(size.width) + 4, h = static_cast<int>(size.height) + 4;
+    Image image = TextRenderer::getInstance().renderImage(text, style, w, h);
+    return image.empty() ? nullptr : PictureNode::create(Texture2D::createWithImage(image));
+}
+
 Scene* makeFirstScene() {
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(24, 32, 64, 255)));
@@ -58,7 +73,7 @@ Scene* makeFirstScene() {
     scene->addChild(square, 1);
 
     // The sprite follows a finger that went down on it.
-    Sprite* badge = Sprite::createWithTexture(makeBadgeTexture());
+    PictureNode* badge = PictureNode::create(makeBadgeTexture());
     badge->setPosition(180, 250);
     scene->addChild(badge, 2);
     auto* drag = EventListenerTouchOneByOne::create();
@@ -71,18 +86,20 @@ Scene* makeFirstScene() {
     };
     EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(drag, badge);
 
-    Label* title = Label::createWithSystemFont("こんにちは、quilmora", "", 28);
-    title->setPosition(180, 560);
-    scene->addChild(title, 3);
+    if (PictureNode* title = makeText("こんにちは、quilmora", 28, Color4B(255, 255, 255, 255))) {
+        title->setPosition(180, 560);
+        scene->addChild(title, 3);
+    }
     return scene;
 }
 
 Scene* makeSecondScene() {
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(30, 120, 70, 255)));
-    Label* label = Label::createWithSystemFont("次の画面", "", 40);
-    label->setPosition(180, 320);
-    scene->addChild(label);
+    if (PictureNode* label = makeText("次の画面へようこそ", 40, Color4B(255, 240, 200, 255))) {
+        label->setPosition(180, 320);
+        scene->addChild(label, 1);
+    }
     return scene;
 }
 

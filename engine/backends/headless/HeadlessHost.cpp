@@ -44,9 +44,13 @@ HeadlessHost::~HeadlessHost() {
     gHostAlive = false;
 }
 
-void HeadlessHost::setInputScript(const InputScript& script) { mPending = script; }
+void HeadlessHost::setInputScript(const InputScript& script) {
+    mPending = script;
+}
 
-void HeadlessHost::queueInput(const InputEvent& event) { mPending.add(event); }
+void HeadlessHost::queueInput(const InputEvent& event) {
+    mPending.add(event);
+}
 
 void HeadlessHost::stepFrame() {
     ++mFrame;
@@ -65,10 +69,18 @@ void HeadlessHost::runFrames(int count) {
 void HeadlessHost::deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points) {
     EventDispatcher* dispatcher = EventDispatcher::getInstance();
     switch (kind) {
-        case InputEvent::Kind::TOUCH_DOWN: dispatcher->handleTouchesBegin(points); break;
-        case InputEvent::Kind::TOUCH_MOVE: dispatcher->handleTouchesMove(points); break;
-        case InputEvent::Kind::TOUCH_UP: dispatcher->handleTouchesEnd(points); break;
-        default: dispatcher->handleTouchesCancel(points); break;
+        case InputEvent::Kind::TOUCH_DOWN:
+            dispatcher->handleTouchesBegin(points);
+            break;
+        case InputEvent::Kind::TOUCH_MOVE:
+            dispatcher->handleTouchesMove(points);
+            break;
+        case InputEvent::Kind::TOUCH_UP:
+            dispatcher->handleTouchesEnd(points);
+            break;
+        default:
+            dispatcher->handleTouchesCancel(points);
+            break;
     }
 }
 
@@ -81,7 +93,8 @@ void HeadlessHost::deliverDueInput() {
         if (event.isTouch()) {
             std::vector<TouchPoint> points;
             std::size_t j = i;
-            for (; j < due.size() && due[j].kind == event.kind; ++j) points.push_back({due[j].finger, due[j].point});
+            for (; j < due.size() && due[j].kind == event.kind; ++j)
+                points.push_back({due[j].finger, due[j].point});
             for (std::size_t k = i; k < j; ++k) {
                 mJournal.add(InputEvent::touch(due[k].kind, mFrame, due[k].finger, due[k].point));
             }

@@ -19,7 +19,7 @@ namespace engine {
 namespace headless {
 
 class HeadlessHost {
-public:
+  public:
     static constexpr int kFramesPerSecond = 60;
 
     // A host with a frame of this many pixels; nullptr (and a log line) when no GL context can
@@ -57,7 +57,7 @@ public:
     RecordingAudio& getAudio() { return mAudio; }
     RecordingApplication& getApplication() { return mApplication; }
 
-private:
+  private:
     HeadlessHost() = default;
     void deliverDueInput();
     static void deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points);

@@ -20,7 +20,7 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {"down", Kind::TOUCH_DOWN},   {"move", Kind::TOUCH_MOVE},   {"up", Kind::TOUCH_UP},
+    {"down", Kind::TOUCH_DOWN},     {"move", Kind::TOUCH_MOVE}, {"up", Kind::TOUCH_UP},
     {"cancel", Kind::TOUCH_CANCEL}, {"press", Kind::KEY_PRESS}, {"release", Kind::KEY_RELEASE},
 };
 
@@ -81,7 +81,8 @@ bool parseLine(const std::vector<std::string>& fields, InputEvent& event, std::s
         if (fields[1] == k.name) kind = &k;
     }
     if (!kind) {
-        error = "unknown event kind \"" + fields[1] + "\" (expected down, move, up, cancel, press or release)";
+        error =
+            "unknown event kind \"" + fields[1] + "\" (expected down, move, up, cancel, press or release)";
         return false;
     }
     event.kind = kind->kind;

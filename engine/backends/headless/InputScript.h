@@ -25,8 +25,8 @@ struct InputEvent {
     TimeUnit unit = TimeUnit::FRAME;
     int64_t time = 0;
     Kind kind = Kind::TOUCH_DOWN;
-    int finger = 0;  // touch events
-    Vec2 point;      // touch events
+    int finger = 0;                                                 // touch events
+    Vec2 point;                                                     // touch events
     EventKeyboard::KeyCode key = EventKeyboard::KeyCode::KEY_NONE;  // key events
 
     static InputEvent touch(Kind kind, int64_t frame, int finger, Vec2 point);
@@ -40,7 +40,7 @@ struct InputEvent {
 };
 
 class InputScript {
-public:
+  public:
     // Parses a script. Bad lines are skipped and described in errors ("line 3: ..."); the caller
     // decides whether a script with errors may run.
     static InputScript parse(const std::string& text, std::vector<std::string>& errors);
@@ -62,7 +62,7 @@ public:
 
     static std::string formatLine(const InputEvent& event);
 
-private:
+  private:
     std::vector<InputEvent> mEvents;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+// Entry points of the modules built on top of the game system: the stage classes, the rendering
+// set-up, the texture table, the player's settings, the pause button and the chart editor.
+// Each module fills in its entries when the program starts. An empty entry means the module is
+// not linked in: the game system then skips that step (settings read as their defaults), except
+// for the stage maker, without which no stage can be built (fatal, as for an unknown stage).
+#include <functional>
+#include <string>
+
+#include "Classes/DDSystem/RuraZizoredorTypes.h"
+
+class DDStroke;
+class DDLoadingView;
+
+struct DDPlayLinks {
+    // Creates the stage object for a stage value 2-7.
+    DDStroke* (*makeStage)(DS_STAGE stage) = nullptr;
+    // Creates the render set-up drawables and the 3D camera in a freshly cleared DSVision.
+    void (*cardSetup)() = nullptr;
+    // Creates and fills the shared texture table / releases and deletes it.
+    void (*textureTableInitial)() = nullptr;
+    void (*textureTableDispose)() = nullptr;
+    // The player's settings: calibration in milliseconds, note speed level, moving bar.
+    int (*calibrate)() = nullptr;
+    int (*speed)() = nullptr;
+    bool (*movebar)() = nullptr;
+    // Pauses the play through the pause button, if the button exists.
+    void (*pauseByButton)() = nullptr;
+    // Opens the chart editor's pause menu, if the editor UI exists.
+    void (*openEditorPauseMenu)() = nullptr;
+    // Ends the play screen with an end status (3 quit).
+    void (*endScreen)(int endStatus) = nullptr;
+    // The video duration in seconds of the chart record being played.
+    float (*recordDuration)() = nullptr;
+    // Puts a loading overlay with its cancel button enabled over the current scene (z-order 1000);
+    // none when the overlay module is absent.
+    DDLoadingView* (*makeLoadingView)(std::function<void()> onCancel) = nullptr;
+    // The service's base address (ending in "/") and the player's encrypted id for page addresses.
+    std::string (*serviceBase)() = nullptr;
+    std::string (*encryptUid)() = nullptr;
+};
+
+DDPlayLinks& ddPlayLinks();

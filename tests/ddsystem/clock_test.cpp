@@ -1,0 +1,374 @@
+#include "engine/core/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddTimer.h"
+#include "Classes/DDSystem/ddView.h"
+#include "Classes/DDSystem/dvVision.h"
+#include "Classes/Game/ddGame.h"
+#include "Classes/scene/YoutubeWebPlayer.h"
+#include "engine/backends/headless/SimulatedWeb.h"
+#include "engine/core/Log.h"
+
+using engine::headless::SimulatedPage;
+using engine::headless::SimulatedPageContext;
+using engine::headless::SimulatedWeb;
+
+namespace {
+
+// The player page: remembers its context so a test can send the page's reports.
+SimulatedPageContext* gPage = nullptr;
+struct PlayerPage : SimulatedPage {
+    void onLoad(SimulatedPageContext& page, const std::string&) override { gPage = &page; }
+};
+
+// A loading overlay that records what the clock asks of it.
+struct RecordingLoadingView : DDLoadingView {
+    static RecordingLoadingView* sLive;
+    static std::vector<std::string> sCalls;
+    explicit RecordingLoadingView(std::function<void()> onCancel) : mOnCancel(std::move(onCancel)) {
+        sLive = this;
+        sCalls.push_back("create");
+    }
+    void setNumber(int percent) override { mPercent = percent; }
+    void setButtonType(int type, std::function<void()> onStart) override {
+        sCalls.push_back("button " + std::to_string(type));
+        mOnStart = std::move(onStart);
+    }
+    void setLoadingStatus(int status) override { sCalls.push_back("status " + std::to_string(status)); }
+    void remove() override {
+        sCalls.push_back("remove");
+        sLive = nullptr;
+        delete this;
+    }
+    int mPercent = -1;
+    std::function<void()> mOnCancel, mOnStart;
+};
+RecordingLoadingView* RecordingLoadingView::sLive = nullptr;
+std::vector<std::string> RecordingLoadingView::sCalls;
+
+struct PlayStage : DDStroke {
+    PlayStage() { mVision = new DSVision(); }
+    ~PlayStage() override {
+        delete mVision;
+        mVision = nullptr;
+    }
+    void dsCreateObject() override { gMusicStart(); }
+    void dsDeleteObject() override {}
+};
+
+// A play stage with the real video player on a simulated page, stepped at 60 frames a second.
+class VideoClock : public testing::Test {
+  protected:
+    void SetUp() override {
+        RecordingLoadingView::sCalls.clear();
+        SimulatedWeb::getInstance().install();
+        SimulatedWeb::getInstance().registerPage("https://service.test/youtube/",
+                                                 [] { return std::make_unique<PlayerPage>(); });
+        DDPlayLinks& links = ddPlayLinks();
+        links.makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
+        links.serviceBase = [] { return std::string("https://service.test/"); };
+        links.recordDuration = [] { return 200.0f; };
+        links.makeLoadingView = [](std::function<void()> onCancel) -> DDLoadingView* {
+            return new RecordingLoadingView(std::move(onCancel));
+        };
+        mPlayer = std::make_unique<YoutubeWebPlayer>();
+        mPlayer->setVideoID("vid123", 200);
+        step();  // the page loads
+        ASSERT_NE(gPage, nullptr);
+        RuraZizoredorInitial();
+        RuraZizoredorSetView(5);
+    }
+    void TearDown() override {
+        RuraZizoredorDispose();
+        ddRunMainThreadQueue();
+        delete RecordingLoadingView::sLive;
+        RecordingLoadingView::sLive = nullptr;
+        mPlayer.reset();
+        SimulatedWeb::getInstance().clearPages();
+        gPage = nullptr;
+        ddPlayLinks() = DDPlayLinks();
+    }
+    // One rendered frame: page reports, the game frame, then work posted to the main thread.
+    void step() {
+        mClock.advance(1.0 / 60.0);
+        SimulatedWeb::getInstance().update();
+        RuraZizoredorProcess();
+        ddRunMainThreadQueue();
+    }
+    void report(const std::string& command) {
+        gPage->navigate("native:" + command);
+        SimulatedWeb::getInstance().update();
+    }
+    DDYoutubePlayer& clock() { return *DDYoutubePlayer::sYT; }
+    const std::vector<std::string>& scripts() {
+        return SimulatedWeb::getInstance().evaluatedScripts(mPlayer->getWebView());
+    }
+
+    engine::ManualClock mClock{100.0};
+    engine::ScopedClock mScope{mClock};
+    engine::LogCapture mLog;
+    std::unique_ptr<YoutubeWebPlayer> mPlayer;
+};
+
+TEST_F(VideoClock, LoadedVideoRewindsThenCountsInFromMinusOneAndAHalf) {
+    ASSERT_NE(DDYoutubePlayer::sYT, nullptr);
+    EXPECT_EQ(clock().mState, DDMusicPlayer::kPreparing);
+    EXPECT_FLOAT_EQ(clock().mTime, -1.0f);
+    step();  // asks for the loading overlay, made after the frame
+    EXPECT_EQ(RecordingLoadingView::sCalls, std::vector<std::string>{"create"});
+    for (int i = 0; i < 30; ++i) step();  // no state from the page: held at -1 s
+    EXPECT_FLOAT_EQ(clock().mTime, -1.0f);
+    EXPECT_EQ(clock().mPrepStep, 0);
+
+    report("cued()");
+    report("status(0,1)");
+    step();
+    EXPECT_EQ(clock().mPrepStep, 3);
+    EXPECT_EQ(RecordingLoadingView::sCalls, (std::vector<std::string>{"create", "remove"}));
+    EXPECT_EQ(scripts().back(), "player.seekTo( 0.000000, true );");
+    step();  // the player sits at 0: pause and start the count-in
+    EXPECT_EQ(clock().mPrepStep, 4);
+    EXPECT_FLOAT_EQ(clock().mTime, -1.5f);
+    EXPECT_EQ(scripts().back(), "player.pauseVideo();");
+
+    int frames = 0;
+    while (clock().mState == DDMusicPlayer::kPreparing && frames < 200) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 87);  // 1.45 s at 60 frames a second
+    EXPECT_EQ(clock().mState, DDMusicPlayer::kPlaying);
+    EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+    EXPECT_FLOAT_EQ(clock().mTolerance, 0);
+    const std::vector<std::string> tail(scripts().end() - 3, scripts().end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"player.setVolume( 100 );", "player.playVideo();",
+                                              "player.unMute();"}));
+    EXPECT_TRUE(mPlayer->getWebView()->isVisible());
+}
+
+TEST_F(VideoClock, BufferingVideoOffersTheStartButtonOnceEnoughIsLoaded) {
+    step();
+    report("buffering()");
+    report("status(0.2,0.05)");  // 10 s of 200 s loaded
+    step();
+    EXPECT_EQ(clock().mPrepStep, 1);
+    EXPECT_EQ(scripts().back(), "player.mute();");
+    report("status(0.6,0.05)");
+    for (int i = 0; i < 10; ++i) step();
+    EXPECT_EQ(clock().mPrepStep, 1);  // neither 30 % nor 15 s loaded yet
+    EXPECT_FLOAT_EQ(clock().mTime, -1.0f);
+    report("status(0.6,0.2)");  // 40 s loaded and the position past 0.5 s
+    step();
+    EXPECT_EQ(clock().mPrepStep, 2);
+    EXPECT_EQ(RecordingLoadingView::sLive->mPercent, 20);
+    EXPECT_EQ(RecordingLoadingView::sCalls, (std::vector<std::string>{"create", "button 1"}));
+    report("status(3.0,1)");
+    step();
+    EXPECT_EQ(RecordingLoadingView::sCalls.back(), "status 1");
+    EXPECT_FLOAT_EQ(clock().mTime, -1.0f);
+
+    RecordingLoadingView::sLive->mOnStart();
+    EXPECT_TRUE(mLog.contains("onStart"));
+    EXPECT_EQ(clock().mPrepStep, 3);
+    step();  // removes the overlay; the page has not rewound yet
+    EXPECT_EQ(RecordingLoadingView::sCalls.back(), "remove");
+    EXPECT_EQ(clock().mPrepStep, 3);
+    report("status(0.1,1)");
+    step();
+    EXPECT_EQ(clock().mPrepStep, 4);
+    EXPECT_FLOAT_EQ(clock().mTime, -1.5f);
+}
+
+TEST_F(VideoClock, CancelOnTheOverlayEndsTheScreenAsQuit) {
+    static int endStatus = 0;
+    ddPlayLinks().endScreen = [](int status) { endStatus = status; };
+    step();
+    RecordingLoadingView::sLive->mOnCancel();
+    EXPECT_EQ(endStatus, 3);
+    EXPECT_TRUE(mLog.contains("onCancel"));
+}
+
+TEST_F(VideoClock, PlayStepFollowsReportsWithinTheToleranceAndCatchesUpTwoPercent) {
+    report("play()");
+    clock().muSeek(10.0f);
+    report("status(10,1)");
+    clock().muPlay();
+    ASSERT_EQ(clock().mState, DDMusicPlayer::kPlaying);
+    // No new report and tolerance 0: the clock stays exactly at the last reported position.
+    for (int i = 0; i < 5; ++i) {
+        step();
+        EXPECT_FLOAT_EQ(clock().mTime, 10.0f);
+    }
+    // A report 0.2 s ahead of the clock: the remainder is 0.2 and the clock gains 2 % of it.
+    ddStageTimerInitial(10.0f - 1.0f / 60.0f);  // the stage clock reads 10 s in the next frame
+    report("status(10.2,1)");
+    step();
+    EXPECT_NEAR(clock().mTolerance, 1.0f / 30.0f, 1e-6);
+    EXPECT_NEAR(clock().mTime, 10.004f, 2e-3);
+    EXPECT_NEAR(clock().mRemainder, 0.196f, 2e-3);
+    // Without a new report the clock, still further off than the tolerance, is clamped into the
+    // band around the report and the catch-up ends.
+    step();
+    EXPECT_NEAR(clock().mTime, 10.2f - 1.0f / 30.0f, 2e-3);
+    EXPECT_FLOAT_EQ(clock().mRemainder, 0);
+    // Inside the band the clock runs on its own time.
+    const float before = clock().mTime;
+    step();
+    EXPECT_NEAR(clock().mTime, before + 1.0f / 60.0f, 2e-3);
+}
+
+TEST_F(VideoClock, ClockAheadOfTheVideoIsPulledBackIntoTheBand) {
+    clock().muSeek(5.0f);
+    report("status(5,1)");
+    clock().muPlay();
+    report("status(4.8,1)");  // the video reports 0.2 s behind
+    step();
+    EXPECT_NEAR(clock().mTime, 5.0f + 1.0f / 60.0f, 2e-3);  // nothing changes at the report
+    step();
+    EXPECT_NEAR(clock().mTime, 4.8f + clock().mTolerance, 1e-4);
+}
+
+TEST_F(VideoClock, FinishedAtTheEndReportOrNearTheDuration) {
+    report("status(199.7,1)");
+    EXPECT_FALSE(clock().muIsFinished());
+    report("status(199.81,1)");
+    EXPECT_TRUE(clock().muIsFinished());
+    report("status(3,1)");
+    report("end()");
+    EXPECT_TRUE(clock().muIsFinished());
+    report("play()");
+    EXPECT_TRUE(clock().muIsPlayingByAPI());
+}
+
+TEST(MusicStart, CalibrationSetsTheOffsetAndAnEarlierStart) {
+    struct Case {
+        DS_STAGE stage;
+        int calibrateMs;
+        float offset, start;
+    };
+    engine::ManualClock manual(50.0);
+    engine::ScopedClock scope(manual);
+    engine::LogCapture quiet;
+    static int calibrate = 0;
+    ddPlayLinks().makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
+    ddPlayLinks().calibrate = [] { return calibrate; };
+    for (Case c : {Case{5, 120, 0.12f, -1.12f}, Case{5, -80, -0.08f, -1.0f}, Case{4, 120, 0, -1.0f}}) {
+        calibrate = c.calibrateMs;
+        RuraZizoredorInitial();
+        RuraZizoredorSetView(c.stage);
+        ASSERT_NE(DDMusicPlayer::sMU, nullptr);
+        EXPECT_FLOAT_EQ(DDMusicPlayer::sMU->mCalibration, c.offset) << c.stage << " " << c.calibrateMs;
+        EXPECT_FLOAT_EQ(DDMusicPlayer::sMU->mTime, c.start);
+        EXPECT_NEAR(ddStageTimerPassage(), c.start, 1e-3);
+        RuraZizoredorDispose();
+        ddRunMainThreadQueue();
+        EXPECT_EQ(DDMusicPlayer::sMU, nullptr);
+    }
+    ddPlayLinks() = DDPlayLinks();
+}
+
+TEST(SilentTimer, StaysAtTheCountInUntilSeeked) {
+    engine::ManualClock manual(50.0);
+    engine::ScopedClock scope(manual);
+    engine::LogCapture quiet;
+    DSAction::daActionInitial();
+    auto* timer = new DDDummyPlayer();
+    timer->muPlay(-1.0f);
+    for (int i = 0; i < 10; ++i) {
+        manual.advance(1.0 / 60.0);
+        DSAction::daActionProcess(0);
+    }
+    EXPECT_FLOAT_EQ(timer->mTime, -1.0f);
+    timer->muSeek(-3.0f);
+    EXPECT_FLOAT_EQ(timer->muCurrent(), 0.0f);
+    timer->muSeek(12.5f);
+    EXPECT_FLOAT_EQ(timer->muCurrent(), 12.5f);
+    DSAction::daActionDispose();
+}
+
+TEST(BaseClock, CountInRisesWithTheStageClockUntilTheMusicStarts) {
+    struct Counting : DDMusicPlayer {
+        using DDMusicPlayer::muPlay;
+        void muPlay() override { mState = kPlaying; }
+        void muStop() override {}
+        void muSeek(float) override {}
+        void muPause() override {}
+        bool muIsPlaying() override { return mState == kPlaying; }
+        bool muIsFinished() override { return false; }
+        float muCurrent() override { return 0; }
+        bool muIsPlayingByAPI() override { return false; }
+    };
+    engine::ManualClock manual(50.0);
+    engine::ScopedClock scope(manual);
+    engine::LogCapture quiet;
+    DSAction::daActionInitial();
+    auto* clock = new Counting();
+    clock->muPlay(-1.0f);
+    manual.advance(0.5);
+    DSAction::daActionProcess(0);
+    EXPECT_NEAR(clock->mTime, -0.5f, 1e-3);
+    manual.advance(0.49);
+    DSAction::daActionProcess(0);
+    EXPECT_TRUE(clock->muIsPlaying());
+    DSAction::daActionDispose();
+}
+
+TEST(MusicClockDeathTest, PositiveCountInAndSecondClockAreFatal) {
+    DSAction::daActionInitial();
+    EXPECT_DEATH((new DDDummyPlayer())->muPlay(0.5f), "muPlay prepSec = 0.5");
+    EXPECT_DEATH(
+        {
+            new DDDummyPlayer();
+            new DDDummyPlayer();
+        },
+        "double");
+}
+
+TEST(VideoPlayerReports, CommandsParseAndOnlyKnownWordsAreActedOn) {
+    struct Case {
+        std::string url;
+        bool command;
+        std::string name;
+        std::vector<std::string> args;
+    };
+    using V = std::vector<std::string>;
+    for (const Case& c : {Case{"native:status(12.5,0.83)", true, "status", V{"12.5", "0.83"}},
+                          Case{"native:seekBuffering()", true, "seekBuffering", V{""}},
+                          Case{"https://service.test/page", false, "", V{}},
+                          Case{"native:status", false, "", V{}}, Case{"other:play()", false, "", V{}}}) {
+        std::string name;
+        std::vector<std::string> args;
+        EXPECT_EQ(YoutubeWebPlayer::getSchemeCommand(c.url, name, args), c.command) << c.url;
+        if (c.command) {
+            EXPECT_EQ(name, c.name);
+            EXPECT_EQ(args, c.args);
+        }
+    }
+    engine::LogCapture quiet;
+    YoutubeWebPlayer player;  // no web view factory needed for the reports
+    EXPECT_FALSE(player.onShouldStartLoading("native:seekBuffering()"));
+    EXPECT_EQ(player.getPlayerState(), YoutubeWebPlayer::kSeekBuffering);
+    EXPECT_FALSE(player.onShouldStartLoading("native:status(3.5,1)"));
+    EXPECT_FLOAT_EQ(player.getCurrentTime(), 3.5f);
+    EXPECT_FLOAT_EQ(player.getLoadedFraction(), 1.0f);
+    EXPECT_FALSE(player.onShouldStartLoading("native:status()"));  // a short report reads as 0
+    EXPECT_FLOAT_EQ(player.getCurrentTime(), 0.0f);
+    EXPECT_TRUE(player.onShouldStartLoading("native:unknown()"));
+    EXPECT_TRUE(player.onShouldStartLoading("https://service.test/page"));
+    EXPECT_FALSE(player.onShouldStartLoading("native:youtubePlay()"));
+    EXPECT_EQ(player.getPlayerState(), YoutubeWebPlayer::kCommandSent);
+    player.setVolume(150);
+    EXPECT_EQ(player.getVolume(), 100);
+    player.setVolume(-5);
+    EXPECT_EQ(player.getVolume(), 0);
+}
+
+}  // namespace
