@@ -58,9 +58,9 @@ bool LoadingView::init(bool transparent, bool popup) {
     setOpacity(0);
     if (!transparent) runAction(EaseInOut::create(FadeTo::create(0.7f, 100), 2));
     mMovie->setOpacity(0);
-    mMovie->runAction(Sequence::create(DelayTime::create(0.2f),
-                                       Spawn::create(EaseCubicActionOut::create(MoveTo::create(1.0f, origin)),
-                                                     FadeTo::create(0.7f, 255))));
+    mMovie->runAction(Sequence::create(
+        DelayTime::create(0.2f),
+        Spawn::create(EaseCubicActionOut::create(MoveTo::create(1.0f, origin)), FadeTo::create(0.7f, 255))));
     showNumber(0);
 
     // Every touch stops here: the screen below waits. The movie's buttons get them first.
@@ -80,7 +80,8 @@ bool LoadingView::init(bool transparent, bool popup) {
 
 LoadingView::~LoadingView() {
     if (mTouchListener) {
-        if (mTouchListener->isRegistered()) EventDispatcher::getInstance()->removeEventListener(mTouchListener);
+        if (mTouchListener->isRegistered())
+            EventDispatcher::getInstance()->removeEventListener(mTouchListener);
         mTouchListener->release();
     }
 }
@@ -95,7 +96,9 @@ void LoadingView::onExit() {
     LayerColor::onExit();
 }
 
-void LoadingView::setButtonType(ButtonType type) { mMovie->gotoAndPlay(type == BUTTON_START ? "start" : "cancel", ""); }
+void LoadingView::setButtonType(ButtonType type) {
+    mMovie->gotoAndPlay(type == BUTTON_START ? "start" : "cancel", "");
+}
 
 void LoadingView::setLoadingStatus(LoadingStatus status) {
     const std::string label = status == LOADING_FINISH ? "finish" : "normal";
@@ -103,7 +106,9 @@ void LoadingView::setLoadingStatus(LoadingStatus status) {
     mMovie->gotoAndPlay(label, "loading_text_mc");
 }
 
-void LoadingView::setNum(int num) { mTarget = num; }
+void LoadingView::setNum(int num) {
+    mTarget = num;
+}
 
 void LoadingView::update(float) {
     if (mNum < mTarget) showNumber(++mNum);

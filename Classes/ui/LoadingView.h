@@ -13,7 +13,7 @@ class EventListenerTouchOneByOne;
 }
 
 class LoadingView : public engine::LayerColor {
-public:
+  public:
     enum ButtonType { BUTTON_CANCEL = 0, BUTTON_START = 1 };
     enum LoadingStatus { LOADING_NORMAL = 0, LOADING_FINISH = 1 };
 
@@ -42,7 +42,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     LoadingView() = default;
     void showNumber(int num);
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/core/Log.h"
@@ -21,7 +21,7 @@ constexpr int kSize = 200;
 
 // A headless screen of 200 x 200 design units and a folder for the movies a test writes.
 class MoviePlayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/movie_test_XXXXXX";
         ASSERT_TRUE(mkdtemp(pattern));
@@ -90,19 +90,24 @@ TEST_F(MoviePlayer, BrokenMoviesAreRefusedWithTheReasonLogged) {
         std::string text;
         const char* logged;
     };
-    const std::string header = R"({"format": "quilmora-movie", "stage": {"width": 10, "height": 10}, "root": "root", )";
+    const std::string header =
+        R"({"format": "quilmora-movie", "stage": {"width": 10, "height": 10}, "root": "root", )";
     const Case cases[] = {
         {"not JSON", "{ nope", "not JSON"},
-        {"other format", R"({"format": "lwf", "stage": {"width": 1, "height": 1}, "root": "r", "symbols": {}})",
+        {"other format",
+         R"({"format": "lwf", "stage": {"width": 1, "height": 1}, "root": "r", "symbols": {}})",
          "\"format\" must be"},
         {"no stage", R"({"format": "quilmora-movie", "root": "root", "symbols": {"root": {}}})", "stage"},
         {"unknown child type", header + R"("symbols": {"root": {"children": [{"type": "circle"}]}}})",
          "unknown type \"circle\""},
-        {"missing symbol", header + R"("symbols": {"root": {"children": [{"type": "clip", "symbol": "x"}]}}})",
+        {"missing symbol",
+         header + R"("symbols": {"root": {"children": [{"type": "clip", "symbol": "x"}]}}})",
          "missing symbol \"x\""},
-        {"clip inside itself", header + R"("symbols": {"root": {"children": [{"type": "clip", "symbol": "root"}]}}})",
+        {"clip inside itself",
+         header + R"("symbols": {"root": {"children": [{"type": "clip", "symbol": "root"}]}}})",
          "contains itself"},
-        {"label past the end", header + R"("symbols": {"root": {"frames": 2, "labels": {"a": 5}}}})", "out of range"},
+        {"label past the end", header + R"("symbols": {"root": {"frames": 2, "labels": {"a": 5}}}})",
+         "out of range"},
         {"jump to a missing label",
          header + R"("symbols": {"root": {"actions": [{"frame": 0, "do": "gotoAndPlay", "label": "b"}]}}})",
          "no label \"b\""},
@@ -197,10 +202,10 @@ TEST_F(MoviePlayer, KeyframesTweenWithTheirEaseAndStepWithout) {
         bool bVisible;
     };
     const Case cases[] = {
-        {0, 0, 1, 7, true},          // before b's first key: its own values
-        {5, 50, 1, 40, false},       // linear half way; b's first key
+        {0, 0, 1, 7, true},             // before b's first key: its own values
+        {5, 50, 1, 40, false},          // linear half way; b's first key
         {10, 100, 0.5f, 52.5f, false},  // cubic ease-in: 40 + 100 * 0.5^3
-        {15, 100, 0.5f, 140, true},  // a's key at 10 has no ease: it holds
+        {15, 100, 0.5f, 140, true},     // a's key at 10 has no ease: it holds
         {20, 0, 0.5f, 140, true},
     };
     int at = root->getCurrentFrame();
