@@ -10,10 +10,6 @@
 #include "service/protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 
-#ifndef QUILMORA_SERVICE_PUBLIC
-#define QUILMORA_SERVICE_PUBLIC ""
-#endif
-
 namespace {
 const char* kUsage =
     "usage: quilmora-service --port N --data-dir DIR [options]\n"
@@ -54,7 +50,6 @@ bool parseInt(const char* text, int& out) {
 int main(int argc, char** argv) {
     service::ServiceOptions options;
     options.port = -1;
-    options.publicDir = QUILMORA_SERVICE_PUBLIC;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;

@@ -26,7 +26,7 @@ struct ServiceOptions {
     // Holds "quilmora.db"; created when missing.
     std::string dataDir;
     // Static files served beside the calls (tips, pages, media).
-    std::string publicDir;
+    std::string publicDir = QUILMORA_SERVICE_PUBLIC;
     std::string tokenKey;
     bool maintenance = false;
     bool forceUpdate = false;
