@@ -44,13 +44,15 @@ std::set<int>& resultsInFlight() {
     return serials;
 }
 
-void removePendingResult(int serial) {
+// Takes the entry of `serial` out of the pending results and appends `replacement` (when not
+// null), in one write so that an ending process never loses the entry in between.
+void replacePendingResult(int serial, const Json& replacement) {
     std::vector<Json> results = NetWorkData::getMissResults();
     auto it = std::find_if(results.begin(), results.end(), [serial](const Json& entry) {
         return entry["play_serial_no"].is_number() && entry["play_serial_no"].int_value() == serial;
     });
-    if (it == results.end()) return;
-    results.erase(it);
+    if (it != results.end()) results.erase(it);
+    if (!replacement.is_null()) results.push_back(replacement);
     NetWorkData::setMissResults(results);
 }
 
@@ -147,15 +149,15 @@ void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
 void QMWebAPI::store_results(const std::string& yid, int score, int rank, std::function<void(int, bool, int)> cb) {
     int serial = NetWorkData::getSerialNo();
     NetWorkData::setSerialNo(serial + 1);
+    appendPendingResult({{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)},
+                         {"play_serial_no", Json(serial)}});
     sendResult(yid, score, rank, serial, std::move(cb));
 }
 
 void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int serial,
                           std::function<void(int, bool, int)> cb) {
-    // Kept in the pending results while it is on its way, so that a process ending before the
-    // reply loses nothing.
-    appendPendingResult({{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)},
-                         {"play_serial_no", Json(serial)}});
+    // The result is in the pending results (with its serial number) while it is on its way, so
+    // that a process ending before the reply loses nothing.
     resultsInFlight().insert(serial);
     std::string body = withUid()
                            .add("yid", yid)
@@ -166,19 +168,16 @@ void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int seria
     add(paths[protocol::STORE_RESULTS], body,
         [cb, yid, score, rank, serial](std::string, long code, Json reply, std::string err) {
             resultsInFlight().erase(serial);
-            removePendingResult(serial);
             if (failed(err, reply)) {
-                if (err.empty()) {
-                    // Refused by the service: the resend is a new play with a new number.
-                    addMissResults(yid, score, rank);
-                } else {
-                    // No answer: the service may have stored it, the resend keeps the number.
-                    appendPendingResult({{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)},
-                                         {"play_serial_no", Json(serial)}});
-                }
+                Json::object entry{{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)}};
+                // Without an answer the service may have stored it: the resend keeps the number.
+                // A refusal makes the resend a new play with a new number.
+                if (!err.empty()) entry["play_serial_no"] = Json(serial);
+                replacePendingResult(serial, Json(entry));
                 if (cb) cb(static_cast<int>(code), false, -1);
                 return;
             }
+            replacePendingResult(serial, Json());
             if (cb) cb(static_cast<int>(code), true, reply["my_ranking"].int_value());
         });
 }
@@ -318,23 +317,31 @@ void QMWebAPI::changeTrendSetting(int msec) {
 void QMWebAPI::upload_miss_datas() {
     std::vector<Json> evaluations = NetWorkData::getMissEvaluation();
     std::vector<Json> results = NetWorkData::getMissResults();
-    // Results of this process still on their way stay listed and are not sent twice.
-    std::vector<Json> waiting, resend;
-    for (const Json& entry : results) {
-        bool inFlight = entry["play_serial_no"].is_number() &&
-                        resultsInFlight().count(entry["play_serial_no"].int_value()) > 0;
-        (inFlight ? waiting : resend).push_back(entry);
-    }
     NetWorkData::setMissEvaluation({});
-    NetWorkData::setMissResults(waiting);
     for (const Json& e : evaluations) evaluation_regist(e["yid"].string_value(), e["evalution_point"].int_value());
-    for (const Json& r : resend) {
-        const std::string& yid = r["yid"].string_value();
-        if (r["play_serial_no"].is_number()) {
-            sendResult(yid, r["score"].int_value(), r["rank"].int_value(), r["play_serial_no"].int_value(), nullptr);
-        } else {
-            store_results(yid, r["score"].int_value(), r["rank"].int_value(), nullptr);
+
+    // Results stay listed while they are resent, so that nothing is lost if the process ends
+    // now. A result the service refused takes a new serial number; one whose send was cut off
+    // keeps its number; one of this process still on its way is left alone.
+    std::vector<Json> listed;
+    std::vector<Json> resend;
+    int serial = NetWorkData::getSerialNo();
+    for (const Json& entry : results) {
+        const Json& number = entry["play_serial_no"];
+        if (number.is_number() && resultsInFlight().count(number.int_value()) > 0) {
+            listed.push_back(entry);
+            continue;
         }
+        Json::object item = entry.object_items();
+        if (!number.is_number()) item["play_serial_no"] = Json(serial++);
+        listed.push_back(Json(item));
+        resend.push_back(Json(item));
+    }
+    NetWorkData::setSerialNo(serial);
+    NetWorkData::setMissResults(listed);
+    for (const Json& r : resend) {
+        sendResult(r["yid"].string_value(), r["score"].int_value(), r["rank"].int_value(),
+                   r["play_serial_no"].int_value(), nullptr);
     }
 }
 
