@@ -496,6 +496,8 @@ bool QuilmoraService::start(std::string& error) {
     // Every client keeps its connection; enough workers that 32 of them are served at once.
     mServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
     mServer->set_payload_max_length(2u << 20);
+    // Clients reconnecting every few requests would overflow the small listen backlog.
+    mServer->set_keep_alive_max_count(100000);
     installRoutes();
     if (mOptions.port == 0) {
         mPort = mServer->bind_to_any_port(mOptions.host);
