@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionEase.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 
@@ -17,7 +20,42 @@ constexpr int kDigits = 4;
 constexpr int kMovieZOrder = 100000;
 constexpr float kMovieDrop = 30;  // the movie starts this far above its place and slides down
 
+// The loading view as the video clock sees it.
+class ClockLink : public DDLoadingView {
+  public:
+    explicit ClockLink(LoadingView* view) : mView(view) {}
+    void setNumber(int percent) override { mView->setNum(percent); }
+    void setButtonType(int type, std::function<void()> onStart) override {
+        mView->setOnStart(std::move(onStart));
+        mView->setButtonType(type == LoadingView::BUTTON_START ? LoadingView::BUTTON_START
+                                                               : LoadingView::BUTTON_CANCEL);
+    }
+    void setLoadingStatus(int status) override {
+        mView->setLoadingStatus(status == LoadingView::LOADING_FINISH ? LoadingView::LOADING_FINISH
+                                                                      : LoadingView::LOADING_NORMAL);
+    }
+    // The scene holds the view and the view holds this link: both go with the view.
+    void remove() override { mView->removeFromParent(); }
+
+  private:
+    LoadingView* mView;
+};
+
 }  // namespace
+
+DDLoadingView* LoadingView::showForVideoClock(std::function<void()> onCancel) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    LoadingView* view = scene ? create(true, true) : nullptr;
+    if (!view) return nullptr;
+    view->setOnCancel(std::move(onCancel));
+    view->mClockLink = std::make_unique<ClockLink>(view);
+    scene->addChild(view, 1000);
+    return view->mClockLink.get();
+}
+
+void LoadingView::linkVideoClock() {
+    ddPlayLinks().makeLoadingView = &LoadingView::showForVideoClock;
+}
 
 LoadingView* LoadingView::create(bool transparent, bool popup) {
     auto* view = new LoadingView();

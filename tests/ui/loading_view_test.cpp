@@ -1,3 +1,5 @@
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
@@ -157,4 +159,35 @@ TEST_F(LoadingViewTest, FitAndScaleForInsideUseTheLimitingSide) {
         node->ScaleForInside(c.w, c.h);
         EXPECT_FLOAT_EQ(node->getScale(), c.scale) << c.w << "x" << c.h;
     }
+}
+
+TEST_F(LoadingViewTest, TheVideoClockDrivesThePopupThroughItsLink) {
+    LoadingView::linkVideoClock();
+    ASSERT_TRUE(ddPlayLinks().makeLoadingView);
+    int cancels = 0, starts = 0;
+    DDLoadingView* link = ddPlayLinks().makeLoadingView([&] { ++cancels; });
+    ASSERT_TRUE(link);
+    LoadingView* view = nullptr;
+    for (Node* child : scene->getChildren()) {
+        if (auto* v = dynamic_cast<LoadingView*>(child)) view = v;
+    }
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->getLocalZOrder(), 1000);
+    link->setNumber(35);
+    host->runFrames(80);
+    EXPECT_EQ(view->getNum(), 35);
+    tap(kButton);
+    EXPECT_EQ(cancels, 1);
+
+    link->setButtonType(1, [&] { ++starts; });
+    link->setLoadingStatus(1);
+    EXPECT_EQ(view->getMovie()->getRootMovie()->findClip("circle_mc")->getCurrentLabel(), "finish");
+    host->runFrames(20);
+    tap(kButton);
+    EXPECT_EQ(starts, 1);
+
+    link->remove();
+    host->stepFrame();
+    for (Node* child : scene->getChildren()) EXPECT_EQ(dynamic_cast<LoadingView*>(child), nullptr);
+    ddPlayLinks().makeLoadingView = nullptr;
 }
