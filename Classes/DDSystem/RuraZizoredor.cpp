@@ -1,0 +1,147 @@
+#include "Classes/DDSystem/RuraZizoredor.h"
+
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddSystem.h"
+#include "Classes/DDSystem/ddTimer.h"
+#include "Classes/DDSystem/ddView.h"
+#include "Classes/DDSystem/diTouch.h"
+#include "Classes/DDSystem/dsAction.h"
+#include "Classes/DDSystem/dvVision.h"
+#include "Classes/Game/ddGame.h"
+#include "engine/core/Log.h"
+
+RuraZizoredor* RuraZizoredor::ddmThis = nullptr;
+DDStroke* DDStroke::dsmThis = nullptr;
+
+RuraZizoredor::RuraZizoredor() {
+    engine::log("RuraZizoredor::RuraZizoredor");
+    ddAborter(ddmThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    ddmThis = this;
+    ddSetDesignResolutionSize();
+    ddTimerInitial();
+    DITouch::initialDITouch();
+}
+
+RuraZizoredor::~RuraZizoredor() {
+    engine::log("RuraZizoredor::~RuraZizoredor");
+    if (mTextureTable && ddPlayLinks().textureTableDispose) ddPlayLinks().textureTableDispose();
+    mTextureTable = false;
+    DITouch::deallocDITouch();
+    ddAborter(ddmThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    ddmThis = nullptr;
+}
+
+void RuraZizoredor::ddSetView(DS_STAGE stage) {
+    if (!mTextureTable) {
+        if (ddPlayLinks().textureTableInitial) ddPlayLinks().textureTableInitial();
+        mTextureTable = true;
+    }
+    mStage = stage;
+    DDStroke::dsStrokeInitial(stage);
+}
+
+void RuraZizoredor::ddProcess() {
+    DITouch::touchStrokeIntro();
+    DDStroke::dsStrokeProcess();
+    DITouch::touchStrokeOutro();
+}
+
+void RuraZizoredor::ddSetDesignResolutionSize() {
+    const engine::Size frame = ddViewFrameSize();
+    const float w = frame.width, h = frame.height;
+    if (h / w > 1.5f) {
+        gSetScreenSize(320, h * 320 / w);
+        ddViewSetDesignResolution(320, h * 320 / w);
+    } else {
+        gSetScreenSize(w * 480 / h, 480);
+        ddViewSetDesignResolution(w * 480 / h, 480);
+    }
+}
+
+DDStroke::DDStroke() {
+    ddAborter(dsmThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    dsmThis = this;
+    mPause = false;
+    ddStageTimerInitial();
+}
+
+DDStroke::~DDStroke() {
+    ddAborter(mVision != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DSVision %p", (void*)mVision);
+    ddAborter(dsmThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    dsmThis = nullptr;
+}
+
+void DDStroke::dsStrokeInitial(DS_STAGE stage) {
+    const bool known = stage >= 2 && stage <= 7 && ddPlayLinks().makeStage;
+    ddAborter(!known, __PRETTY_FUNCTION__, __FILE__, __LINE__, "stage %d case", stage);
+    DDStroke* made = ddPlayLinks().makeStage(stage);
+    ddAborter(made == nullptr || made != dsmThis || made->mVision == nullptr, __PRETTY_FUNCTION__, __FILE__,
+              __LINE__, "stage %d case", stage);
+    made->mVision->dvVisionInitial();
+    DSAction::daActionInitial();
+    made->dsCreateObject();
+}
+
+void DDStroke::dsStrokeProcess() {
+    if (!dsmThis) return;
+    if (dsmThis->mPause) {
+        // Only the clock, menus, score displays and pause UI run while paused.
+        for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
+    } else {
+        dsProcessAction();
+    }
+    dsProcessVision();
+}
+
+void DDStroke::dsProcessAction() {
+    for (DA_ACTOR category = 0; category < DA_ACTOR_MAX; ++category) DSAction::daActionProcess(category);
+}
+
+void DDStroke::dsProcessVision() {
+    if (dsmThis && dsmThis->mVision) dsmThis->mVision->dvVisionProcess();
+}
+
+void DDStroke::dsProcessOption() {}
+
+void DDStroke::dsStrokeDispose() {
+    DDStroke* stage = dsmThis;
+    if (!stage) return;
+    stage->dsDeleteObject();
+    DSAction::daActionDispose();
+    if (stage->mVision) stage->mVision->dvVisionDispose();
+    delete stage;
+    dsmThis = nullptr;
+}
+
+void RuraZizoredorInitial() { new RuraZizoredor(); }
+
+void RuraZizoredorSetView(DS_STAGE stage) {
+    ddAborter(RuraZizoredor::ddmThis == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no game system");
+    RuraZizoredor::ddmThis->ddSetView(stage);
+}
+
+void RuraZizoredorProcess() {
+    if (RuraZizoredor::ddmThis) RuraZizoredor::ddmThis->ddProcess();
+}
+
+void RuraZizoredorDispose() {
+    DDStroke::dsStrokeDispose();
+    delete RuraZizoredor::ddmThis;
+}
+
+void ddgEnterBackground() {
+    if (!RuraZizoredor::ddmThis) return;
+    switch (RuraZizoredor::ddmThis->ddStage()) {
+        case 2:
+        case 3:
+        case 5:
+        case 7:
+            if (ddPlayLinks().pauseByButton) ddPlayLinks().pauseByButton();
+            break;
+        case 6:
+            if (ddPlayLinks().openEditorPauseMenu) ddPlayLinks().openEditorPauseMenu();
+            break;
+        default:
+            break;
+    }
+}

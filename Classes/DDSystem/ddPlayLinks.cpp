@@ -1,0 +1,6 @@
+#include "Classes/DDSystem/ddPlayLinks.h"
+
+DDPlayLinks& ddPlayLinks() {
+    static DDPlayLinks links;
+    return links;
+}

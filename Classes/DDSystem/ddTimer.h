@@ -1,0 +1,16 @@
+#pragma once
+// The program clock and the stage clock. Both read the engine's clock, so tests run on virtual time.
+
+// Wall-clock seconds at millisecond resolution.
+double getSec();
+
+// Sets the program clock base once; later calls keep the first base.
+void ddTimerInitial();
+// Seconds since the program clock base.
+float ddTimerPassage();
+
+// Starts the stage clock at 0 now, or so that it reads s now.
+void ddStageTimerInitial();
+void ddStageTimerInitial(float s);
+// Seconds on the stage clock.
+float ddStageTimerPassage();

@@ -1,0 +1,266 @@
+#include "Classes/DDSystem/diTouch.h"
+
+#include <cmath>
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddSystem.h"
+#include "Classes/Game/ddGame.h"
+#include "engine/core/Log.h"
+
+using engine::Vec2;
+
+DTRegion* DTRegion::dtrsmRegionList[DTRegion::kSlots] = {};
+unsigned DTRegion::dtrsmUniqueNumber = 0;
+DITouch* DITouch::sDITouch = nullptr;
+
+namespace {
+u32 keyToBit(int key) { return key < DTRegion::kSlots ? (1u << key) : 0u; }
+}  // namespace
+
+// Regions.
+
+DTRegion::DTRegion() {
+    int slot = 0;
+    while (slot < kSlots && dtrsmRegionList[slot]) ++slot;
+    mSlot = slot;
+    mUnique = ++dtrsmUniqueNumber;
+    ddAborter(slot >= kSlots, __PRETTY_FUNCTION__, __FILE__, __LINE__, "regionID %d", slot);
+    dtrsmRegionList[slot] = this;
+}
+
+DTRegion::~DTRegion() {
+    ddAborter(mSlot >= kSlots || dtrsmRegionList[mSlot] != this, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+              "disappear");
+    dtrsmRegionList[mSlot] = nullptr;
+}
+
+void DTRegion::dtrsRemove(int slot) {
+    if (slot < 0) return;
+    ddAborter(slot >= kSlots || dtrsmRegionList[slot] == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+              "disappear %d", slot);
+    delete dtrsmRegionList[slot];
+    dtrsmRegionList[slot] = nullptr;
+}
+
+int DTRegion::dtrsEvaluateNearest(Vec2& point) {
+    int best = kNoKey;
+    float bestDistance = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        DTRegion* region = dtrsmRegionList[slot];
+        if (!region) continue;
+        const float distance = region->dtrEvaluate(point);
+        if (distance > 0 && (best == kNoKey || distance < bestDistance)) {
+            best = slot;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int DTRegion::dtrsEvaluateUniqueInverseOrder(Vec2& point) {
+    // The newest containing region is the one with the highest creation number.
+    int best = kNoKey;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        DTRegion* region = dtrsmRegionList[slot];
+        if (!region || region->dtrEvaluate(point) <= 0) continue;
+        if (best == kNoKey || region->mUnique > dtrsmRegionList[best]->mUnique) best = slot;
+    }
+    return best;
+}
+
+int DTRegion::dtrsEvaluateUniqueOrder(Vec2& point) {
+    int best = kNoKey;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        DTRegion* region = dtrsmRegionList[slot];
+        if (!region || region->dtrEvaluate(point) <= 0) continue;
+        if (best == kNoKey || region->mUnique < dtrsmRegionList[best]->mUnique) best = slot;
+    }
+    return best;
+}
+
+int DTRegion::dtrsTouchToKeyID(const DITouchPoint& touch) {
+    Vec2 position(touch.location.x * gTouchWco + gTouchWofs, touch.location.y * gTouchHco + gTouchHofs);
+    // While paused the pause menu's buttons, created last, win over the notes beneath them.
+    if (DDStroke::dsmThis && DDStroke::dsmThis->mPause) return dtrsEvaluateUniqueInverseOrder(position);
+    return dtrsEvaluateNearest(position);
+}
+
+u32 DTRegion::dtrsTouchToBits(const DITouchPoint& touch) { return keyToBit(dtrsTouchToKeyID(touch)); }
+
+DTRegionRect::DTRegionRect(float x, float y, float w, float h) : mCentre(x + w / 2, y + h / 2), mHalf(w / 2, h / 2) {}
+
+float DTRegionRect::dtrEvaluate(Vec2& point) {
+    const Vec2 d = point - mCentre;
+    if (std::fabs(d.x) > mHalf.x || std::fabs(d.y) > mHalf.y) return 0;
+    return d.length();
+}
+
+DTRegionSphere::DTRegionSphere(float x, float y, float r) : mCentre(x, y), mRadius(r) {}
+
+float DTRegionSphere::dtrEvaluate(Vec2& point) {
+    const Vec2 d = point - mCentre;
+    if (d.lengthSquared() > mRadius * mRadius) return 0;
+    return d.length();
+}
+
+// Fingers.
+
+DIFinger* DIFingers::find(const void* touch) {
+    for (DIFinger& f : finger) {
+        if (f.touch == touch) return &f;
+    }
+    return nullptr;
+}
+
+DIFinger* DIFingers::entry(const DITouchPoint& touch, const Vec2& position) {
+    DIFinger* free = find(nullptr);
+    if (!free) return nullptr;
+    free->touch = touch.touch;
+    free->frameCount = 0;
+    free->key = DTRegion::dtrsTouchToKeyID(touch);
+    free->keyBit = keyToBit(free->key);
+    free->start = position;
+    free->current = position;
+    free->movement = Vec2();
+    return free;
+}
+
+// The touch manager.
+
+void DITouch::initialDITouch() {
+    ddAborter(sDITouch != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDITouch %p \n", (void*)sDITouch);
+    sDITouch = new DITouch();
+}
+
+void DITouch::deallocDITouch() {
+    delete sDITouch;
+    sDITouch = nullptr;
+}
+
+DITouch& DITouch::current() {
+    ddAborter(sDITouch == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no sDITouch");
+    return *sDITouch;
+}
+
+Vec2 DITouch::toField(const Vec2& locationInView) {
+    return Vec2(locationInView.x * gTouchWco + gTouchWofs, locationInView.y * gTouchHco + gTouchHofs);
+}
+
+void DITouch::move(DIFinger& finger, const Vec2& position) {
+    finger.movement = position - finger.current;
+    finger.current = position;
+}
+
+void DITouch::release(DIFinger& finger, const DITouchPoint& touch) {
+    move(finger, toField(touch.location));
+    // Only a lift over the region the finger started on completes a tap.
+    if (DTRegion::dtrsTouchToBits(touch) == finger.keyBit) mReleased |= finger.keyBit;
+    finger = DIFinger();
+}
+
+// Events can arrive while no play screen is up; they are dropped then.
+void DITouch::touchesBegan(const DITouchList& touches) {
+    if (!sDITouch) return;
+    DITouch& self = *sDITouch;
+    for (const DITouchPoint& touch : touches) {
+        engine::log("getLocation\t\t\t x = %lf, y = %lf", double(touch.location.x), double(touch.location.y));
+        if (!touch.touch) continue;
+        if (DIFinger* held = self.mFingers.find(touch.touch)) self.release(*held, touch);
+        if (DIFinger* finger = self.mFingers.entry(touch, toField(touch.location))) {
+            self.mPressed |= finger->keyBit;
+        }
+    }
+}
+
+void DITouch::touchesMoved(const DITouchList& touches) {
+    if (!sDITouch) return;
+    for (const DITouchPoint& touch : touches) {
+        if (!touch.touch) continue;
+        if (DIFinger* finger = sDITouch->mFingers.find(touch.touch)) sDITouch->move(*finger, toField(touch.location));
+    }
+}
+
+void DITouch::end(const DITouchList& touches) {
+    for (const DITouchPoint& touch : touches) {
+        if (!touch.touch) continue;
+        if (DIFinger* finger = mFingers.find(touch.touch)) release(*finger, touch);
+    }
+}
+
+void DITouch::touchesEnded(const DITouchList& touches) {
+    if (sDITouch) sDITouch->end(touches);
+}
+
+void DITouch::touchesCancelled(const DITouchList& touches) {
+    if (sDITouch) sDITouch->end(touches);
+}
+
+void DITouch::touchStrokeIntro() {
+    DITouch& self = current();
+    u32 held = 0;
+    for (const DIFinger& f : self.mFingers.finger) {
+        if (f.down()) held |= f.keyBit;
+    }
+    self.mHeld = held;
+    self.mPress = (held & ~self.mState) | self.mPressed;
+    self.mOffUp = self.mReleased;
+    self.mState = held;
+    self.mPressed = 0;
+    self.mReleased = 0;
+}
+
+void DITouch::touchStrokeOutro() {
+    for (DIFinger& f : current().mFingers.finger) {
+        if (f.down()) ++f.frameCount;
+    }
+}
+
+void DITouch::touchReset() {
+    DITouch& self = current();
+    self.mHeld = self.mPressed = self.mReleased = self.mState = self.mPress = 0;
+    for (DIFinger& f : self.mFingers.finger) f = DIFinger();
+}
+
+DIFinger& DITouch::ditFinger(u32 id) {
+    ddAborter(id > 4, __PRETTY_FUNCTION__, __FILE__, __LINE__, "fingerID %d\n", int(id));
+    return current().mFingers.finger[id];
+}
+
+int DITouch::ditRegionToFinger(DTRegion& region) {
+    DIFinger* fingers = current().mFingers.finger;
+    for (int i = 0; i < DIFingers::kCount; ++i) {
+        if (fingers[i].down() && region.dtrEvaluate(fingers[i].current) > 0) return i;
+    }
+    return DIFingers::kCount;
+}
+
+bool DITouch::ditEvaluateScratch(u32 mask, float vx, float vy) {
+    const float d = std::sqrt(vx * vx + vy * vy);
+    for (const DIFinger& f : current().mFingers.finger) {
+        if (!f.down() || !(f.keyBit & mask)) continue;
+        // The movement's length along v must reach |v|; a zero v never matches.
+        if (d <= (vx * f.movement.x + vy * f.movement.y) / d) return true;
+    }
+    return false;
+}
+
+u32 gInputState() { return DITouch::current().mState; }
+u32 gInputPress() { return DITouch::current().mPress; }
+u32 gInputOffUp() { return DITouch::current().mOffUp; }
+bool gInputScratch(u32 mask, float vx, float vy) { return DITouch::ditEvaluateScratch(mask, vx, vy); }
+
+bool gInputRegion(DTRegion& region) { return DITouch::ditRegionToFinger(region) < DIFingers::kCount; }
+
+DTRegion* gInputRegion(int slot) {
+    if (slot < 0 || slot >= DTRegion::kSlots) return nullptr;
+    return DTRegion::dtrsmRegionList[slot];
+}
+
+DIFinger& gInputFinger(u32 id) { return DITouch::ditFinger(id); }
+
+int gInputFingerID(int slot) {
+    DTRegion* region = gInputRegion(slot);
+    return region ? DITouch::ditRegionToFinger(*region) : DIFingers::kCount;
+}
+
+void gInputReset() { DITouch::touchReset(); }

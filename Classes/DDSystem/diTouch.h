@@ -1,0 +1,154 @@
+#pragma once
+// Touch input of the play screens: up to five fingers in play-field coordinates, and up to 32
+// touch regions. Each finger belongs to the region it touched down on; per frame the game asks
+// which regions are held, newly pressed, or released over the same region (a completed tap).
+// The bit sets are frozen at the start of each frame so every actor of a frame sees the same input.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+using u32 = uint32_t;
+
+// One touch as the host's multi-touch listener hands it over: the engine's touch object (which
+// stays the same for the whole life of a touch; the fingers compare it) and its location in view
+// (design-resolution units, y growing down).
+struct DITouchPoint {
+    const void* touch = nullptr;
+    engine::Vec2 location;
+};
+using DITouchList = std::vector<DITouchPoint>;
+
+// A touchable area of the field, registered in the first free of 32 slots.
+class DTRegion {
+public:
+    DTRegion();
+    // Asserts that the slot still holds this region, then frees it.
+    virtual ~DTRegion();
+    DTRegion(const DTRegion&) = delete;
+    DTRegion& operator=(const DTRegion&) = delete;
+
+    // The distance from the region's centre when the point is inside, else 0. Callers take > 0
+    // as inside, so the exact centre counts as outside.
+    virtual float dtrEvaluate(engine::Vec2& point) = 0;
+
+    int dtrSlot() const { return mSlot; }
+    unsigned dtrUnique() const { return mUnique; }
+
+    static constexpr int kSlots = 32;
+    // The key of no region.
+    static constexpr int kNoKey = 32;
+
+    // Deletes the region in a slot; a negative slot does nothing.
+    static void dtrsRemove(int slot);
+    // The region key of a touch (its slot, or 32) and its bit (0 for none).
+    static int dtrsTouchToKeyID(const DITouchPoint& touch);
+    static u32 dtrsTouchToBits(const DITouchPoint& touch);
+    // The region for a field point: the nearest centre, or the newest / oldest containing it.
+    static int dtrsEvaluateNearest(engine::Vec2& point);
+    static int dtrsEvaluateUniqueInverseOrder(engine::Vec2& point);
+    static int dtrsEvaluateUniqueOrder(engine::Vec2& point);
+
+    static DTRegion* dtrsmRegionList[kSlots];
+    static unsigned dtrsmUniqueNumber;
+
+private:
+    int mSlot = kNoKey;
+    unsigned mUnique = 0;
+};
+
+// An axis-aligned rectangle with its top-left corner at (x, y); edges are inside.
+class DTRegionRect : public DTRegion {
+public:
+    DTRegionRect(float x, float y, float w, float h);
+    float dtrEvaluate(engine::Vec2& point) override;
+
+private:
+    engine::Vec2 mCentre;
+    engine::Vec2 mHalf;
+};
+
+// A circle around (x, y); the rim is inside.
+class DTRegionSphere : public DTRegion {
+public:
+    DTRegionSphere(float x, float y, float r);
+    float dtrEvaluate(engine::Vec2& point) override;
+
+private:
+    engine::Vec2 mCentre;
+    float mRadius;
+};
+
+struct DIFinger {
+    // The touch this finger follows; none means the slot is free.
+    const void* touch = nullptr;
+    // Frames the finger has been down.
+    int frameCount = 0;
+    int key = DTRegion::kNoKey;
+    u32 keyBit = 0;
+    engine::Vec2 start;
+    engine::Vec2 current;
+    engine::Vec2 movement;
+
+    bool down() const { return touch != nullptr; }
+};
+
+struct DIFingers {
+    static constexpr int kCount = 5;
+    DIFinger finger[kCount];
+
+    // Gives a touch the first free finger; a sixth touch is ignored. Returns the finger or none.
+    DIFinger* entry(const DITouchPoint& touch, const engine::Vec2& position);
+    DIFinger* find(const void* touch);
+};
+
+// The touch manager; one instance, living as long as the game system.
+class DITouch {
+public:
+    static void initialDITouch();
+    static void deallocDITouch();
+
+    // The four handlers of the host's multi-touch listener (they run between frames).
+    static void touchesBegan(const DITouchList& touches);
+    static void touchesMoved(const DITouchList& touches);
+    static void touchesEnded(const DITouchList& touches);
+    static void touchesCancelled(const DITouchList& touches);
+
+    // Frame start freezes the bits; frame end counts the frames of the fingers that are down.
+    static void touchStrokeIntro();
+    static void touchStrokeOutro();
+    static void touchReset();
+
+    static DIFinger& ditFinger(u32 id);
+    static int ditRegionToFinger(DTRegion& region);
+    static bool ditEvaluateScratch(u32 mask, float vx, float vy);
+
+    // The touch manager; its absence is a fatal assertion.
+    static DITouch& current();
+    static DITouch* sDITouch;
+
+    u32 mHeld = 0;
+    u32 mPressed = 0;
+    u32 mReleased = 0;
+    u32 mState = 0;
+    u32 mPress = 0;
+    u32 mOffUp = 0;
+    DIFingers mFingers;
+
+private:
+    static engine::Vec2 toField(const engine::Vec2& locationInView);
+    void move(DIFinger& finger, const engine::Vec2& position);
+    void release(DIFinger& finger, const DITouchPoint& touch);
+    void end(const DITouchList& touches);
+};
+
+// Queries for the game logic, valid during the frame.
+u32 gInputState();
+u32 gInputPress();
+u32 gInputOffUp();
+bool gInputScratch(u32 mask, float vx, float vy);
+bool gInputRegion(DTRegion& region);
+DTRegion* gInputRegion(int slot);
+DIFinger& gInputFinger(u32 id);
+int gInputFingerID(int slot);
+void gInputReset();

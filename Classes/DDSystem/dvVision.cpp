@@ -1,0 +1,71 @@
+#include "Classes/DDSystem/dvVision.h"
+
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddSystem.h"
+
+DSVision* DSVision::dvmThis = nullptr;
+
+DVDraw::DVDraw(DV_CARD card) : mCard(card) {
+    ddAborter(card < 0 || card >= DV_CARD_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DV_CARD %d", card);
+    DSVision* vision = DSVision::dvmThis;
+    ddAborter(vision == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no DSVision");
+    mNext = vision->mCards[card];
+    if (mNext) mNext->mPrev = this;
+    vision->mCards[card] = this;
+}
+
+DVDraw::~DVDraw() {
+    if (mPrev) mPrev->mNext = mNext;
+    if (mNext) mNext->mPrev = mPrev;
+    DSVision* vision = DSVision::dvmThis;
+    if (vision) {
+        if (vision->mCards[mCard] == this) vision->mCards[mCard] = mNext;
+        if (vision->mSave == this) vision->mSave = mNext;
+    }
+}
+
+DSVision::DSVision() {
+    ddAborter(dvmThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    dvmThis = this;
+}
+
+DSVision::~DSVision() {
+    ddAborter(dvmThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    dvmThis = nullptr;
+}
+
+DVDraw* DSVision::dvFirst(DV_CARD card) const {
+    ddAborter(card < 0 || card >= DV_CARD_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DV_CARD %d", card);
+    return mCards[card];
+}
+
+void DSVision::dvVisionInitial() {
+    for (DVDraw*& head : mCards) head = nullptr;
+    if (ddPlayLinks().cardSetup) ddPlayLinks().cardSetup();
+}
+
+void DSVision::dvVisionDispose() {
+    for (DVDraw*& head : mCards) {
+        while (head) delete head;  // the destructor moves the head on
+    }
+}
+
+void DSVision::dvVisionProcess() {
+    for (int card = 0; card < DV_CARD_MAX; ++card) {
+        DVDraw* head = mCards[card];
+        if (!head) continue;
+        head->dvdIntro();
+        int retired = 0;
+        for (DVDraw* draw = head; draw; draw = mSave) {
+            mSave = draw->mNext;
+            if (draw->dvdDraw() == 0) {
+                ddAborter(retired >= kRetireMax, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                          "card %d retires over %d", card, kRetireMax);
+                mRetire[retired++] = draw;
+            }
+        }
+        mSave = nullptr;
+        head->dvdOutro();
+        for (int i = 0; i < retired; ++i) delete mRetire[i];
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Game-wide globals of the play field: screen metrics, hi-speed coefficients, the song name and
+// the mode and settings queries. The play field is a 320 x 480 virtual area centred on (160, 240).
+#include <string>
+
+extern float gScrW, gScrH;
+extern float gScrW_2, gScrH_2;
+extern float gScrTopX, gScrTopY;
+extern float gScrWBlank;
+extern float gScrGmW;
+extern float gScrDiagonalR;
+// Touch positions map to the field as x * gTouchWco + gTouchWofs (and likewise for y).
+extern float gTouchWofs, gTouchHofs;
+extern const float gTouchWco, gTouchHco;
+
+extern float gHiSpeedCo, gHiSpeedCo05;
+
+// Sets the screen metrics for a virtual screen of w x h field units.
+void gSetScreenSize(float w, float h);
+// gHiSpeedCo := level * 0.5 + 1; gHiSpeedCo05 := (gHiSpeedCo - 1) * 0.5 + 1.
+void gSetupHiSpeedCo(int level);
+
+// The moving-bar and note-speed preferences of the player's settings.
+bool gFixedBar();
+int gHiSpeed();
+// The calibration preference in milliseconds.
+int gCalibrate();
+
+// True exactly in the recording and editing stage / the chart viewer stage.
+bool gEditMode();
+bool gViewerMode();
+
+// Replaces the music clock with the one of the current stage and starts its count-in.
+void gMusicStart();
+
+const std::string& gSongName();
+void gSetSongName(const std::string& name);
