@@ -4,9 +4,12 @@
 // Each module fills in its entries when the program starts. An empty entry means the module is
 // not linked in: the game system then skips that step (settings read as their defaults), except
 // for the stage maker, without which no stage can be built (fatal, as for an unknown stage).
+#include <functional>
+
 #include "Classes/DDSystem/RuraZizoredorTypes.h"
 
 class DDStroke;
+class DDLoadingView;
 
 struct DDPlayLinks {
     // Creates the stage object for a stage value 2-7.
@@ -24,6 +27,13 @@ struct DDPlayLinks {
     void (*pauseByButton)() = nullptr;
     // Opens the chart editor's pause menu, if the editor UI exists.
     void (*openEditorPauseMenu)() = nullptr;
+    // Ends the play screen with an end status (3 quit).
+    void (*endScreen)(int endStatus) = nullptr;
+    // The video duration in seconds of the chart record being played.
+    float (*recordDuration)() = nullptr;
+    // Puts a loading overlay with its cancel button enabled over the current scene (z-order 1000);
+    // none when the overlay module is absent.
+    DDLoadingView* (*makeLoadingView)(std::function<void()> onCancel) = nullptr;
 };
 
 DDPlayLinks& ddPlayLinks();

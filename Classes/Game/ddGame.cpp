@@ -1,8 +1,11 @@
 #include "Classes/Game/ddGame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 
 float gScrW = 320, gScrH = 480;
@@ -52,3 +55,29 @@ std::string& songName() {
 
 const std::string& gSongName() { return songName(); }
 void gSetSongName(const std::string& name) { songName() = name; }
+
+void gMusicStart() {
+    delete DDMusicPlayer::sMU;
+    const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 0;
+    DDMusicPlayer* clock = nullptr;
+    float factor = 0;
+    switch (stage) {
+        case 2:
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+            clock = new DDYoutubePlayer();
+            factor = 1;
+            break;
+        case 4:
+            clock = new DDDummyPlayer();
+            factor = 0;
+            break;
+        default:
+            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "gMusicStart() stage %d", stage);
+    }
+    clock->mCalibration = gCalibrate() * 0.001f * factor;
+    // At least one second of count-in; a positive calibration starts the clock earlier still.
+    clock->muPlay(std::min(-1.0f - clock->mCalibration, -1.0f));
+}

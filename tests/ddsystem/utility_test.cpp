@@ -15,12 +15,15 @@ TEST(Clocks, GetSecHasMillisecondResolutionOnTheEngineClock) {
 }
 
 TEST(Clocks, ProgramBaseIsSetOnceAndStageClockCanStartAtAnyReading) {
-    engine::ManualClock clock(5.0);
+    // The program base is process-wide and may already be set (by the system clock) by an earlier
+    // test, so virtual time starts at the real wall-clock time here.
+    engine::ManualClock clock(0.0, engine::SystemClock().epochSeconds());
     engine::ScopedClock scope(clock);
     ddTimerInitial();
+    const float before = ddTimerPassage();
     clock.advance(2.0);
     ddTimerInitial();
-    EXPECT_NEAR(ddTimerPassage(), 2.0f, 1e-3);
+    EXPECT_NEAR(ddTimerPassage() - before, 2.0f, 2e-3);
 
     ddStageTimerInitial();
     clock.advance(0.5);

@@ -1,0 +1,297 @@
+#include "Classes/DDSystem/ddAudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddSystem.h"
+#include "Classes/DDSystem/ddTimer.h"
+#include "Classes/DDSystem/ddView.h"
+#include "Classes/scene/YoutubeWebPlayer.h"
+#include "engine/core/Log.h"
+
+DDMusicPlayer* DDMusicPlayer::sMU = nullptr;
+DDYoutubePlayer* DDYoutubePlayer::sYT = nullptr;
+DDDummyPlayer* DDDummyPlayer::sDU = nullptr;
+
+// Base clock.
+
+DDMusicPlayer::DDMusicPlayer() : DSAction(0) {
+    ddAborter(sMU != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "double");
+    sMU = this;
+    ddStageTimerInitial();
+}
+
+DDMusicPlayer::~DDMusicPlayer() {
+    ddAborter(sMU != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    sMU = nullptr;
+}
+
+int DDMusicPlayer::daAction() {
+    switch (mState) {
+        case kStopped:
+            break;
+        case kPreparing:
+            muStatePrep();
+            break;
+        case kPlaying:
+            muStatePlay();
+            break;
+        case kSeeking:
+        case kPaused:
+            muStateSeek();
+            break;
+        default:
+            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "state %d", mState);
+    }
+    return 1;
+}
+
+void DDMusicPlayer::muPlay(float prepSec) {
+    ddAborter(prepSec > 0, __PRETTY_FUNCTION__, __FILE__, __LINE__, "muPlay prepSec = %f", double(prepSec));
+    mState = kPreparing;
+    mTime = prepSec;
+    ddStageTimerInitial(prepSec);
+}
+
+void DDMusicPlayer::muStatePrep() {
+    mLast = mTime;
+    mTime = ddStageTimerPassage();
+    if (mTime >= -1.0f / 60.0f) muPlay();
+}
+
+void DDMusicPlayer::muStatePlay() {
+    const float a = std::max(muCurrent(), 0.0f);
+    const float p = ddStageTimerPassage();
+    if (a == mLast) {
+        mTime = p;
+    } else {
+        const float d = a - p;
+        mTime = (d > 0 || d <= -0.3f) ? a : p + d * 0.03125f;
+    }
+    ddStageTimerInitial(mTime);
+    mLast = a;
+}
+
+void DDMusicPlayer::muStateSeek() {
+    mLast = mTime;
+    ddStageTimerInitial(mTime);
+}
+
+void DDMusicPlayer::muStatePause() {}
+
+// Video clock.
+
+namespace {
+YoutubeWebPlayer* player() { return YoutubeWebPlayer::sInstance; }
+}  // namespace
+
+DDYoutubePlayer::DDYoutubePlayer() {
+    ddAborter(sYT != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "double");
+    sYT = this;
+    if (player()) player()->setVisible(false);
+}
+
+DDYoutubePlayer::~DDYoutubePlayer() {
+    ddAborter(sYT != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    sYT = nullptr;
+    if (player()) player()->pause();
+    mTime = 0;
+    mLast = 0;
+}
+
+void DDYoutubePlayer::muPlay(float prepSec) {
+    DDMusicPlayer::muPlay(prepSec);
+    if (player()) player()->mute(true);
+}
+
+void DDYoutubePlayer::muPlay() {
+    if (mState == kPlaying) return;
+    mState = kPlaying;
+    mTolerance = 0;
+    mLast = mTime;
+    ddStageTimerInitial(mTime);
+    if (player()) player()->play();
+}
+
+void DDYoutubePlayer::muStop() {
+    if (mState == kStopped) return;
+    if (player()) {
+        player()->pause();
+        player()->seek(0);
+    }
+    mTolerance = 0;
+    mState = kStopped;
+    mTime = 0;
+    mLast = 0;
+    ddStageTimerInitial(0);
+}
+
+void DDYoutubePlayer::muSeek(float s) {
+    s = std::max(s, 0.0f);
+    if (player()) player()->seek(s);
+    mState = kSeeking;
+    mTolerance = 0;
+    mTime = mLast = s;
+    ddStageTimerInitial(s);
+}
+
+void DDYoutubePlayer::muPause() {
+    if (mState == kPaused) return;
+    if (player()) player()->pause();
+    mState = kPaused;
+    mTolerance = 0;
+    mTime = mLast = std::max(muCurrent(), 0.0f);
+    ddStageTimerInitial(mTime);
+}
+
+bool DDYoutubePlayer::muIsPlaying() { return mState == kPlaying; }
+
+bool DDYoutubePlayer::muIsFinished() {
+    if (!player()) return false;
+    return player()->getPlayerState() == YoutubeWebPlayer::kEnd ||
+           player()->getCurrentTime() > player()->getDuration() - 0.2f;
+}
+
+float DDYoutubePlayer::muCurrent() { return player() ? player()->getCurrentTime() : 0.0f; }
+
+bool DDYoutubePlayer::muIsPlayingByAPI() {
+    return player() && player()->getPlayerState() == YoutubeWebPlayer::kPlay;
+}
+
+void DDYoutubePlayer::muStateSeek() {}
+
+void DDYoutubePlayer::muStatePause() {}
+
+void DDYoutubePlayer::holdAtMinusOne() {
+    if (mTime >= -1.0f) {
+        mTime = -1.0f;
+        ddStageTimerInitial(-1.0f);
+    }
+}
+
+void DDYoutubePlayer::requestLoadingView() {
+    // One request at a time: the overlay is made after this frame, on the main thread.
+    if (mLoadingViewRequested) return;
+    mLoadingViewRequested = true;
+    DDYoutubePlayer* self = this;
+    ddRunOnMainThread([self] {
+        if (sYT != self) return;  // the clock ended before the overlay was made
+        self->mLoadingViewRequested = false;
+        if (!ddPlayLinks().makeLoadingView) return;
+        self->mLoadingView = ddPlayLinks().makeLoadingView([] {
+            engine::log("onCancel");
+            if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(3);
+        });
+    });
+}
+
+void DDYoutubePlayer::removeLoadingView() {
+    DDLoadingView* view = mLoadingView;
+    mLoadingView = nullptr;
+    if (view) ddRunOnMainThread([view] { view->remove(); });
+}
+
+void DDYoutubePlayer::muStatePrep() {
+    mLast = mTime;
+    mTime = ddStageTimerPassage();
+    YoutubeWebPlayer* video = player();
+    const float loaded = video ? video->getLoadedFraction() : 0.0f;
+    if (mLoadingView) mLoadingView->setNumber(int(loaded * 100));
+
+    switch (mPrepStep) {
+        case 0:
+            if (!mLoadingView) {
+                requestLoadingView();
+                break;
+            }
+            holdAtMinusOne();
+            if (!video || video->getPlayerState() == YoutubeWebPlayer::kNone) break;
+            if (loaded < 1.0f) {
+                mPrepStep = 1;
+                video->mute(true);
+            } else {
+                mPrepStep = 3;
+                video->seek(0);
+                removeLoadingView();
+            }
+            break;
+        case 1: {
+            holdAtMinusOne();
+            if (!video) break;
+            const float loadedSeconds = video->getDuration() * loaded;
+            const float recordDuration = ddPlayLinks().recordDuration ? ddPlayLinks().recordDuration() : 0.0f;
+            // A record without a duration can only rely on the 15 s rule.
+            const bool enough = (recordDuration > 0 && loadedSeconds / recordDuration >= 0.3f) || loadedSeconds >= 15.0f;
+            if (enough && video->getCurrentTime() >= 0.5f && mLoadingView) {
+                mPrepStep = 2;
+                mLoadingView->setButtonType(1, [] {
+                    engine::log("onStart");
+                    DDYoutubePlayer* clock = sYT;
+                    if (!clock) return;
+                    clock->mPrepStep = 3;
+                    if (player()) player()->seek(0);
+                    clock->removeLoadingView();
+                });
+            }
+            break;
+        }
+        case 2:
+            mTime = -1.0f;
+            ddStageTimerInitial(-1.0f);
+            if (loaded >= 1.0f && mLoadingView) mLoadingView->setLoadingStatus(1);
+            break;
+        case 3:
+            if (video && video->getCurrentTime() <= 0.2f) {
+                video->pause();
+                mPrepStep = 4;
+                mTime = -1.5f;
+                ddStageTimerInitial(-1.5f);
+            }
+            break;
+        case 4:
+            if (mTime >= -0.05f) {
+                mTime = -0.05f;
+                ddStageTimerInitial(-0.05f);
+                muPlay();
+                if (video) {
+                    video->setVisible(true);
+                    video->mute(false);
+                }
+            }
+            break;
+        default:
+            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "prep step %d", mPrepStep);
+    }
+}
+
+void DDYoutubePlayer::muStatePlay() {
+    const float a = std::max(muCurrent(), 0.0f);
+    float p = ddStageTimerPassage();
+    if (a != mLast) {
+        // A new report: loosen the band by at most 1/30 s towards 0.5 s and catch up any lead.
+        mTolerance += std::clamp(0.5f - mTolerance, -1.0f / 30.0f, 1.0f / 30.0f);
+        mRemainder = std::max(a - p, 0.0f);
+        mLast = a;
+    } else if (std::fabs(a - p) > mTolerance) {
+        p = std::clamp(p, a - mTolerance, a + mTolerance);
+        ddStageTimerInitial(p);
+        mRemainder = 0;
+    }
+    const float k = mRemainder * 0.02f;
+    mRemainder -= k;
+    mTime = p + k;
+    ddStageTimerInitial(mTime);
+}
+
+// Silent timer.
+
+DDDummyPlayer::DDDummyPlayer() {
+    ddAborter(sDU != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDU double");
+    sDU = this;
+}
+
+DDDummyPlayer::~DDDummyPlayer() {
+    ddAborter(sDU != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDU disappear");
+    sDU = nullptr;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The music clocks. Everything in play is timed by one clock: the video clock follows the
+// embedded video player, whose position arrives now and then and late, by running on the stage
+// clock and steering towards the reports; before the music it counts in from a negative time while
+// the video buffers. The silent timer serves the chart viewer, which moves it itself.
+// The play time is sMU->mTime + sMU->mCalibration.
+#include <functional>
+
+#include "Classes/DDSystem/dsAction.h"
+
+// The loading overlay the video clock shows while the video buffers.
+class DDLoadingView {
+public:
+    virtual ~DDLoadingView() = default;
+    // The loaded share in percent.
+    virtual void setNumber(int percent) = 0;
+    // Type 1 turns the cancel button into a start button that calls onStart.
+    virtual void setButtonType(int type, std::function<void()> onStart) = 0;
+    // Status 1 shows the video as fully loaded.
+    virtual void setLoadingStatus(int status) = 0;
+    // Takes the overlay off the screen; the object is gone afterwards.
+    virtual void remove() = 0;
+};
+
+class DDMusicPlayer : public DSAction {
+public:
+    enum : int { kStopped = 0, kPreparing = 1, kPlaying = 2, kSeeking = 3, kPaused = 4 };
+
+    DDMusicPlayer();
+    ~DDMusicPlayer() override;
+    int daAction() override;
+
+    virtual void muStatePrep();
+    virtual void muStatePlay();
+    virtual void muStateSeek();
+    virtual void muStatePause();
+    // Starts the count-in at prepSec (not positive).
+    virtual void muPlay(float prepSec);
+    virtual void muPlay() = 0;
+    virtual void muStop() = 0;
+    virtual void muSeek(float s) = 0;
+    virtual void muPause() = 0;
+    virtual bool muIsPlaying() = 0;
+    virtual bool muIsFinished() = 0;
+    virtual float muCurrent() = 0;
+    virtual bool muIsPlayingByAPI() = 0;
+
+    // Seconds added to the time to give the play time.
+    float mCalibration = 0;
+    int mState = kStopped;
+    // Seconds; negative during the count-in.
+    float mTime = 0;
+    // The previous time, or for the video clock the last position the player reported.
+    float mLast = 0;
+
+    static DDMusicPlayer* sMU;
+};
+
+class DDYoutubePlayer : public DDMusicPlayer {
+public:
+    DDYoutubePlayer();
+    ~DDYoutubePlayer() override;
+
+    void muStatePrep() override;
+    void muStatePlay() override;
+    void muStateSeek() override;
+    void muStatePause() override;
+    void muPlay(float prepSec) override;
+    void muPlay() override;
+    void muStop() override;
+    void muSeek(float s) override;
+    void muPause() override;
+    bool muIsPlaying() override;
+    bool muIsFinished() override;
+    float muCurrent() override;
+    bool muIsPlayingByAPI() override;
+
+    // 0 waiting for the player, 1 buffering, 2 waiting for the start button, 3 rewinding, 4 count-in.
+    int mPrepStep = 0;
+    // How far, in seconds, the clock may run from the last report (0 ... 0.5).
+    float mTolerance = 0;
+    // The part of a report's lead the clock has still to catch up.
+    float mRemainder = 0;
+    DDLoadingView* mLoadingView = nullptr;
+
+    static DDYoutubePlayer* sYT;
+
+private:
+    // Holds the count-in at -1 s while the video is not ready.
+    void holdAtMinusOne();
+    void requestLoadingView();
+    void removeLoadingView();
+    bool mLoadingViewRequested = false;
+};
+
+class DDDummyPlayer : public DDMusicPlayer {
+public:
+    DDDummyPlayer();
+    ~DDDummyPlayer() override;
+
+    void muStatePrep() override {}
+    void muStatePlay() override {}
+    void muStateSeek() override {}
+    void muPlay() override {}
+    void muStop() override {}
+    void muSeek(float s) override { mTime = s > 0 ? s : 0; }
+    void muPause() override {}
+    virtual void muReset() {}
+    bool muIsPlaying() override { return false; }
+    bool muIsFinished() override { return false; }
+    float muCurrent() override { return mTime; }
+    bool muIsPlayingByAPI() override { return false; }
+
+    static DDDummyPlayer* sDU;
+};

@@ -1,0 +1,144 @@
+#include "Classes/scene/YoutubeWebPlayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddUtility.h"
+#include "Classes/DDSystem/ddView.h"
+#include "engine/core/Log.h"
+#include "engine/web/WebView.h"
+
+YoutubeWebPlayer* YoutubeWebPlayer::sInstance = nullptr;
+
+YoutubeWebPlayer::YoutubeWebPlayer() {
+    sInstance = this;
+    mWebView = engine::WebView::create();
+    if (!mWebView) return;  // no web view on this platform: the player stays silent
+    mWebView->retain();
+    // The player covers the whole screen behind the play field.
+    const engine::Size visible = ddViewDesignResolution();
+    mWebView->setFrame(engine::Rect(0, 0, visible.width, visible.height));
+    mWebView->setOnShouldStartLoading(
+        [this](engine::WebView*, const std::string& url) { return onShouldStartLoading(url); });
+    mWebView->setOnDidFinishLoading([this](engine::WebView*, const std::string&) { evaluate("window.scrollTo(0, 1);"); });
+    mWebView->setOnJSCallback([](engine::WebView*, const std::string& message) {
+        engine::log("onJSCallBack, url is %s", message.c_str());
+    });
+}
+
+YoutubeWebPlayer::~YoutubeWebPlayer() {
+    if (mWebView) {
+        evaluate("player.stopVideo();");
+        evaluate("player.destroy();");
+        mWebView->setOnShouldStartLoading(nullptr);
+        mWebView->setOnDidFinishLoading(nullptr);
+        mWebView->setOnJSCallback(nullptr);
+        mWebView->release();
+        mWebView = nullptr;
+    }
+    if (sInstance == this) sInstance = nullptr;
+}
+
+void YoutubeWebPlayer::evaluate(const std::string& script) {
+    if (mWebView) mWebView->evaluateJS(script);
+}
+
+void YoutubeWebPlayer::play() {
+    engine::log("YoutubeWebPlayer::play **********************");
+    setVolume(100);
+    evaluate("player.playVideo();");
+    mState = kCommandSent;
+}
+
+void YoutubeWebPlayer::pause() {
+    engine::log("YoutubeWebPlayer::pause");
+    evaluate("player.pauseVideo();");
+    mState = kPause;
+}
+
+void YoutubeWebPlayer::seek(float s) {
+    engine::log("YoutubeWebPlayer::seekTo %f", double(s));
+    char script[64];
+    std::snprintf(script, sizeof(script), "player.seekTo( %lf, true );", double(s));
+    evaluate(script);
+    mState = kCommandSent;
+}
+
+void YoutubeWebPlayer::mute(bool on) {
+    engine::log("YoutubeWebPlayer::mute %d", on ? 1 : 0);
+    evaluate(on ? "player.mute();" : "player.unMute();");
+}
+
+void YoutubeWebPlayer::setVolume(int v) {
+    mVolume = v < 0 ? 0 : (v > 100 ? 100 : v);
+    char script[40];
+    std::snprintf(script, sizeof(script), "player.setVolume( %d );", mVolume);
+    evaluate(script);
+}
+
+void YoutubeWebPlayer::setVisible(bool visible) {
+    if (mWebView) mWebView->setVisible(visible);
+}
+
+bool YoutubeWebPlayer::getSchemeCommand(const std::string& url, std::string& name, std::vector<std::string>& args) {
+    const std::vector<std::string> scheme = split(url, ':');
+    if (scheme.size() < 2 || scheme[0] != "native") return false;
+    const std::string& call = scheme[1];
+    if (split(call, '(').size() < 2) return false;
+    const auto open = call.find('(');
+    name = call.substr(0, open);
+    std::string inside = call.substr(open + 1);
+    if (!inside.empty()) inside.pop_back();  // the closing parenthesis
+    args = split(inside, ',');
+    return true;
+}
+
+namespace {
+// A missing or malformed argument reads as 0, so a short report cannot fail.
+float argFloat(const std::vector<std::string>& args, std::size_t i) {
+    return i < args.size() ? std::strtof(args[i].c_str(), nullptr) : 0.0f;
+}
+}  // namespace
+
+bool YoutubeWebPlayer::onShouldStartLoading(const std::string& url) {
+    engine::log("YoutubeWebPlayer url is %s", url.c_str());
+    if (url.find("youtubePlay") != std::string::npos) {
+        mute(true);
+        play();
+        return false;
+    }
+    std::string name;
+    std::vector<std::string> args;
+    if (!getSchemeCommand(url, name, args)) {
+        engine::log("\tnot command... url %s", url.c_str());
+        return true;
+    }
+    struct Rule {
+        const char* word;
+        int state;
+    };
+    // The first rule whose word the name contains wins; the test is case-sensitive, so
+    // "seekBuffering" does not match "buffering".
+    static const Rule kStates[] = {{"non", kNone},       {"cued", kCued},          {"end", kEnd},
+                                   {"play", kPlay},      {"pause", kPause},        {"buffering", kBuffering},
+                                   {"seekBuffering", kSeekBuffering}, {"loadBusy", kLoadBusy}};
+    for (const Rule& rule : kStates) {
+        if (name.find(rule.word) != std::string::npos) {
+            mState = rule.state;
+            return false;
+        }
+    }
+    if (name.find("error") != std::string::npos) {
+        const int code = args.empty() ? 0 : std::atoi(args[0].c_str());
+        engine::log("youtube Player Error code %d", code);
+        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(3);
+        return false;
+    }
+    if (name.find("status") != std::string::npos) {
+        mPosition = argFloat(args, 0);
+        mLoaded = argFloat(args, 1);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The video player of a play: the video site's player inside a page of the online service, shown
+// in the engine's web view. The game controls it with JavaScript calls; the page reports its state,
+// position and loaded share by navigating to native: addresses, which are intercepted here.
+#include <string>
+#include <vector>
+
+namespace engine {
+class WebView;
+}
+
+class YoutubeWebPlayer {
+public:
+    // Player states, set by the page's reports and ahead of them by the game's own commands.
+    enum : int {
+        kNone = 0,
+        kEnd = 1,
+        kPlay = 2,
+        kPause = 3,
+        kCommandSent = 4,
+        kBuffering = 5,
+        kSeekBuffering = 6,
+        kCued = 7,
+        kLoadBusy = 8,
+    };
+
+    YoutubeWebPlayer();
+    virtual ~YoutubeWebPlayer();
+    YoutubeWebPlayer(const YoutubeWebPlayer&) = delete;
+    YoutubeWebPlayer& operator=(const YoutubeWebPlayer&) = delete;
+
+    void play();
+    void pause();
+    void seek(float s);
+    void mute(bool on);
+    // Clamps to 0-100.
+    void setVolume(int v);
+    int getVolume() const { return mVolume; }
+    void setVisible(bool visible);
+
+    // A native: address split into its command name and arguments; false when it is none.
+    static bool getSchemeCommand(const std::string& url, std::string& name, std::vector<std::string>& args);
+    // The web view's before-load callback: acts on the page's reports and refuses their loads.
+    bool onShouldStartLoading(const std::string& url);
+
+    const std::string& getVideoID() const { return mVideoID; }
+    float getDuration() const { return mDuration; }
+    float getCurrentTime() const { return mPosition; }
+    int getPlayerState() const { return mState; }
+    float getLoadedFraction() const { return mLoaded; }
+    engine::WebView* getWebView() const { return mWebView; }
+
+    static YoutubeWebPlayer* sInstance;
+
+private:
+    void evaluate(const std::string& script);
+
+    std::string mVideoID;
+    float mDuration = 0;
+    float mPosition = 0;
+    int mState = kNone;
+    float mLoaded = 0;
+    int mVolume = 0;
+    engine::WebView* mWebView = nullptr;
+};

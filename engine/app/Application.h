@@ -1,0 +1,35 @@
+#pragma once
+// Services of the application around the game: opening outside addresses, ending the program and
+// its version. A backend installs its implementation; without one, the default of the backend
+// linked into the program is used (the headless one records every call).
+#include <string>
+
+namespace engine {
+
+class Application {
+  public:
+    virtual ~Application() = default;
+
+    // Hands an address to the system (browser, store); false when it could not be opened.
+    virtual bool openURL(const std::string& url) = 0;
+    // Asks the program to end after the current frame.
+    virtual void end() = 0;
+
+    // The application's version text. A setting: $QUILMORA_APP_VERSION, else "1.0.0".
+    std::string getVersion() const;
+
+    // The installed application, else the linked backend's default.
+    static Application& getInstance() {
+        Application* application = installed();
+        return application ? *application : defaultApplication();
+    }
+    // Installs an application (not owned); nullptr goes back to the default.
+    static void install(Application* application);
+
+  private:
+    static Application* installed();
+    // Supplied by the backend linked into the program.
+    static Application& defaultApplication();
+};
+
+}  // namespace engine
