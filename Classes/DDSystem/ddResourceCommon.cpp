@@ -1,6 +1,7 @@
 #include "Classes/DDSystem/ddResourceCommon.h"
 
 #include "Classes/DDSystem/ddSystem.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -107,6 +108,15 @@ void DDResourceCommon::rcTexRemove(DDRC_TEX slot) {
 DVTexture* DDResourceCommon::rcTex(DDRC_TEX slot) const {
     checkSlot(slot, __PRETTY_FUNCTION__);
     return mTex[slot];
+}
+
+std::string ddResourceRoot() { return dvTextureImageScale() < 3.375f ? "drawable_hdpi/game/" : "drawable_xxhdpi/game/"; }
+
+void ddResourceAddSearchPaths() {
+    static const char* const kFolders[] = {"Tex",       "game/effect",     "game/menu", "game/object",   "game/score",
+                                           "calibration/img", "edit/img", "notification/", "preview/img"};
+    const std::string root = ddResourceRoot();
+    for (const char* folder : kFolders) engine::FileUtils::getInstance().addSearchPath(root + folder);
 }
 
 DVTexture* ddTex(DDRC_TEX slot) { return DDResourceCommon::sThis ? DDResourceCommon::sThis->rcTex(slot) : nullptr; }

@@ -127,12 +127,25 @@ void Canvas::fill(const Shape& s, const Paint& p, float feather) {
     }
 }
 
+float Canvas::falloff(float d, float radius) {
+    // exp(-d / r), lowered so that it reaches exactly 0 at 5 r instead of fading forever.
+    constexpr float kFloor = 0.006737947f;  // exp(-5)
+    return std::max(0.0f, (std::exp(-d / radius) - kFloor) / (1 - kFloor));
+}
+
+float Canvas::edgeFade(float x, float y, float radius) const {
+    // Light dies out before the picture's border, so no picture shows its rectangle.
+    const float edge = std::min(std::min(x, mW - x), std::min(y, mH - y));
+    const float t = clamp01(edge / (1.5f * radius));
+    return t * t * (3 - 2 * t);
+}
+
 void Canvas::glow(const Shape& s, RGBA c, float radius) {
     for (int j = 0; j < mPH; ++j) {
         for (int i = 0; i < mPW; ++i) {
             const float x = (i + 0.5f) / mScale, y = (j + 0.5f) / mScale;
             const float d = std::max(0.0f, s(x, y));
-            blendOver(j * mPW + i, c, std::exp(-d / radius));
+            blendOver(j * mPW + i, c, falloff(d, radius) * edgeFade(x, y, radius));
         }
     }
 }
@@ -141,7 +154,7 @@ void Canvas::light(const Shape& s, RGBA c, float radius) {
     for (int j = 0; j < mPH; ++j) {
         for (int i = 0; i < mPW; ++i) {
             const float x = (i + 0.5f) / mScale, y = (j + 0.5f) / mScale;
-            const float k = c.a * std::exp(-std::max(0.0f, s(x, y)) / radius);
+            const float k = c.a * falloff(std::max(0.0f, s(x, y)), radius) * edgeFade(x, y, radius);
             RGBA& d = mPixels[j * mPW + i];
             d.r = std::min(1.0f, d.r + c.r * k);
             d.g = std::min(1.0f, d.g + c.g * k);

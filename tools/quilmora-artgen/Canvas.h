@@ -65,6 +65,8 @@ public:
 
 private:
     void blendOver(int i, const RGBA& c, float coverage);
+    static float falloff(float d, float radius);
+    float edgeFade(float x, float y, float radius) const;
     // A mask of the text's coverage at pixel resolution, centred on (cx, cy).
     std::vector<float> textMask(const std::string& utf8, float cx, float cy, float size) const;
     static std::vector<float> blur(const std::vector<float>& mask, int w, int h, int radius);
