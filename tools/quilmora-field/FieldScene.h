@@ -4,6 +4,7 @@
 // transform, a score header with digit-font prints and hit-effect bursts. The still tool and the
 // draw benchmark use it; it needs a current GL context of the frame size it is given.
 #include <cstdio>
+#include <cstring>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddFont.h"
