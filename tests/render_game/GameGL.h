@@ -14,6 +14,7 @@
 #include "Classes/DDSystem/dvVision.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
 #include "render/GLTestContext.h"
 
 namespace gamegl {
@@ -47,6 +48,9 @@ protected:
     static constexpr int kW = 320, kH = 480;
 
     void SetUp() override {
+        // The last context empties the engine's texture cache when it goes at exit, so the cache
+        // must be made first and outlive it.
+        engine::TextureCache::getInstance();
         mGL = &rendertest::context(kW, kH);
         glViewport(0, 0, kW, kH);
         ddViewSetFrameSize(kW, kH);

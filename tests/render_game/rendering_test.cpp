@@ -13,6 +13,7 @@
 #include "Classes/Game/ddGame.h"
 #include "GameGL.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ TEST_F(Rendering, FileTextureSizesFollowTheDeviceScale) {
     EXPECT_NEAR(t->designSize().width, 640, 1e-3);
     t->release();
     EXPECT_EQ(DVTexture::newImageFile("no_such_picture.png"), nullptr);
+    engine::TextureCache::getInstance().removeTextureForKey(path);
     std::filesystem::remove(path);
 }
 
