@@ -9,7 +9,7 @@ using DDRC_TEX = int;
 constexpr DDRC_TEX DDRC_TEX_MAX = 85;
 
 class DDResourceCommon {
-public:
+  public:
     DDResourceCommon() = default;
     ~DDResourceCommon();
     DDResourceCommon(const DDResourceCommon&) = delete;
@@ -27,7 +27,7 @@ public:
 
     static DDResourceCommon* sThis;
 
-private:
+  private:
     static void checkSlot(DDRC_TEX slot, const char* function);
     DVTexture* mTex[DDRC_TEX_MAX] = {};
 };

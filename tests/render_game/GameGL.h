@@ -44,7 +44,7 @@ engine::Vec2 centroid(const engine::Image& image, Pred pred) {
 }
 
 class GameGL : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kW = 320, kH = 480;
 
     void SetUp() override {

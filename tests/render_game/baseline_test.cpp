@@ -15,8 +15,8 @@ namespace {
 TEST(Lanes, PositionsMapToLanesAtTheBoundaries) {
     const struct {
         s32 p, lane;
-    } cases[] = {{-40, 0}, {0, 0}, {156, 0}, {157, 1}, {310, 1}, {311, 2}, {463, 2},
-                 {464, 3}, {617, 3}, {618, 4}, {768, 4}, {900, 4}};
+    } cases[] = {{-40, 0}, {0, 0},   {156, 0}, {157, 1}, {310, 1}, {311, 2},
+                 {463, 2}, {464, 3}, {617, 3}, {618, 4}, {768, 4}, {900, 4}};
     for (const auto& c : cases) EXPECT_EQ(gBMNotePtoLaneN(c.p), c.lane) << "P = " << c.p;
 }
 
@@ -43,7 +43,7 @@ TEST(LanesDeathTest, AZeroLaneCountIsFatal) {
 
 // The base line on the silent timer, whose time the test sets.
 class BaseLine : public gamegl::GameGL {
-protected:
+  protected:
     void SetUp() override {
         GameGL::SetUp();
         mClock = new DDDummyPlayer();
@@ -109,8 +109,9 @@ TEST_F(BaseLine, PlacePredicatesAndTheOffsetShift) {
     const struct {
         BLPOS pos;
         bool side, center, bottom;
-    } cases[] = {{0, false, false, true}, {1, false, false, true}, {2, false, false, true}, {3, false, true, false},
-                 {4, true, true, false},  {5, true, true, false},  {8, false, false, false}, {9, false, false, false}};
+    } cases[] = {{0, false, false, true},  {1, false, false, true}, {2, false, false, true},
+                 {3, false, true, false},  {4, true, true, false},  {5, true, true, false},
+                 {8, false, false, false}, {9, false, false, false}};
     for (const auto& c : cases) {
         mLine->blSetPosition(c.pos, true);
         EXPECT_EQ(mLine->blIsSide(), c.side) << c.pos;
@@ -150,7 +151,8 @@ TEST_F(BaseLine, FieldTransformPlacesAMarkerWhereTheFormulaSays) {
         };
         new Marker(u, v);
         const engine::Image frame = drawFrame();
-        const engine::Vec2 c = gamegl::centroid(frame, [](gamegl::Pixel px) { return px.r > 128 && px.g < 64; });
+        const engine::Vec2 c =
+            gamegl::centroid(frame, [](gamegl::Pixel px) { return px.r > 128 && px.g < 64; });
         EXPECT_NEAR(c.x, 160 - X, 0.5) << "BLPOS " << pos;
         EXPECT_NEAR(c.y, 240 - Y, 0.5) << "BLPOS " << pos;
     }

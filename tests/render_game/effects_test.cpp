@@ -23,7 +23,7 @@ std::vector<T*> living() {
 }
 
 class Effects : public gamegl::GameGL {
-protected:
+  protected:
     void SetUp() override {
         GameGL::SetUp();
         EOXLauncher::gInitial();

@@ -25,14 +25,16 @@ class Rendering : public GameGL {};
 TEST_F(Rendering, SetupProjectionShowsTheVirtualScreenForTallAndWideFrames) {
     const struct {
         float w, h, scrW, scrH;
-    } frames[] = {{1080, 1920, 320, 1920 * 320 / 1080.0f}, {1024, 768, 1024 * 480 / 768.0f, 480}, {320, 480, 320, 480}};
+    } frames[] = {
+        {1080, 1920, 320, 1920 * 320 / 1080.0f}, {1024, 768, 1024 * 480 / 768.0f, 480}, {320, 480, 320, 480}};
     for (const auto& f : frames) {
         ddViewSetFrameSize(f.w, f.h);
         RuraZizoredor::ddSetDesignResolutionSize();
         ASSERT_NEAR(gScrW, f.scrW, 1e-3);
         ASSERT_NEAR(gScrH, f.scrH, 1e-3);
         for (int which = 0; which < 2; ++which) {
-            engine::MatrixStacks::get().load(engine::MatrixStackType::PROJECTION, engine::Mat4::scaling(3, 3, 3));
+            engine::MatrixStacks::get().load(engine::MatrixStackType::PROJECTION,
+                                             engine::Mat4::scaling(3, 3, 3));
             if (which == 0) {
                 DVDraw2DO().dvdDraw();
             } else {
@@ -77,13 +79,16 @@ DVTexture* cellSheet(int columns, int rows, int cell) {
         for (int x = 0; x < w; ++x) {
             const int i = (y / cell) * columns + x / cell;
             unsigned char* p = &px[(size_t(y) * w + x) * 4];
-            p[0] = (unsigned char)(40 + 15 * i), p[1] = (unsigned char)(250 - 15 * i), p[2] = (unsigned char)(7 * i);
+            p[0] = (unsigned char)(40 + 15 * i), p[1] = (unsigned char)(250 - 15 * i),
+            p[2] = (unsigned char)(7 * i);
             p[3] = 255;
         }
     return new DVTexture(px.data(), PixelFormat::RGBA8888, w, h, engine::Size(float(w), float(h)), 1.0f);
 }
 
-bool isCell(Pixel p, int i) { return std::abs(p.r - (40 + 15 * i)) <= 2 && std::abs(p.g - (250 - 15 * i)) <= 2; }
+bool isCell(Pixel p, int i) {
+    return std::abs(p.r - (40 + 15 * i)) <= 2 && std::abs(p.g - (250 - 15 * i)) <= 2;
+}
 
 TEST_F(Rendering, FontPrintPlacesDigitCellsAndAdvances) {
     DDResourceCommon* table = new DDResourceCommon();
@@ -159,8 +164,9 @@ TEST_F(Rendering, FileTextureSizesFollowTheDeviceScale) {
 
 TEST_F(Rendering, EveryTableSlotLoadsFromTheGeneratedPictures) {
     loadTable();
-    const int slots[] = {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 42, 43, 44, 45, 46,
-                         47, 48, 49, 50, 51, 52, 53, 54, 55, 64, 65, 66, 67, 68, 69, 70, 71, 72, 77, 78, 79, 80, 81, 82, 84};
+    const int slots[] = {1,  2,  3,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 64,
+                         65, 66, 67, 68, 69, 70, 71, 72, 77, 78, 79, 80, 81, 82, 84};
     for (int slot : slots) EXPECT_NE(ddTex(slot), nullptr) << "slot " << slot;
     EXPECT_EQ(ddTex(32), nullptr);
     EXPECT_FALSE(mLog.contains("cannot load"));
@@ -291,7 +297,8 @@ TEST(RenderingDeathTest, BrokenInvariantsAreFatal) {
         {
             DSVision vision;
             DDFont font(0);
-            for (int i = 0; i <= DDFont::kPrintMax; ++i) font.gPringEntry(0, 0, 10, DDColor(0xFFFFFFFFu), "1");
+            for (int i = 0; i <= DDFont::kPrintMax; ++i)
+                font.gPringEntry(0, 0, 10, DDColor(0xFFFFFFFFu), "1");
         },
         "");
     EXPECT_DEATH(

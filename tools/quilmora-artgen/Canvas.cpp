@@ -10,7 +10,9 @@ namespace artgen {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+float clamp01(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
 }  // namespace
 
 RGBA RGBA::hex(unsigned rgb, float a) {
@@ -55,7 +57,7 @@ Shape polygon(std::vector<float> v) {
             const float t = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
             const float bx = wx - ex * t, by = wy - ey * t;
             d = std::min(d, bx * bx + by * by);
-            const bool c1 = y >= v[2 * i + 1], c2 = y < v[2 * j + 1], c3 = ex * wy > ey * wx;
+            const bool c1 = y >= v[2 * i + 1], c2 = y<v[2 * j + 1], c3 = ex * wy> ey * wx;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
         }
         return sign * std::sqrt(d);
@@ -102,8 +104,12 @@ Paint radial(float cx, float cy, float r, RGBA inner, RGBA outer) {
 }
 
 Canvas::Canvas(float w, float h, float scale)
-    : mW(w), mH(h), mScale(scale), mPW(std::max(1, int(std::lround(w * scale)))),
-      mPH(std::max(1, int(std::lround(h * scale)))), mPixels(size_t(mPW) * mPH) {}
+    : mW(w),
+      mH(h),
+      mScale(scale),
+      mPW(std::max(1, int(std::lround(w * scale)))),
+      mPH(std::max(1, int(std::lround(h * scale)))),
+      mPixels(size_t(mPW) * mPH) {}
 
 void Canvas::blendOver(int i, const RGBA& c, float coverage) {
     const float a = clamp01(c.a * coverage);

@@ -39,7 +39,7 @@ Paint linearX(float x0, RGBA c0, float x1, RGBA c1);
 Paint radial(float cx, float cy, float r, RGBA inner, RGBA outer);
 
 class Canvas {
-public:
+  public:
     Canvas(float widthUnits, float heightUnits, float pixelsPerUnit);
 
     float width() const { return mW; }
@@ -56,14 +56,15 @@ public:
     void light(const Shape& s, RGBA c, float radius);
     // Text from the game font, centred on (cx, cy), its em size in units, painted, with an optional
     // dark outline of the given width and a glow of the given radius.
-    void text(const std::string& utf8, float cx, float cy, float size, const Paint& p, RGBA outlineColor = RGBA(),
-              float outlineWidth = 0, RGBA glowColor = RGBA(), float glowRadius = 0);
+    void text(const std::string& utf8, float cx, float cy, float size, const Paint& p,
+              RGBA outlineColor = RGBA(), float outlineWidth = 0, RGBA glowColor = RGBA(),
+              float glowRadius = 0);
 
     // Straight-alpha RGBA8, first row at the top.
     std::vector<unsigned char> toRGBA8() const;
     bool save(const std::string& path) const;
 
-private:
+  private:
     void blendOver(int i, const RGBA& c, float coverage);
     static float falloff(float d, float radius);
     float edgeFade(float x, float y, float radius) const;

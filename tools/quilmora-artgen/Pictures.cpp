@@ -23,7 +23,8 @@ const RGBA kOrange = RGBA::hex(0xFF8A2A);
 // A round note: glow, a gradient body, a white rim and a gloss highlight.
 void noteBody(Canvas& c, float cx, float cy, float r, RGBA color) {
     c.glow(circle(cx, cy, r), color.withAlpha(0.55f), r * 0.18f);
-    c.fill(circle(cx, cy, r), radial(cx - r * 0.3f, cy - r * 0.3f, r * 1.6f, mix(color, kWhite, 0.55f), mix(color, kNavy, 0.35f)));
+    c.fill(circle(cx, cy, r), radial(cx - r * 0.3f, cy - r * 0.3f, r * 1.6f, mix(color, kWhite, 0.55f),
+                                     mix(color, kNavy, 0.35f)));
     c.fill(outline(circle(cx, cy, r - r * 0.06f), r * 0.08f), kWhite);
     c.fill(circle(cx - r * 0.32f, cy - r * 0.38f, r * 0.28f), RGBA(1, 1, 1, 0.35f), r * 0.25f);
 }
@@ -80,8 +81,8 @@ void word(Canvas& c, const std::string& text, float size, RGBA top, RGBA bottom,
 }
 
 // A sheet of characters laid out in cells, columns per row, each centred in its cell.
-void digitSheet(Canvas& c, const std::string& chars, int columns, float cellW, float cellH, float em, RGBA top,
-                RGBA bottom, RGBA edge, float edgeWidth, RGBA glowColor = RGBA()) {
+void digitSheet(Canvas& c, const std::string& chars, int columns, float cellW, float cellH, float em,
+                RGBA top, RGBA bottom, RGBA edge, float edgeWidth, RGBA glowColor = RGBA()) {
     for (size_t i = 0; i < chars.size(); ++i) {
         const float cx = (i % columns + 0.5f) * cellW, cy = (i / columns + 0.5f) * cellH;
         const std::string ch(1, chars[i]);
@@ -94,8 +95,8 @@ void digitSheet(Canvas& c, const std::string& chars, int columns, float cellW, f
             c.fill(roundRect(cx - r * 0.3f, cy - r * 1.35f, r * 0.6f, r * 0.3f, r * 0.1f), top);
             continue;
         }
-        c.text(ch, cx, cy, em, linearY(cy - em * 0.35f, top, cy + em * 0.35f, bottom), edge, edgeWidth, glowColor,
-               glowColor.a > 0 ? em * 0.15f : 0);
+        c.text(ch, cx, cy, em, linearY(cy - em * 0.35f, top, cy + em * 0.35f, bottom), edge, edgeWidth,
+               glowColor, glowColor.a > 0 ? em * 0.15f : 0);
     }
 }
 
@@ -141,7 +142,8 @@ std::string multiplierText(int tenths) {
 
 std::vector<Picture> gamePictures() {
     std::vector<Picture> p;
-    auto add = [&](const std::string& folder, const std::string& name, float w, float h, std::function<void(Canvas&)> draw) {
+    auto add = [&](const std::string& folder, const std::string& name, float w, float h,
+                   std::function<void(Canvas&)> draw) {
         p.push_back({folder, name, w, h, std::move(draw)});
     };
 
@@ -159,7 +161,9 @@ std::vector<Picture> gamePictures() {
         noteBody(c, 22, 22, 17, kGreen);
         for (int k = 0; k < 3; ++k) {
             const float a = kPi * k / 3;
-            c.fill(segment(22 - 9 * std::cos(a), 22 - 9 * std::sin(a), 22 + 9 * std::cos(a), 22 + 9 * std::sin(a), 1.5f), kWhite);
+            c.fill(segment(22 - 9 * std::cos(a), 22 - 9 * std::sin(a), 22 + 9 * std::cos(a),
+                           22 + 9 * std::sin(a), 1.5f),
+                   kWhite);
         }
         c.fill(circle(22, 22, 3), kWhite);
     });
@@ -191,7 +195,8 @@ std::vector<Picture> gamePictures() {
     });
     add("Tex", "curve.png", 44, 44, [](Canvas& c) {
         noteBody(c, 22, 22, 17, kViolet);
-        c.fill(subtract(outline(circle(26, 26, 10), 1.8f), polygon({26, 26, 44, 26, 44, 44, 26, 44})), kWhite);
+        c.fill(subtract(outline(circle(26, 26, 10), 1.8f), polygon({26, 26, 44, 26, 44, 44, 26, 44})),
+               kWhite);
         c.fill(polygon({11, 24, 20, 24, 15.5f, 30}), kWhite);
     });
     add("game/object", "new_bar_img1010.png", 300, 20, [](Canvas& c) {
@@ -228,7 +233,8 @@ std::vector<Picture> gamePictures() {
     add("game/effect", "burst.png", 64, 64, [](Canvas& c) {
         for (int k = 0; k < 12; ++k) {
             const float a = 2 * kPi * k / 12, r0 = (k % 2) ? 10 : 6, r1 = (k % 2) ? 24 : 30;
-            c.fill(segment(32 + r0 * std::cos(a), 32 + r0 * std::sin(a), 32 + r1 * std::cos(a), 32 + r1 * std::sin(a), 1.4f),
+            c.fill(segment(32 + r0 * std::cos(a), 32 + r0 * std::sin(a), 32 + r1 * std::cos(a),
+                           32 + r1 * std::sin(a), 1.4f),
                    RGBA(1, 1, 1, 0.9f), 1.2f);
         }
         c.glow(circle(32, 32, 4), kWhite, 5);
@@ -237,9 +243,8 @@ std::vector<Picture> gamePictures() {
         c.fill(polygon({20, 0, 40, 0, 44, 64, 24, 64}), RGBA(1, 1, 1, 0.35f), 8);
         c.fill(polygon({46, 0, 52, 0, 56, 64, 50, 64}), RGBA(1, 1, 1, 0.25f), 3);
     });
-    add("game/effect", "fadein.png", 32, 64, [](Canvas& c) {
-        c.fill(roundRect(0, 0, 32, 64, 0), linearY(0, RGBA(1, 1, 1, 0), 64, kWhite));
-    });
+    add("game/effect", "fadein.png", 32, 64,
+        [](Canvas& c) { c.fill(roundRect(0, 0, 32, 64, 0), linearY(0, RGBA(1, 1, 1, 0), 64, kWhite)); });
     add("Tex", "box.png", 32, 32, [](Canvas& c) {
         c.fill(outline(roundRect(3, 3, 26, 26, 5), 1.2f), kWhite);
         c.fill(roundRect(5, 5, 22, 22, 4), RGBA(1, 1, 1, 0.18f));
@@ -247,7 +252,8 @@ std::vector<Picture> gamePictures() {
 
     // ---- header, gauge and timer
     add("game/score", "game_header_bar.png", 320, 62, [](Canvas& c) {
-        c.fill(roundRect(-10, -10, 340, 68, 10), linearY(0, RGBA::hex(0x0E2244, 0.92f), 58, RGBA::hex(0x06101F, 0.85f)));
+        c.fill(roundRect(-10, -10, 340, 68, 10),
+               linearY(0, RGBA::hex(0x0E2244, 0.92f), 58, RGBA::hex(0x06101F, 0.85f)));
         c.glow(segment(0, 58, 320, 58, 0.5f), kCyan.withAlpha(0.6f), 1.5f);
         c.fill(segment(0, 58, 320, 58, 0.6f), kCyan);
         c.fill(outline(circle(23, 23, 17), 1.0f), RGBA(1, 1, 1, 0.6f));
@@ -273,7 +279,8 @@ std::vector<Picture> gamePictures() {
         c.fill(outline(circle(18, 18, 16), 1.0f), RGBA(1, 1, 1, 0.85f));
         for (int k = 0; k < 12; ++k) {
             const float a = 2 * kPi * k / 12, r0 = (k % 3 == 0) ? 10.5f : 12.5f;
-            c.fill(segment(18 + r0 * std::cos(a), 18 + r0 * std::sin(a), 18 + 14 * std::cos(a), 18 + 14 * std::sin(a), 0.6f),
+            c.fill(segment(18 + r0 * std::cos(a), 18 + r0 * std::sin(a), 18 + 14 * std::cos(a),
+                           18 + 14 * std::sin(a), 0.6f),
                    RGBA(1, 1, 1, 0.8f));
         }
     });
@@ -283,10 +290,12 @@ std::vector<Picture> gamePictures() {
 
     // ---- judgements, combo labels and digits
     add("game/score", "play_perfect.png", 140, 40, [](Canvas& c) {
-        word(c, "PERFECT", 30, RGBA::hex(0xFFFBE0), kGold, RGBA::hex(0x7A3A00, 0.9f), kOrange.withAlpha(0.8f));
+        word(c, "PERFECT", 30, RGBA::hex(0xFFFBE0), kGold, RGBA::hex(0x7A3A00, 0.9f),
+             kOrange.withAlpha(0.8f));
     });
     add("game/score", "play_great.png", 140, 40, [](Canvas& c) {
-        word(c, "GREAT", 30, RGBA::hex(0xFFE6F6), kMagenta, RGBA::hex(0x5A0A3A, 0.9f), kMagenta.withAlpha(0.7f));
+        word(c, "GREAT", 30, RGBA::hex(0xFFE6F6), kMagenta, RGBA::hex(0x5A0A3A, 0.9f),
+             kMagenta.withAlpha(0.7f));
     });
     add("game/score", "play_good.png", 140, 40, [](Canvas& c) {
         word(c, "GOOD", 30, RGBA::hex(0xE8FFEF), kGreen, RGBA::hex(0x0A4020, 0.9f), kGreen.withAlpha(0.6f));
@@ -299,7 +308,8 @@ std::vector<Picture> gamePictures() {
     });
     const RGBA feverTop[3] = {RGBA::hex(0xFFF6C0), RGBA::hex(0xFFD9A0), RGBA::hex(0xFFD0F0)};
     const RGBA feverBottom[3] = {kYellow, kOrange, kMagenta};
-    const RGBA feverEdge[3] = {RGBA::hex(0x6A4600, 0.9f), RGBA::hex(0x6A2000, 0.9f), RGBA::hex(0x4A0050, 0.9f)};
+    const RGBA feverEdge[3] = {RGBA::hex(0x6A4600, 0.9f), RGBA::hex(0x6A2000, 0.9f),
+                               RGBA::hex(0x4A0050, 0.9f)};
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "combo_fever%02d.png", i + 1);
@@ -311,7 +321,8 @@ std::vector<Picture> gamePictures() {
         word(c, "FEVER", 24, RGBA::hex(0xFFF6C0), kGold, RGBA::hex(0x6A3000, 0.9f), kOrange.withAlpha(0.8f));
     });
     add("game/score", "game_fever_02_effect.png", 140, 32, [](Canvas& c) {
-        word(c, "FEVER!!", 24, RGBA::hex(0xFFE0E8), kRed, RGBA::hex(0x500010, 0.9f), kMagenta.withAlpha(0.9f));
+        word(c, "FEVER!!", 24, RGBA::hex(0xFFE0E8), kRed, RGBA::hex(0x500010, 0.9f),
+             kMagenta.withAlpha(0.9f));
     });
     add("game/score", "game_fever_line_effect.png", 200, 36, [](Canvas& c) {
         c.glow(segment(10, 30, 190, 30, 0.8f), kMagenta.withAlpha(0.7f), 2.5f);
@@ -320,12 +331,13 @@ std::vector<Picture> gamePictures() {
                RGBA::hex(0xFF80E0, 0.8f), 6);
     });
     add("game/score", "score_num.png", 120, 56, [](Canvas& c) {
-        digitSheet(c, "0123456789", 5, 24, 28, 30, kWhite, RGBA::hex(0xDDEEFF), RGBA::hex(0x000814, 0.75f), 2.2f);
+        digitSheet(c, "0123456789", 5, 24, 28, 30, kWhite, RGBA::hex(0xDDEEFF), RGBA::hex(0x000814, 0.75f),
+                   2.2f);
     });
     const RGBA comboTop[4] = {kWhite, RGBA::hex(0xFFFBD8), RGBA::hex(0xFFF0C0), RGBA::hex(0xFFE0F6)};
     const RGBA comboBottom[4] = {kCyan, kYellow, kOrange, kMagenta};
-    const RGBA comboEdge[4] = {RGBA::hex(0x062A5A, 0.95f), RGBA::hex(0x5A3A00, 0.95f), RGBA::hex(0x601800, 0.95f),
-                               RGBA::hex(0x4A0050, 0.95f)};
+    const RGBA comboEdge[4] = {RGBA::hex(0x062A5A, 0.95f), RGBA::hex(0x5A3A00, 0.95f),
+                               RGBA::hex(0x601800, 0.95f), RGBA::hex(0x4A0050, 0.95f)};
     const char* comboNames[4] = {"combo_number.png", "combo_number_fever01.png", "combo_number_fever02.png",
                                  "combo_number_fever03.png"};
     for (int i = 0; i < 4; ++i) {
@@ -335,7 +347,8 @@ std::vector<Picture> gamePictures() {
         });
     }
     add("game/score", "time_text.png", 60, 54, [](Canvas& c) {
-        digitSheet(c, "0123456789:;", 5, 12, 18, 18, kWhite, RGBA::hex(0xCFF6FF), RGBA::hex(0x000814, 0.7f), 1.3f);
+        digitSheet(c, "0123456789:;", 5, 12, 18, 18, kWhite, RGBA::hex(0xCFF6FF), RGBA::hex(0x000814, 0.7f),
+                   1.3f);
     });
     const int multipliers[5] = {12, 14, 16, 18, 20};
     const RGBA multiplierColors[5] = {kYellow, kGold, kOrange, kRed, kMagenta};
@@ -345,24 +358,27 @@ std::vector<Picture> gamePictures() {
         add("game/score", name, 72, 32, [=](Canvas& c) {
             const Shape s = roundRect(3, 3, 66, 26, 13);
             c.glow(s, multiplierColors[i].withAlpha(0.6f), 2.5f);
-            c.fill(s, linearY(3, mix(multiplierColors[i], kWhite, 0.35f), 29, mix(multiplierColors[i], kNavy, 0.35f)));
+            c.fill(s, linearY(3, mix(multiplierColors[i], kWhite, 0.35f), 29,
+                              mix(multiplierColors[i], kNavy, 0.35f)));
             c.fill(outline(s, 0.8f), kWhite);
-            c.text(multiplierText(multipliers[i]), 36, 16, 20, solid(kWhite), mix(multiplierColors[i], kNavy, 0.7f), 1.5f);
+            c.text(multiplierText(multipliers[i]), 36, 16, 20, solid(kWhite),
+                   mix(multiplierColors[i], kNavy, 0.7f), 1.5f);
         });
     }
 
     // ---- pause, game over and tutorial bubbles
     add("game/menu", "paused_pop_bg.png", 260, 220, [](Canvas& c) {
         panel(c, 8, 16, kCyan);
-        c.text("PAUSE", 130, 36, 26, linearY(26, kWhite, 46, kCyan), RGBA::hex(0x062040, 0.9f), 2, kCyan.withAlpha(0.5f), 6);
+        c.text("PAUSE", 130, 36, 26, linearY(26, kWhite, 46, kCyan), RGBA::hex(0x062040, 0.9f), 2,
+               kCyan.withAlpha(0.5f), 6);
         c.fill(segment(40, 58, 220, 58, 0.5f), kCyan.withAlpha(0.7f));
     });
     add("game/menu", "paused_pop_continue_btn.png", 200, 48, [](Canvas& c) { button(c, kBlue, "つづける"); });
     add("game/menu", "paused_pop_end_btn.png", 200, 48, [](Canvas& c) { button(c, kRed, "おわる"); });
     add("game/menu", "game_over_pop_bg.png", 260, 220, [](Canvas& c) {
         panel(c, 8, 16, kRed);
-        c.text("GAME OVER", 130, 70, 32, linearY(56, RGBA::hex(0xFFE0E0), 84, kRed), RGBA::hex(0x300008, 0.9f), 2.5f,
-               kRed.withAlpha(0.8f), 8);
+        c.text("GAME OVER", 130, 70, 32, linearY(56, RGBA::hex(0xFFE0E0), 84, kRed),
+               RGBA::hex(0x300008, 0.9f), 2.5f, kRed.withAlpha(0.8f), 8);
         c.text("ゲージがなくなりました", 130, 112, 13, solid(RGBA::hex(0xF0F0F8)));
     });
     const char* tutoNames[4] = {"tuto_s.png", "tuto_m.png", "tuto_l.png", "tuto_xl.png"};
@@ -392,7 +408,8 @@ std::vector<Picture> gamePictures() {
         std::function<void(Canvas&, float, float)> icon;
     };
     const EditIcon icons[] = {
-        {"edit_notes_select_btn_01_off.png", kCyan, [](Canvas& c, float x, float y) { noteBody(c, x, y, 13, kCyan); }},
+        {"edit_notes_select_btn_01_off.png", kCyan,
+         [](Canvas& c, float x, float y) { noteBody(c, x, y, 13, kCyan); }},
         {"edit_notes_select_btn_02_off.png", kMagenta,
          [](Canvas& c, float x, float y) {
              noteBody(c, x, y, 13, kMagenta);
@@ -421,14 +438,16 @@ std::vector<Picture> gamePictures() {
          [](Canvas& c, float x, float y) {
              for (int k = 0; k < 8; ++k) {
                  const float a = 2 * kPi * k / 8;
-                 c.fill(segment(x + 9 * std::cos(a), y + 9 * std::sin(a), x + 16 * std::cos(a), y + 16 * std::sin(a), 1.2f),
+                 c.fill(segment(x + 9 * std::cos(a), y + 9 * std::sin(a), x + 16 * std::cos(a),
+                                y + 16 * std::sin(a), 1.2f),
                         kCyan);
              }
              noteBody(c, x, y, 7, kCyan);
          }},
         {"edit_notes_select_btn_09_off.png", kCyan,
          [](Canvas& c, float x, float y) {
-             c.fill(unite(segment(x - 10, y - 12, x + 8, y - 4, 1.4f), segment(x + 8, y - 4, x - 4, y + 6, 1.4f)),
+             c.fill(unite(segment(x - 10, y - 12, x + 8, y - 4, 1.4f),
+                          segment(x + 8, y - 4, x - 4, y + 6, 1.4f)),
                     RGBA(1, 1, 1, 0.8f));
              noteBody(c, x - 2, y + 8, 7, kCyan);
          }},
@@ -442,8 +461,8 @@ std::vector<Picture> gamePictures() {
         add("edit/img", icon.name, 48, 48, [icon](Canvas& c) { editButton(c, icon.color, icon.icon); });
     }
     // The editor's base line places 0, 1, 2, 3, 4, 5 and 8.
-    const float places[7][3] = {{0, -168, 0},          {9.6f, -144, 0.31415927f}, {-9.6f, -144, -0.31415927f},
-                                {0, -24, 0},           {3.2f, -24, 1.4137167f},   {-3.2f, -24, -1.4137167f},
+    const float places[7][3] = {{0, -168, 0}, {9.6f, -144, 0.31415927f}, {-9.6f, -144, -0.31415927f},
+                                {0, -24, 0},  {3.2f, -24, 1.4137167f},   {-3.2f, -24, -1.4137167f},
                                 {0, 96, 0}};
     for (int i = 0; i < 7; ++i) {
         char name[48];

@@ -10,8 +10,8 @@
 namespace artgen {
 
 struct Picture {
-    std::string folder;  // below the resource root, e.g. "game/score"
-    std::string name;    // file name
+    std::string folder;   // below the resource root, e.g. "game/score"
+    std::string name;     // file name
     float width, height;  // field units
     std::function<void(Canvas&)> draw;
 };

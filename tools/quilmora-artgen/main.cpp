@@ -41,7 +41,8 @@ int writeSheet(const std::vector<artgen::Picture>& pictures, float scale, const 
     image.pixels = sheet.toRGBA8();
     for (size_t i = 0; i < pictures.size(); ++i) {
         artgen::Canvas c(pictures[i].width, pictures[i].height, scale);
-        c.fill(artgen::roundRect(-1, -1, pictures[i].width + 2, pictures[i].height + 2, 0), artgen::RGBA::hex(0x3A4048));
+        c.fill(artgen::roundRect(-1, -1, pictures[i].width + 2, pictures[i].height + 2, 0),
+               artgen::RGBA::hex(0x3A4048));
         pictures[i].draw(c);
         const std::vector<unsigned char> px = c.toRGBA8();
         const int ox = int(at[i].first * scale), oy = int(at[i].second * scale);
@@ -50,7 +51,8 @@ int writeSheet(const std::vector<artgen::Picture>& pictures, float scale, const 
                 const int tx = ox + k, ty = oy + j;
                 if (tx >= image.width || ty >= image.height) continue;
                 for (int ch = 0; ch < 4; ++ch)
-                    image.pixels[(size_t(ty) * image.width + tx) * 4 + ch] = px[(size_t(j) * c.pixelsWide() + k) * 4 + ch];
+                    image.pixels[(size_t(ty) * image.width + tx) * 4 + ch] =
+                        px[(size_t(j) * c.pixelsWide() + k) * 4 + ch];
             }
     }
     return image.savePNG(path) ? 0 : 1;

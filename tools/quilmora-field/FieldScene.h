@@ -28,8 +28,9 @@ namespace field {
 // A note picture at a point of the base line's frame (local x across, local y towards the notes'
 // start), re-placed through the field transform every frame as the notes are.
 class FieldNote : public DVDraw {
-public:
-    FieldNote(DDRC_TEX texture, float localX, float localY) : DVDraw(28), mTexture(texture), mLocal(localX, localY, 0) {
+  public:
+    FieldNote(DDRC_TEX texture, float localX, float localY)
+        : DVDraw(28), mTexture(texture), mLocal(localX, localY, 0) {
         // The flick sheet holds four arrows in a 2 x 2 grid; show the first.
         if (texture == 24) mCell = 0.5f;
     }
@@ -44,7 +45,7 @@ public:
     }
     DCvec fieldPosition() const { return BMBaseLine::sThis->blFieldTransform().dcTransform(mLocal); }
 
-private:
+  private:
     DDRC_TEX mTexture;
     DCvec mLocal;
     float mCell = 1;
@@ -52,7 +53,7 @@ private:
 
 // The header band: bar, gauge with its tip, the clock with its pie.
 class FieldHeader : public DVDraw {
-public:
+  public:
     explicit FieldHeader(float gauge) : DVDraw(62), mGauge(gauge) {
         mBar = DVTexture::newImageFile("game_header_bar.png");
     }
@@ -65,7 +66,9 @@ public:
         if (DVTexture* frame = ddTex(7)) {
             const engine::Size s = frame->designSize();
             frame->drawAtPoint(160, top + 37);
-            if (DVTexture* fill = ddTex(8)) fill->draw(160 - s.width / 2, top + 37 - s.height / 2, s.width * mGauge, s.height, 0, 0, mGauge, 1);
+            if (DVTexture* fill = ddTex(8))
+                fill->draw(160 - s.width / 2, top + 37 - s.height / 2, s.width * mGauge, s.height, 0, 0,
+                           mGauge, 1);
             if (DVTexture* tip = ddTex(9)) tip->drawAtPoint(160 - s.width / 2 + s.width * mGauge, top + 37);
         }
         if (DVTexture* clock = ddTex(10)) clock->drawAtPoint(289, top + 31);
@@ -79,13 +82,13 @@ public:
         return 1;
     }
 
-private:
+  private:
     float mGauge;
     DVTexture* mBar = nullptr;
 };
 
 class FieldScene {
-public:
+  public:
     // Sets the screen metrics for a frame of w x h pixels and builds the table, line and fonts.
     FieldScene(int w, int h, BLPOS position) {
         ddViewSetFrameSize(float(w), float(h));
@@ -102,8 +105,8 @@ public:
         const struct {
             DDRC_TEX slot;
             const char* file;
-        } notePictures[] = {{32, "new_bar_img1010.png"}, {23, "tap.png"},     {24, "flick.png"},
-                            {26, "trace_h.png"},          {27, "fast.png"},    {28, "freeze.png"}};
+        } notePictures[] = {{32, "new_bar_img1010.png"}, {23, "tap.png"},  {24, "flick.png"},
+                            {26, "trace_h.png"},         {27, "fast.png"}, {28, "freeze.png"}};
         for (const auto& p : notePictures) mTable->rcTexAppend(p.slot, DVTexture::newImageFile(p.file));
         EOXLauncher::gInitial();
         new EOXLaunchBubble(3);
@@ -147,8 +150,9 @@ public:
         mTime->gPringEntry(250, gScrTopY + 26, 10, DDColor(0xFFFFFFFFu), text);
         std::snprintf(text, sizeof text, "%d", combo);
         const float size = 98.2f * 0.625f;
-        mCombo->gPringEntry(160 - size * mCombo->cellAspect() * 0.5f * (1 + 0.75f * (int(std::strlen(text)) - 1)),
-                            144 - size / 2, size, DDColor(0xFFFFFFFFu), text);
+        mCombo->gPringEntry(
+            160 - size * mCombo->cellAspect() * 0.5f * (1 + 0.75f * (int(std::strlen(text)) - 1)),
+            144 - size / 2, size, DDColor(0xFFFFFFFFu), text);
     }
 
     // One frame: every actor category, then every card (the caller clears the frame buffer).
@@ -164,7 +168,7 @@ public:
         DDGLHelper::getInstance()->afterDraw();
     }
 
-private:
+  private:
     DSVision* mVision = nullptr;
     DDResourceCommon* mTable = nullptr;
     DDFont* mScore = nullptr;

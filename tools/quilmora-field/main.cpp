@@ -17,10 +17,14 @@ int main(int argc, char** argv) {
     int position = 1, width = 1080, height = 1920;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
-        if (key == "--out") out = argv[i + 1];
-        else if (key == "--position") position = std::atoi(argv[i + 1]);
-        else if (key == "--width") width = std::atoi(argv[i + 1]);
-        else if (key == "--height") height = std::atoi(argv[i + 1]);
+        if (key == "--out")
+            out = argv[i + 1];
+        else if (key == "--position")
+            position = std::atoi(argv[i + 1]);
+        else if (key == "--width")
+            width = std::atoi(argv[i + 1]);
+        else if (key == "--height")
+            height = std::atoi(argv[i + 1]);
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("quilmora-field: wrote %s (%d x %d, base line at %d)\n", out.c_str(), width, height, position);
+    std::printf("quilmora-field: wrote %s (%d x %d, base line at %d)\n", out.c_str(), width, height,
+                position);
     return 0;
 }
