@@ -155,7 +155,7 @@ TEST_F(Effects, LaunchersFillTheFiveSlotsOfTheirKindInOrder) {
 
 TEST_F(Effects, MissAtTheScreenEdgeIsClampedInsideTheVisibleField) {
     loadTable();
-    for (const auto frame : {std::pair<float, float>{320, 480}, {1024, 768}}) {
+    for (const auto& frame : {std::pair<float, float>{320, 480}, {1024, 768}}) {
         ddViewSetFrameSize(frame.first, frame.second);
         RuraZizoredor::ddSetDesignResolutionSize();
         const engine::Size size = ddTex(12)->designSize();
