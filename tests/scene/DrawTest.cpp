@@ -26,7 +26,6 @@ class DrawTest : public enginetest::FrameFixture {
     Texture2D* quadrantTexture() {
         const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         Texture2D* texture = Texture2D::createWithPixels(pixels, 2, 2);
-        texture->autorelease();
         texture->setAliasTexParameters();
         return texture;
     }
