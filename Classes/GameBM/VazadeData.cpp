@@ -1,0 +1,5 @@
+#include "Classes/GameBM/VazadeData.h"
+
+VazadeData* VazadeData::create() {
+    return engine::createAutoreleased<VazadeData>();
+}
