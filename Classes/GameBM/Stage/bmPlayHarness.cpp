@@ -1,5 +1,6 @@
 #include "Classes/GameBM/Stage/bmPlayHarness.h"
 
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +24,8 @@
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/GameBM/bmVazade.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
@@ -177,7 +180,7 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
 
 BMPlayHarness::~BMPlayHarness() {
     RuraZizoredorDispose();
-    ddRunMainThreadQueue();
+    engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
     BMNoteBase::sNoteMap.clear();
     ddPlayLinks() = DDPlayLinks();
     sThis = nullptr;
@@ -318,7 +321,7 @@ void BMPlayHarness::runDrawing() {
 
 void BMPlayHarness::endFrame() {
     DITouch::touchStrokeOutro();
-    ddRunMainThreadQueue();
+    engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
     ++mFrames;
 }
 
