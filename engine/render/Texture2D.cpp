@@ -80,8 +80,10 @@ void Texture2D::setAliasTexParameters() {
 }
 
 TextureCache& TextureCache::getInstance() {
-    static TextureCache instance;
-    return instance;
+    // Never destroyed: a GL context torn down during program exit still empties it, whatever
+    // order the exit runs static destructors in.
+    static TextureCache* instance = new TextureCache;
+    return *instance;
 }
 
 Texture2D* TextureCache::addImage(const std::string& filename) {
