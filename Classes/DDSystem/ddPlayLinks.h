@@ -26,6 +26,13 @@ struct DDPlayLinks {
     bool (*movebar)() = nullptr;
     // Pauses the play through the pause button, if the button exists.
     void (*pauseByButton)() = nullptr;
+    // Creates the pause button over a rectangle of the field / deletes it if it exists.
+    void (*makePauseButton)(float x, float y, float w, float h) = nullptr;
+    void (*deletePauseButton)() = nullptr;
+    // Brings up the game over pop-up (which pauses the stage).
+    void (*makeGameOver)() = nullptr;
+    // Tells the play background of a judgement (EVAL), if a background exists.
+    void (*backgroundTap)(int eval) = nullptr;
     // Opens the chart editor's pause menu, if the editor UI exists.
     void (*openEditorPauseMenu)() = nullptr;
     // Ends the play screen with an end status (3 quit).

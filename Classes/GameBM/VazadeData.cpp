@@ -1,0 +1,3 @@
+#include "Classes/GameBM/VazadeData.h"
+
+VazadeData* VazadeData::create() { return engine::createAutoreleased<VazadeData>(); }

@@ -1,0 +1,3 @@
+#include "Classes/GameBM/bmLane.h"
+
+int gBMLanes = 5;

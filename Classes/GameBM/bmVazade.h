@@ -1,0 +1,118 @@
+#pragma once
+// Charts ("Vazade"): the note row, the process-wide chart table, the chart text codec, the
+// editor's flattening step, the counting helpers and the difficulty rating.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Horizontal extent of a note position: 0 is the left edge, 384 the centre.
+constexpr int NOTE_W = 768;
+
+// The kind of a chart row. Every value not listed is invalid.
+enum NOTE_TYPE : int {
+    NOTE_TYPE_TERMINATE = 0,
+    NOTE_TYPE_TAP = 1,
+    NOTE_TYPE_FLICK = 2,
+    NOTE_TYPE_TRACE = 4,
+    NOTE_TYPE_CURVE = 15,
+    NOTE_TYPE_TAP_SPEED = 16,
+    NOTE_TYPE_TAP_FREEZE = 17,
+    NOTE_TYPE_TAP_RADIATE = 18,
+    NOTE_TYPE_TAP_SHARP = 19,
+    NOTE_TYPE_TAP_SPAWN = 20,
+    NOTE_TYPE_TRACE_REF = 29,
+    NOTE_TYPE_COMMAND = 30,
+};
+
+// One chart row: a note, a trace point, a command or the terminating row.
+struct NoteData {
+    int32_t mType;  // NOTE_TYPE
+    int32_t mT;     // milliseconds from the start of the video
+    int32_t mP;     // position 0..NOTE_W; the command number for a command row
+    alignas(8) int64_t mParam;
+
+    // The parameter read as two 32-bit halves, low first.
+    int32_t paramLow() const { return static_cast<int32_t>(static_cast<uint64_t>(mParam)); }
+    int32_t paramHigh() const { return static_cast<int32_t>(static_cast<uint64_t>(mParam) >> 32); }
+    // In the editor's working table a NOTE_TYPE_TRACE_REF row's parameter holds its trace array.
+    NoteData* traceRef() const { return reinterpret_cast<NoteData*>(static_cast<uintptr_t>(mParam)); }
+    void setTraceRef(NoteData* points) { mParam = static_cast<int64_t>(reinterpret_cast<uintptr_t>(points)); }
+};
+static_assert(sizeof(NoteData) == 24, "NoteData is four fields with the parameter on an 8-byte boundary");
+
+// Rows the chart table has room for.
+constexpr int kVazadeTableRows = 262155;
+// Rows a chart may occupy, its terminating row included (what gSetVazade accepts).
+constexpr int kVazadeMaxRows = 0x40000;
+// Output bound of the editor's flattening step.
+constexpr int kVazadeFixRefMaxRows = 262016;
+// Points one trace may have (the editor's trace arrays have this many rows).
+constexpr int kVazadeTracePointMax = 128;
+// The only command: move the base line to the BLPOS held in the parameter's low word.
+constexpr int kVazadeCommandBaseLine = 0;
+
+// The process-wide chart table (kVazadeTableRows rows).
+NoteData* gVazadeData();
+// Seconds of the last row before the terminating row, set by the encoder and the decoder.
+extern float gVazadeTotalTimeSec;
+
+// Copies rows up to and including the first terminating row into the table, then refreshes
+// gVazadeTotalTimeSec. A null argument leaves an empty chart. More than kVazadeMaxRows rows is
+// fatal ("vazade over").
+void gSetVazade(const NoteData* rows);
+
+// Chart text: one line "type time position parameter" per row, each ending with a line feed,
+// the terminating row last.
+std::string gVazadeEncode(const NoteData* rows);
+
+// What the decoder met besides rows.
+struct VazadeDecodeInfo {
+    bool terminated = false;  // the text had a terminating row
+    bool truncated = false;   // the text had more rows than a chart can hold
+};
+// Decodes text into the chart table and returns the number of completed rows, the terminating row
+// included. Never fails: see the .cpp for how junk, short lines and oversize texts read.
+int gVazadeDecode(const std::string& text);
+int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info);
+
+// Rows including the terminating row.
+int gVazadeLength(const NoteData* rows);
+// Playable notes: every trace counts once, commands count nothing. A type of 42 or more is fatal.
+int gVazadeNoteCount(const NoteData* rows);
+
+// Index of a row among written[0..count) that the editor treats as a near-duplicate of candidate
+// (no more than 99 ms and less than 76 position units apart, looking back at most 4 500 ms), or -1.
+int gVazadeFindNearDuplicate(const NoteData* written, int count, const NoteData& candidate);
+// A fresh zeroed trace array for a NOTE_TYPE_TRACE_REF row; gVazadeFixRef frees it.
+NoteData* gVazadeNewTraceRef();
+// Expands the editor's trace references in the table, drops near-duplicates and frees the trace
+// arrays. Returns the new length including the terminating row.
+int gVazadeFixRef();
+
+// Debugging hooks; they do nothing.
+void gVazadePrint(NoteData* rows);
+void gVazadePrint(NoteData& row);
+
+// Where the codec writes its diagnostic lines (standard output unless changed; null silences).
+void gVazadeSetDebugOutput(std::FILE* out);
+
+// Density in notes per second (a trace counts one per started half second plus one).
+float gVazadeLevelRatio(const NoteData* rows);
+// Difficulty level 6..80 from the density.
+int gVazadeLevel(const NoteData* rows);
+
+// One row the game cannot play.
+struct VazadeProblem {
+    int row;
+    std::string message;
+};
+// Every row before the terminating row that the play stages cannot play (an unknown type, the
+// editor-only reference row, a command other than 0, a base line position the play cannot use).
+std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows);
+// Removes the rows gVazadeFindUnplayable reports, in place, logging each removal; returns the number
+// of rows removed. Charts from outside pass through it before a stage plays them.
+int gVazadeValidate(NoteData* rows);
+
+// The built-in tutorial chart (263 rows, terminating row included).
+extern const NoteData gHelloVazade[];
