@@ -17,13 +17,20 @@
 // Every heap allocation of the process is counted, so a benchmark can report allocations per pass.
 static std::atomic<long> gAllocations{0};
 
+// This operator new takes its memory from malloc, so the matching delete is free; GCC cannot see
+// the pairing and would warn on every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -40,11 +47,16 @@ const std::vector<NoteData>& fullChart() {
             const int kind = static_cast<int>(seed >> 24) % 16;
             t += 20 + static_cast<int>(seed >> 8) % 200;
             const int p = static_cast<int>(seed >> 4) % (NOTE_W + 1);
-            if (kind < 7) r.push_back({NOTE_TYPE_TAP, t, p, 0});
-            else if (kind < 12) r.push_back({NOTE_TYPE_TRACE, t, p, kind == 11 ? 1 : 0});
-            else if (kind < 14) r.push_back({NOTE_TYPE_FLICK, t, p, kind - 12});
-            else if (kind < 15) r.push_back({NOTE_TYPE_CURVE, t, p, 0});
-            else r.push_back({NOTE_TYPE_COMMAND, t, 0, 3});
+            if (kind < 7)
+                r.push_back({NOTE_TYPE_TAP, t, p, 0});
+            else if (kind < 12)
+                r.push_back({NOTE_TYPE_TRACE, t, p, kind == 11 ? 1 : 0});
+            else if (kind < 14)
+                r.push_back({NOTE_TYPE_FLICK, t, p, kind - 12});
+            else if (kind < 15)
+                r.push_back({NOTE_TYPE_CURVE, t, p, 0});
+            else
+                r.push_back({NOTE_TYPE_COMMAND, t, 0, 3});
         }
         r.push_back({NOTE_TYPE_TERMINATE, 0, 0, 1});
         return r;
@@ -80,7 +92,8 @@ int referenceDecode(const std::string& text, NoteData* table) {
 void report(benchmark::State& state, size_t bytes, long allocations) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kVazadeMaxRows);
-    state.counters["allocs/pass"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs/pass"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_Decode(benchmark::State& state) {
@@ -88,7 +101,8 @@ void BM_Decode(benchmark::State& state) {
     const long before = gAllocations;
     for (auto _ : state) benchmark::DoNotOptimize(gVazadeDecode(text));
     const long allocations = gAllocations - before;
-    if (gVazadeLength(gVazadeData()) != kVazadeMaxRows) state.SkipWithError("decoded chart has the wrong length");
+    if (gVazadeLength(gVazadeData()) != kVazadeMaxRows)
+        state.SkipWithError("decoded chart has the wrong length");
     report(state, text.size(), allocations);
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
@@ -99,7 +113,8 @@ void BM_ReferenceDecode(benchmark::State& state) {
     const long before = gAllocations;
     for (auto _ : state) benchmark::DoNotOptimize(referenceDecode(text, table.data()));
     const long allocations = gAllocations - before;
-    if (referenceDecode(text, table.data()) != kVazadeMaxRows) state.SkipWithError("reference decoder disagrees");
+    if (referenceDecode(text, table.data()) != kVazadeMaxRows)
+        state.SkipWithError("reference decoder disagrees");
     report(state, text.size(), allocations);
 }
 BENCHMARK(BM_ReferenceDecode)->Unit(benchmark::kMillisecond);
@@ -125,7 +140,8 @@ void BM_ReferenceEncode(benchmark::State& state) {
     for (auto _ : state) {
         std::ostringstream out;
         for (const NoteData& r : rows) {
-            out << r.mType << ' ' << r.mT << ' ' << r.mP << ' ' << static_cast<unsigned long long>(r.mParam) << '\n';
+            out << r.mType << ' ' << r.mT << ' ' << r.mP << ' ' << static_cast<unsigned long long>(r.mParam)
+                << '\n';
         }
         std::string text = out.str();
         bytes = text.size();
@@ -137,11 +153,12 @@ BENCHMARK(BM_ReferenceEncode)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the game's codec against the reference for each direction.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                mSeconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                mSeconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -152,7 +169,7 @@ public:
         ratio("encode", "BM_Encode", "BM_ReferenceEncode");
     }
 
-private:
+  private:
     void ratio(const char* what, const std::string& ours, const std::string& reference) {
         if (!mSeconds.count(ours) || !mSeconds.count(reference)) return;
         std::printf("%s: %.2f ms per full chart, %.1fx the std::istringstream reference (%.2f ms)\n", what,

@@ -1,3 +1,5 @@
 #include "Classes/GameBM/VazadeData.h"
 
-VazadeData* VazadeData::create() { return engine::createAutoreleased<VazadeData>(); }
+VazadeData* VazadeData::create() {
+    return engine::createAutoreleased<VazadeData>();
+}

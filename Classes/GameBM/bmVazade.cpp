@@ -41,14 +41,18 @@ void resetTable(NoteData* table) {
     }
 }
 
-float secondsOf(int32_t ms) { return static_cast<float>(ms * 0.001); }
+float secondsOf(int32_t ms) {
+    return static_cast<float>(ms * 0.001);
+}
 
 // Duration of the chart in rows[0..terminator): the time of the row before the terminator.
 float durationBefore(const NoteData* rows, int terminator) {
     return terminator > 0 ? secondsOf(rows[terminator - 1].mT) : 0.0f;
 }
 
-bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
 
 // One space-separated piece of a line, read the way the C library's atoi reads the piece once its
 // tabs and full-width spaces are removed: optional leading white space, an optional sign, digits;
@@ -67,7 +71,8 @@ struct PieceReader {
         if (negative) ++q;
         const char* digits = q;
         uint64_t v = 0;  // wraps harmlessly on long runs, which are refused below
-        while (q < end && static_cast<unsigned>(*q - '0') < 10u) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+        while (q < end && static_cast<unsigned>(*q - '0') < 10u)
+            v = v * 10 + static_cast<uint64_t>(*q++ - '0');
         const std::ptrdiff_t n = q - digits;
         if (n == 0 || n > 18 || (q < end && *q != ' ' && *q != '\n' && *q != '\r')) return false;
         present = true;
@@ -117,8 +122,8 @@ struct PieceReader {
             wide = magnitude > kInt64Max ? std::numeric_limits<int64_t>::min()
                                          : -static_cast<int64_t>(magnitude);
         } else {
-            wide = magnitude > kInt64Max ? std::numeric_limits<int64_t>::max()
-                                         : static_cast<int64_t>(magnitude);
+            wide =
+                magnitude > kInt64Max ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
         }
         value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
         return p;
@@ -141,13 +146,19 @@ void appendRow(std::string& out, const NoteData& row) {
     out.append(line, q);
 }
 
-int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
+int64_t distance(int64_t a, int64_t b) {
+    return a > b ? a - b : b - a;
+}
 
 }  // namespace
 
-NoteData* gVazadeData() { return sVazadeTable; }
+NoteData* gVazadeData() {
+    return sVazadeTable;
+}
 
-void gVazadeSetDebugOutput(std::FILE* out) { debugOutput() = out; }
+void gVazadeSetDebugOutput(std::FILE* out) {
+    debugOutput() = out;
+}
 
 void gSetVazade(const NoteData* rows) {
     NoteData* table = gVazadeData();
@@ -175,7 +186,9 @@ std::string gVazadeEncode(const NoteData* rows) {
     return text;
 }
 
-int gVazadeDecode(const std::string& text) { return gVazadeDecode(text, nullptr); }
+int gVazadeDecode(const std::string& text) {
+    return gVazadeDecode(text, nullptr);
+}
 
 // Every CR and LF ends a line (the text's CR LF, LF CR and lone CR line ends read like LF), and a
 // line's pieces between spaces give the row's values in turn; each line starts a row afresh, so a
@@ -205,10 +218,18 @@ int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
             if (!piece.present) continue;
             NoteData& row = table[completed];
             switch (field) {
-                case 0: row.mType = piece.value; break;
-                case 1: row.mT = piece.value; break;
-                case 2: row.mP = piece.value; break;
-                default: row.mParam = piece.value; break;
+                case 0:
+                    row.mType = piece.value;
+                    break;
+                case 1:
+                    row.mT = piece.value;
+                    break;
+                case 2:
+                    row.mP = piece.value;
+                    break;
+                default:
+                    row.mParam = piece.value;
+                    break;
             }
             if (++field < 4) continue;
             field = 0;
@@ -263,11 +284,14 @@ int gVazadeNoteCount(const NoteData* rows) {
             case NOTE_TYPE_TAP_RADIATE:
             case NOTE_TYPE_TAP_SHARP:
             case NOTE_TYPE_TAP_SPAWN:
-            case NOTE_TYPE_TRACE_REF: ++count; break;
+            case NOTE_TYPE_TRACE_REF:
+                ++count;
+                break;
             case NOTE_TYPE_TRACE:
                 if (row->mParam != 0) ++count;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return count;
@@ -285,7 +309,9 @@ int gVazadeFindNearDuplicate(const NoteData* written, int count, const NoteData&
     return -1;
 }
 
-NoteData* gVazadeNewTraceRef() { return new NoteData[kVazadeTracePointMax](); }
+NoteData* gVazadeNewTraceRef() {
+    return new NoteData[kVazadeTracePointMax]();
+}
 
 int gVazadeFixRef() {
     NoteData* table = gVazadeData();
@@ -305,8 +331,8 @@ int gVazadeFixRef() {
                 if (out == kVazadeFixRefMaxRows || k == kVazadeTracePointMax) {
                     table[out - 1].mParam = 1;
                     if (k == kVazadeTracePointMax) {
-                        engine::log("gVazadeFixRef: trace at %d ms has no end row in %d points",
-                                    points[0].mT, kVazadeTracePointMax);
+                        engine::log("gVazadeFixRef: trace at %d ms has no end row in %d points", points[0].mT,
+                                    kVazadeTracePointMax);
                     }
                     break;
                 }

@@ -29,13 +29,17 @@ bool isPlayableType(int type) {
         case NOTE_TYPE_TAP_RADIATE:
         case NOTE_TYPE_TAP_SHARP:
         case NOTE_TYPE_TAP_SPAWN:
-        case NOTE_TYPE_COMMAND: return true;
-        default: return false;
+        case NOTE_TYPE_COMMAND:
+            return true;
+        default:
+            return false;
     }
 }
 
 // Base line positions a play can move to (6 and 7 exist but stop the play).
-bool isPlayableBaseLinePosition(int pos) { return (pos >= 0 && pos <= 5) || pos == 8 || pos == 9; }
+bool isPlayableBaseLinePosition(int pos) {
+    return (pos >= 0 && pos <= 5) || pos == 8 || pos == 9;
+}
 
 // Why the row cannot be played, or an empty text when it can.
 std::string unplayableReason(const NoteData& row) {
@@ -70,8 +74,8 @@ int gVazadeValidate(NoteData* rows) {
         if (row.mType != NOTE_TYPE_TERMINATE) {
             const std::string reason = unplayableReason(row);
             if (!reason.empty()) {
-                engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", i, row.mType, row.mT, row.mP,
-                            static_cast<long long>(row.mParam), reason.c_str());
+                engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", i, row.mType, row.mT,
+                            row.mP, static_cast<long long>(row.mParam), reason.c_str());
                 ++removed;
                 continue;
             }

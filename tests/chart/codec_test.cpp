@@ -19,14 +19,22 @@ struct DecodeCase {
     NoteData after;  // the table row at index count
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const NoteData kTap{NOTE_TYPE_TAP, 3847, 384, 0};
 const NoteData kEnd1{NOTE_TYPE_TERMINATE, 0, 0, 1};
 const NoteData kZero{};
 
-std::string fullWidth(const char* a, const char* b) { return std::string(a) + "\xE3\x80\x80" + b; }
+std::string fullWidth(const char* a, const char* b) {
+    return std::string(a) + "\xE3\x80\x80" + b;
+}
 
 std::string withNul() {
-    const char text[] = "1 38\0" "47 384 0\n0 0 0 1\n";
+    const char text[] =
+        "1 38\0"
+        "47 384 0\n0 0 0 1\n";
     return std::string(text, sizeof(text) - 1);
 }
 
@@ -36,35 +44,84 @@ std::vector<DecodeCase> decodeCases() {
         {"CrLf", "1 3847 384 0\r\n0 0 0 1\r\n", 2, {kTap, kEnd1}, 3.847f, kZero},
         {"LfCr", "1 3847 384 0\n\r0 0 0 1\n\r", 2, {kTap, kEnd1}, 3.847f, kZero},
         {"LoneCr", "1 3847 384 0\r0 0 0 1\r", 2, {kTap, kEnd1}, 3.847f, kZero},
-        {"MixedLineEndsAndBlankLines", "\r\n\n1 3847 384 0\r\r\n\n\r0 0 0 1", 2, {kTap, kEnd1}, 3.847f, kZero},
+        {"MixedLineEndsAndBlankLines",
+         "\r\n\n1 3847 384 0\r\r\n\n\r0 0 0 1",
+         2,
+         {kTap, kEnd1},
+         3.847f,
+         kZero},
         {"TrailingBlankLine", "1 3847 384 0\n0 0 0 1\n\n", 2, {kTap, kEnd1}, 3.847f, kZero},
         {"NoFinalLineFeed", "1 3847 384 0\n0 0 0 1", 2, {kTap, kEnd1}, 3.847f, kZero},
         {"RunsOfSpaces", "  1  3847   384 0   \n 0 0  0 1 \n", 2, {kTap, kEnd1}, 3.847f, kZero},
         // Only the ASCII space separates values; tabs and full-width spaces vanish inside a value.
         {"TabInsideNumber", "1 38\t47 384 0\n0 0 0 1\n", 2, {kTap, kEnd1}, 3.847f, kZero},
-        {"FullWidthSpaceInsideNumber", fullWidth("1 38", "47 384 0\n0 0 0 1\n"), 2, {kTap, kEnd1}, 3.847f, kZero},
-        {"TabJoinsTwoValues", "1\t3847 384 0\n0 0 0 1\n", 1, {kEnd1}, 0.0f, kZero},
-        {"BlankOnlyPiecesAreSkipped", fullWidth("1 \t ", " 3847 384 0\n0 0 0 1\n"), 2, {kTap, kEnd1}, 3.847f, kZero},
-        {"ShortLineIsOverwritten", "1 3847\n2 5000 384 3\n0 0 0 1\n", 2,
-         {{NOTE_TYPE_FLICK, 5000, 384, 3}, kEnd1}, 5.0f, kZero},
-        {"EightValuesMakeTwoRows", "1 3847 384 0 2 5000 230 1\n0 0 0 1\n", 3,
-         {kTap, {NOTE_TYPE_FLICK, 5000, 230, 1}, kEnd1}, 5.0f, kZero},
-        {"RowsAfterTerminatingRowAreIgnored", "1 3847 384 0\n0 0 0 1\n1 9000 384 0\n", 2, {kTap, kEnd1}, 3.847f,
+        {"FullWidthSpaceInsideNumber",
+         fullWidth("1 38", "47 384 0\n0 0 0 1\n"),
+         2,
+         {kTap, kEnd1},
+         3.847f,
          kZero},
-        {"ValuesAfterTerminatorOnItsLineFillTheNextRow", "1 3847 384 0\n0 0 0 1 7 8\n", 2, {kTap, kEnd1}, 3.847f,
+        {"TabJoinsTwoValues", "1\t3847 384 0\n0 0 0 1\n", 1, {kEnd1}, 0.0f, kZero},
+        {"BlankOnlyPiecesAreSkipped",
+         fullWidth("1 \t ", " 3847 384 0\n0 0 0 1\n"),
+         2,
+         {kTap, kEnd1},
+         3.847f,
+         kZero},
+        {"ShortLineIsOverwritten",
+         "1 3847\n2 5000 384 3\n0 0 0 1\n",
+         2,
+         {{NOTE_TYPE_FLICK, 5000, 384, 3}, kEnd1},
+         5.0f,
+         kZero},
+        {"EightValuesMakeTwoRows",
+         "1 3847 384 0 2 5000 230 1\n0 0 0 1\n",
+         3,
+         {kTap, {NOTE_TYPE_FLICK, 5000, 230, 1}, kEnd1},
+         5.0f,
+         kZero},
+        {"RowsAfterTerminatingRowAreIgnored",
+         "1 3847 384 0\n0 0 0 1\n1 9000 384 0\n",
+         2,
+         {kTap, kEnd1},
+         3.847f,
+         kZero},
+        {"ValuesAfterTerminatorOnItsLineFillTheNextRow",
+         "1 3847 384 0\n0 0 0 1 7 8\n",
+         2,
+         {kTap, kEnd1},
+         3.847f,
          {7, 8, 0, 0}},
         {"Signs", "+1 -3847 +384 -1\n0 0 0 1\n", 2, {{NOTE_TYPE_TAP, -3847, 384, -1}, kEnd1}, -3.847f, kZero},
-        {"JunkReadsLikeAtoi", "1x 3847ms 38z4 q\n0 0 0 1\n", 2, {{NOTE_TYPE_TAP, 3847, 38, 0}, kEnd1}, 3.847f,
+        {"JunkReadsLikeAtoi",
+         "1x 3847ms 38z4 q\n0 0 0 1\n",
+         2,
+         {{NOTE_TYPE_TAP, 3847, 38, 0}, kEnd1},
+         3.847f,
          kZero},
-        {"SignWithoutDigitsIsZero", "1 - 384 +\n0 0 0 1\n", 2, {{NOTE_TYPE_TAP, 0, 384, 0}, kEnd1}, 0.0f, kZero},
+        {"SignWithoutDigitsIsZero",
+         "1 - 384 +\n0 0 0 1\n",
+         2,
+         {{NOTE_TYPE_TAP, 0, 384, 0}, kEnd1},
+         0.0f,
+         kZero},
         {"VerticalTabBeforeDigits", "1 \v3847 384 0\n0 0 0 1\n", 2, {kTap, kEnd1}, 3.847f, kZero},
-        {"NulEndsTheNumber", withNul(), 2, {{NOTE_TYPE_TAP, 38, 384, 0}, kEnd1},
-         0.038f, kZero},
-        {"CrInsideNumberBreaksTheLine", "1 38\r47 384 0 0\n0 0 0 1\n", 2, {{47, 384, 0, 0}, kEnd1}, 0.384f, kZero},
+        {"NulEndsTheNumber", withNul(), 2, {{NOTE_TYPE_TAP, 38, 384, 0}, kEnd1}, 0.038f, kZero},
+        {"CrInsideNumberBreaksTheLine",
+         "1 38\r47 384 0 0\n0 0 0 1\n",
+         2,
+         {{47, 384, 0, 0}, kEnd1},
+         0.384f,
+         kZero},
         {"EmptyText", "", 0, {}, 0.0f, kZero},
         {"OnlyTerminatingRow", "0 0 0 1\n", 1, {kEnd1}, 0.0f, kZero},
         // Without a terminating row the chart still ends after its complete rows.
-        {"NoTerminatingRow", "1 3847 384 0\n2 5000 384 3\n", 2, {kTap, {NOTE_TYPE_FLICK, 5000, 384, 3}}, 5.0f, kZero},
+        {"NoTerminatingRow",
+         "1 3847 384 0\n2 5000 384 3\n",
+         2,
+         {kTap, {NOTE_TYPE_FLICK, 5000, 384, 3}},
+         5.0f,
+         kZero},
         {"NoTerminatingRowPartialLastLine", "1 3847 384 0\n2 5000", 1, {kTap}, 3.847f, kZero},
     };
 }
@@ -87,9 +144,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, DecodeTable, ::testing::ValuesIn(decodeCases()),
 
 // Every value reads exactly as the C library's atoi reads it, overflow included.
 TEST(VazadeDecode, NumbersReadLikeAtoi) {
-    const char* pieces[] = {"0", "-0", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297",
-                            "9223372036854775807", "9223372036854775808", "-9223372036854775809",
-                            "99999999999999999999999", "-99999999999999999999999", "12abc", "+-3", "007"};
+    const char* pieces[] = {"0",
+                            "-0",
+                            "2147483647",
+                            "2147483648",
+                            "-2147483648",
+                            "-2147483649",
+                            "4294967297",
+                            "9223372036854775807",
+                            "9223372036854775808",
+                            "-9223372036854775809",
+                            "99999999999999999999999",
+                            "-99999999999999999999999",
+                            "12abc",
+                            "+-3",
+                            "007"};
     for (const char* piece : pieces) {
         const std::string text = std::string("1 ") + piece + " 2 " + piece + "\n0 0 0 0\n";
         ASSERT_EQ(gVazadeDecode(text), 2) << piece;
@@ -127,6 +196,10 @@ struct OversizeCase {
     bool truncated;
 };
 
+void PrintTo(const OversizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DecodeOversize : public ::testing::TestWithParam<OversizeCase> {};
 
 // A chart with its terminating row must fit what gSetVazade accepts; longer texts are cut.
@@ -149,14 +222,14 @@ TEST_P(DecodeOversize, NeverExceedsWhatTheGameAccepts) {
     gSetVazade(table);  // would abort with "vazade over" if the chart did not fit
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DecodeOversize,
-                         ::testing::Values(OversizeCase{"JustFits", kVazadeMaxRows - 1, true, false, kVazadeMaxRows, false},
-                                           OversizeCase{"JustFitsUnterminated", kVazadeMaxRows - 1, false, false,
-                                                        kVazadeMaxRows - 1, false},
-                                           OversizeCase{"OneTooMany", kVazadeMaxRows, true, false, kVazadeMaxRows, true},
-                                           OversizeCase{"FarTooManyOnOneLine", kVazadeMaxRows + 5000, false, true,
-                                                        kVazadeMaxRows, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DecodeOversize,
+    ::testing::Values(
+        OversizeCase{"JustFits", kVazadeMaxRows - 1, true, false, kVazadeMaxRows, false},
+        OversizeCase{"JustFitsUnterminated", kVazadeMaxRows - 1, false, false, kVazadeMaxRows - 1, false},
+        OversizeCase{"OneTooMany", kVazadeMaxRows, true, false, kVazadeMaxRows, true},
+        OversizeCase{"FarTooManyOnOneLine", kVazadeMaxRows + 5000, false, true, kVazadeMaxRows, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VazadeEncode, WritesOneLinePerRowAndTheTerminatingRowLast) {
     const std::vector<NoteData> rows = {{NOTE_TYPE_TRACE, 1000, 230, 0},
@@ -253,6 +326,111 @@ TEST_F(VazadeDeathTest, SetVazadeRefusesMoreRowsThanTheGameHolds) {
 TEST_F(VazadeDeathTest, NoteCountRefusesTypesFromFortyTwo) {
     const NoteData rows[] = {kTap, {42, 5000, 384, 0}, {}};
     EXPECT_DEATH(gVazadeNoteCount(rows), "abort_message = note type 42");
+}
+
+}  // namespace
+
+namespace {
+
+// The decoding steps spelled out with whole-string operations (normalise the line ends, split,
+// remove blanks, atoi), against which the single-pass decoder is checked on random texts.
+std::string replaceAll(std::string text, const std::string& a, const std::string& b) {
+    for (size_t at = text.find(a); at != std::string::npos; at = text.find(a, at + b.size())) {
+        text.replace(at, a.size(), b);
+    }
+    return text;
+}
+
+std::vector<std::string> splitAt(const std::string& s, char sep) {
+    std::vector<std::string> pieces(1);
+    for (char c : s) {
+        if (c == sep) {
+            pieces.emplace_back();
+        } else {
+            pieces.back() += c;
+        }
+    }
+    return pieces;
+}
+
+void removeBlanks(std::string& s) {
+    for (const std::string blank : {" ", "\t", "\xE3\x80\x80"}) {
+        for (size_t at = s.find(blank); at != std::string::npos; at = s.find(blank))
+            s.erase(at, blank.size());
+    }
+}
+
+struct Reference {
+    int count = 0;
+    std::vector<NoteData> rows = std::vector<NoteData>(64);
+};
+
+Reference referenceDecode(const std::string& text) {
+    Reference r;
+    const std::string normal = replaceAll(replaceAll(text, "\n\r", "\n"), "\r", "\n");
+    for (const std::string& line : splitAt(normal, '\n')) {
+        int field = 0;
+        for (std::string piece : splitAt(line, ' ')) {
+            removeBlanks(piece);
+            if (piece.empty()) continue;
+            const int v = std::atoi(piece.c_str());
+            NoteData& row = r.rows[r.count];
+            if (field == 0) row.mType = v;
+            if (field == 1) row.mT = v;
+            if (field == 2) row.mP = v;
+            if (field == 3) row.mParam = v;
+            if (++field == 4) {
+                field = 0;
+                ++r.count;
+            }
+        }
+        if (r.count > 0 && r.rows[r.count - 1].mType == 0) break;
+    }
+    return r;
+}
+
+TEST(VazadeDecode, AgreesWithTheStepByStepReadingOnRandomTexts) {
+    const std::vector<std::string> alphabet = {"1",
+                                               "2",
+                                               "4",
+                                               "15",
+                                               "384",
+                                               "3847",
+                                               "-7",
+                                               "0",
+                                               " ",
+                                               " ",
+                                               " ",
+                                               " ",
+                                               " ",
+                                               "\t",
+                                               "\n",
+                                               "\n",
+                                               "\r",
+                                               "-",
+                                               "+",
+                                               "x",
+                                               "\xE3\x80\x80",
+                                               std::string(1, '\0'),
+                                               "\v"};
+    unsigned seed = 99;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    engine::LogCapture quiet;
+    int withRows = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(next() % 200);
+        for (int i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+        const Reference expected = referenceDecode(text);
+        const int count = gVazadeDecode(text);
+        ASSERT_EQ(count, expected.count) << testing::PrintToString(text);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(gVazadeData()[i], expected.rows[i]) << testing::PrintToString(text);
+        // Whatever the text, the table holds a chart that ends within the decoded rows.
+        ASSERT_LE(gVazadeLength(gVazadeData()), count + 1) << testing::PrintToString(text);
+        if (count >= 2) ++withRows;
+    }
+    EXPECT_GT(withRows, 300);  // the texts do exercise multi-row charts
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ struct NearCase {
     std::vector<NoteData> kept;
 };
 
+void PrintTo(const NearCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FixRefNearDuplicates : public ::testing::TestWithParam<NearCase> {};
 
 TEST_P(FixRefNearDuplicates, DropsRowsTooCloseToAKeptRow) {
@@ -60,11 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         NearCase{"HundredMillisecondsApartAreKept", {kA, {1, 1100, 384, 0}}, {kA, {1, 1100, 384, 0}}},
         NearCase{"TypesDoNotMatter", {kA, {NOTE_TYPE_FLICK, 1020, 384, 2}}, {kA}},
         // A dropped row is not compared against: the third row is 60 ms from the dropped one only.
-        NearCase{"ComparedWithKeptRowsOnly", {kA, {1, 1060, 384, 0}, {1, 1120, 384, 0}},
-                 {kA, {1, 1120, 384, 0}}},
-        NearCase{"EarlierNearRowAlsoCounts", {kA, {1, 1200, 700, 0}, {1, 1090, 384, 0}}, {kA, {1, 1200, 700, 0}}},
+        NearCase{
+            "ComparedWithKeptRowsOnly", {kA, {1, 1060, 384, 0}, {1, 1120, 384, 0}}, {kA, {1, 1120, 384, 0}}},
+        NearCase{
+            "EarlierNearRowAlsoCounts", {kA, {1, 1200, 700, 0}, {1, 1090, 384, 0}}, {kA, {1, 1200, 700, 0}}},
         // The backward scan stops at a row more than 4.5 s earlier, so a near row beyond it is missed.
-        NearCase{"ScanStopsBeyondFourAndAHalfSeconds", {{1, 6000, 384, 0}, {1, 1000, 0, 0}, {1, 6050, 384, 0}},
+        NearCase{"ScanStopsBeyondFourAndAHalfSeconds",
+                 {{1, 6000, 384, 0}, {1, 1000, 0, 0}, {1, 6050, 384, 0}},
                  {{1, 6000, 384, 0}, {1, 1000, 0, 0}, {1, 6050, 384, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -94,7 +100,9 @@ TEST(FixRef, TraceWithoutEndRowStopsAtItsArraySize) {
 }
 
 // Rows 100 ms apart are never near-duplicates, so every row up to the bound is written.
-std::vector<NoteData> spacedTaps(int n) { return taps(n, 0, 100); }
+std::vector<NoteData> spacedTaps(int n) {
+    return taps(n, 0, 100);
+}
 
 TEST(FixRef, StopsAtTheOutputBound) {
     loadTable(spacedTaps(kVazadeFixRefMaxRows + 50));

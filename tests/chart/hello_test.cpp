@@ -57,7 +57,8 @@ TEST(HelloVazade, IsAWellFormedChart) {
             EXPECT_GE(r.mT, rows[i - 1].mT) << "row " << i;
         }
         if (r.mType != NOTE_TYPE_TRACE) {
-            EXPECT_LT(gVazadeFindNearDuplicate(kept.data(), static_cast<int>(kept.size()), r), 0) << "row " << i;
+            EXPECT_LT(gVazadeFindNearDuplicate(kept.data(), static_cast<int>(kept.size()), r), 0)
+                << "row " << i;
             if (r.mType != NOTE_TYPE_COMMAND) {
                 EXPECT_TRUE(isLaneCentre(r.mP)) << "row " << i;
             }
@@ -82,10 +83,18 @@ TEST(HelloVazade, TeachesEachKindAfterItsHint) {
     for (int i = 0; i < 262; ++i) {
         const NoteData& r = rows[i];
         switch (r.mType) {
-            case NOTE_TYPE_FLICK: first("flick", r.mT); break;
-            case NOTE_TYPE_CURVE: first("curve", r.mT); break;
-            case NOTE_TYPE_TAP_SPEED: first("speed", r.mT); break;
-            case NOTE_TYPE_TAP_FREEZE: first("freeze", r.mT); break;
+            case NOTE_TYPE_FLICK:
+                first("flick", r.mT);
+                break;
+            case NOTE_TYPE_CURVE:
+                first("curve", r.mT);
+                break;
+            case NOTE_TYPE_TAP_SPEED:
+                first("speed", r.mT);
+                break;
+            case NOTE_TYPE_TAP_FREEZE:
+                first("freeze", r.mT);
+                break;
             case NOTE_TYPE_TRACE: {
                 int end = i;
                 while (rows[end].mParam == 0) ++end;
@@ -96,10 +105,11 @@ TEST(HelloVazade, TeachesEachKindAfterItsHint) {
             case NOTE_TYPE_TAP:
                 if (rows[i + 1].mType == NOTE_TYPE_TAP && rows[i + 1].mT == r.mT) first("together", r.mT);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
-    const std::map<std::string, int> hintMs = {{"flick", 11000}, {"hold", 25000},  {"drag", 33000},
+    const std::map<std::string, int> hintMs = {{"flick", 11000}, {"hold", 25000},     {"drag", 33000},
                                                {"curve", 39000}, {"together", 46000}, {"speed", 53000},
                                                {"freeze", 60000}};
     for (const auto& [kind, hint] : hintMs) {

@@ -12,7 +12,8 @@ namespace {
 // n taps evenly spread so that the last one is at lastMs.
 std::vector<NoteData> tapsEndingAt(int n, int lastMs) {
     std::vector<NoteData> rows;
-    for (int i = 1; i <= n; ++i) rows.push_back({NOTE_TYPE_TAP, static_cast<int>(int64_t(lastMs) * i / n), 384, 0});
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({NOTE_TYPE_TAP, static_cast<int>(int64_t(lastMs) * i / n), 384, 0});
     rows.push_back({});
     return rows;
 }
@@ -30,6 +31,10 @@ struct LevelCase {
     float ratio;
     int level;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Difficulty : public ::testing::TestWithParam<LevelCase> {};
 
@@ -60,8 +65,8 @@ std::vector<LevelCase> levelCases() {
         {"SixtyTapsInTwoMinutes", tapsEndingAt(60, 120000), 0.5f, 6},
         {"OneTraceCountsPerStartedHalfSecond", withEnd(traceRows(1000, 3000, 200, true)), 5.0f / 3.0f, 15},
         // Without an end row the trace ends at its last trace row; the tap after it counts one.
-        {"TraceWithoutEndRow", withEnd(concat(traceRows(1000, 2400, 200, false), {{1, 4000, 384, 0}})),
-         1.0f, 9},
+        {"TraceWithoutEndRow", withEnd(concat(traceRows(1000, 2400, 200, false), {{1, 4000, 384, 0}})), 1.0f,
+         9},
         {"CommandsCountToo", withEnd({{1, 500, 384, 0}, {NOTE_TYPE_COMMAND, 1000, 0, 3}}), 2.0f, 18},
         {"EmptyChart", {{}}, 0.0f, 6},
         {"EverythingAtTimeZero", withEnd({{1, 0, 384, 0}}), INFINITY, 80},

@@ -27,7 +27,7 @@ std::string readFile(const std::string& path) {
 }
 
 class ChartTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char dir[] = "/tmp/quilmora-chart-test-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
@@ -39,8 +39,8 @@ protected:
     ToolRun run(const std::string& command, const std::string& input, bool viaStdin = false) {
         const std::string in = mDir + "/input", out = mDir + "/out";
         std::ofstream(in, std::ios::binary) << input;
-        const std::string line = std::string(QUILMORA_CHART_TOOL) + " " + command + (viaStdin ? " < " : " ") + in +
-                                 " > " + out + " 2> " + mDir + "/err";
+        const std::string line = std::string(QUILMORA_CHART_TOOL) + " " + command + (viaStdin ? " < " : " ") +
+                                 in + " > " + out + " 2> " + mDir + "/err";
         const int raw = std::system(line.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out)};
     }
@@ -78,8 +78,9 @@ TEST_F(ChartTool, DecodeOfTheBuiltInChart) {
 TEST_F(ChartTool, DecodeOfAnEmptyChart) {
     const ToolRun r = run("decode", "");
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "{\"count\":0,\"rows\":[],\"after\":[0,0,0,0],\"duration\":0.0,\"length\":1,\"notes\":0,"
-                     "\"ratio\":0.0,\"level\":6}\n");
+    EXPECT_EQ(r.out,
+              "{\"count\":0,\"rows\":[],\"after\":[0,0,0,0],\"duration\":0.0,\"length\":1,\"notes\":0,"
+              "\"ratio\":0.0,\"level\":6}\n");
 }
 
 // Rows the game cannot play give an error naming the row, never an abort.
@@ -103,7 +104,8 @@ TEST_F(ChartTool, DecodeRefusesUnplayableRows) {
 }
 
 TEST_F(ChartTool, EncodeWritesTheChartText) {
-    ToolRun r = run("encode", R"({"rows": [[1, 3847, 384, 0], [4, 5000, 230, 18446744073709551615], [0, 0, 0, 1]]})");
+    ToolRun r =
+        run("encode", R"({"rows": [[1, 3847, 384, 0], [4, 5000, 230, 18446744073709551615], [0, 0, 0, 1]]})");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "1 3847 384 0\n4 5000 230 18446744073709551615\n0 0 0 1\n");
     // Rows without a terminating row get one; rows after it are not written.
@@ -117,9 +119,12 @@ TEST_F(ChartTool, EncodeRefusesMalformedInput) {
     const struct {
         const char* input;
         int row;
-    } cases[] = {{"not json", -1},          {R"({"rows": 3})", -1},
-                 {R"({"rows": [[1, 2, 3]]})", 0}, {R"({"rows": [[1, 2, 3, 4], [1, 2147483648, 3, 4]]})", 1},
-                 {R"({"rows": [[1, 2, "3", 4]]})", 0}, {R"({"rows": [[1.5, 2, 3, 4]]})", 0}};
+    } cases[] = {{"not json", -1},
+                 {R"({"rows": 3})", -1},
+                 {R"({"rows": [[1, 2, 3]]})", 0},
+                 {R"({"rows": [[1, 2, 3, 4], [1, 2147483648, 3, 4]]})", 1},
+                 {R"({"rows": [[1, 2, "3", 4]]})", 0},
+                 {R"({"rows": [[1.5, 2, 3, 4]]})", 0}};
     for (const auto& c : cases) {
         const ToolRun r = run("encode", c.input);
         EXPECT_EQ(r.status, 2) << c.input;
@@ -170,7 +175,8 @@ TEST_F(ChartTool, LintAcceptsTheBuiltInChart) {
 
 TEST_F(ChartTool, BadUsage) {
     EXPECT_EQ(run("frobnicate", "").status, 3);
-    const int raw = std::system((std::string(QUILMORA_CHART_TOOL) + " decode /nonexistent/chart 2>/dev/null").c_str());
+    const int raw =
+        std::system((std::string(QUILMORA_CHART_TOOL) + " decode /nonexistent/chart 2>/dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 3);
 }
 

@@ -31,7 +31,8 @@ const std::vector<BadRow> kBadRows = {
 std::vector<NoteData> goodRows() {
     std::vector<NoteData> rows;
     int t = 5000;
-    for (int type : {1, 2, 4, 15, 16, 17, 18, 19, 20}) rows.push_back({type, t += 100, 384, type == 4 ? 1 : 0});
+    for (int type : {1, 2, 4, 15, 16, 17, 18, 19, 20})
+        rows.push_back({type, t += 100, 384, type == 4 ? 1 : 0});
     for (int pos : {0, 1, 2, 3, 4, 5, 8, 9}) rows.push_back({NOTE_TYPE_COMMAND, t += 100, 0, pos});
     // The play uses the low word of the parameter only.
     rows.push_back({NOTE_TYPE_COMMAND, t += 100, 0, (int64_t(1) << 32) | 3});

@@ -23,7 +23,8 @@ std::string format(const char* fmt, ...) {
 void lintOrder(const NoteData* rows, int terminator, std::vector<LintProblem>& out) {
     for (int i = 1; i < terminator; ++i) {
         if (rows[i].mT < rows[i - 1].mT) {
-            out.push_back({i, format("at %d ms, earlier than row %d at %d ms", rows[i].mT, i - 1, rows[i - 1].mT)});
+            out.push_back(
+                {i, format("at %d ms, earlier than row %d at %d ms", rows[i].mT, i - 1, rows[i - 1].mT)});
         }
     }
 }
@@ -38,7 +39,8 @@ void lintTraces(const NoteData* rows, int terminator, std::vector<LintProblem>& 
         const int points = i - first + 1;
         if (rows[i].mParam == 0) out.push_back({first, format("trace of %d points has no end row", points)});
         if (points > kVazadeTracePointMax) {
-            out.push_back({first, format("trace of %d points is longer than %d points", points, kVazadeTracePointMax)});
+            out.push_back(
+                {first, format("trace of %d points is longer than %d points", points, kVazadeTracePointMax)});
         }
     }
 }
@@ -53,8 +55,9 @@ void lintNearDuplicates(const NoteData* rows, int terminator, std::vector<LintPr
             const int j = gVazadeFindNearDuplicate(kept.data(), static_cast<int>(kept.size()), rows[i]);
             if (j >= 0) {
                 const NoteData& other = rows[keptIndex[j]];
-                out.push_back({i, format("within 99 ms and 76 positions of row %d (%d ms, %d); the editor drops it",
-                                         keptIndex[j], other.mT, other.mP)});
+                out.push_back(
+                    {i, format("within 99 ms and 76 positions of row %d (%d ms, %d); the editor drops it",
+                               keptIndex[j], other.mT, other.mP)});
                 continue;
             }
         }
@@ -83,13 +86,16 @@ void lintSize(const NoteData* rows, int terminator, std::vector<LintProblem>& ou
 std::vector<LintProblem> lintChart(const NoteData* rows, const VazadeDecodeInfo& info) {
     const int terminator = gVazadeLength(rows) - 1;
     std::vector<LintProblem> out;
-    for (VazadeProblem& p : gVazadeFindUnplayable(rows)) out.push_back({p.row, "cannot be played: " + p.message});
-    if (info.truncated) out.push_back({terminator, format("more rows than a chart can hold; cut at %d", terminator)});
+    for (VazadeProblem& p : gVazadeFindUnplayable(rows))
+        out.push_back({p.row, "cannot be played: " + p.message});
+    if (info.truncated)
+        out.push_back({terminator, format("more rows than a chart can hold; cut at %d", terminator)});
     if (!info.terminated && !info.truncated) out.push_back({terminator, "the text has no terminating row"});
     lintOrder(rows, terminator, out);
     lintTraces(rows, terminator, out);
     lintNearDuplicates(rows, terminator, out);
     lintSize(rows, terminator, out);
-    std::stable_sort(out.begin(), out.end(), [](const LintProblem& a, const LintProblem& b) { return a.row < b.row; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LintProblem& a, const LintProblem& b) { return a.row < b.row; });
     return out;
 }

@@ -45,7 +45,9 @@ bool readInput(const char* path, std::string& out) {
     return !in.bad();
 }
 
-Json rowJson(const NoteData& row) { return Json::array({row.mType, row.mT, row.mP, row.mParam}); }
+Json rowJson(const NoteData& row) {
+    return Json::array({row.mType, row.mT, row.mP, row.mParam});
+}
 
 // A float as the shortest decimal that reads back as the same float (3.847, not 3.8469998836);
 // JSON has no infinity, so an infinite density prints as null.
@@ -56,7 +58,9 @@ Json floatJson(float value) {
     return std::stod(std::string(buffer, result.ptr));
 }
 
-void printJson(const Json& value) { std::cout << value.dump() << '\n'; }
+void printJson(const Json& value) {
+    std::cout << value.dump() << '\n';
+}
 
 int decode(const std::string& text) {
     VazadeDecodeInfo info;
@@ -126,9 +130,10 @@ int encode(const std::string& input) {
     for (const Json& item : doc["rows"]) {
         const int index = static_cast<int>(rows.size());
         NoteData row{};
-        if (!item.is_array() || item.size() != 4 || !readField(item[0], row.mType) || !readField(item[1], row.mT) ||
-            !readField(item[2], row.mP) || !readParam(item[3], row.mParam)) {
-            return encodeError("a row is four integers: 32-bit type, time and position, 64-bit parameter", index);
+        if (!item.is_array() || item.size() != 4 || !readField(item[0], row.mType) ||
+            !readField(item[1], row.mT) || !readField(item[2], row.mP) || !readParam(item[3], row.mParam)) {
+            return encodeError("a row is four integers: 32-bit type, time and position, 64-bit parameter",
+                               index);
         }
         rows.push_back(row);
         if (row.mType == NOTE_TYPE_TERMINATE) {

@@ -1,0 +1,119 @@
+#include "Classes/ui/LoadingView.h"
+
+#include <string>
+
+#include "Classes/ui/LWFHelperNode.h"
+#include "engine/action/Action.h"
+#include "engine/action/ActionEase.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/scene/Director.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kDigits = 4;
+constexpr int kMovieZOrder = 100000;
+constexpr float kMovieDrop = 30;  // the movie starts this far above its place and slides down
+
+}  // namespace
+
+LoadingView* LoadingView::create(bool transparent, bool popup) {
+    auto* view = new LoadingView();
+    if (!view->init(transparent, popup)) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+bool LoadingView::init(bool transparent, bool popup) {
+    Director* director = Director::getInstance();
+    const Size win = director->getWinSize();
+    if (!initWithColor(Color4B(0, 0, 0, 0), win.width, win.height)) return false;
+
+    mMovie = LWFHelperNode::create(popup ? "ui/popup_loading/popup_loading.lwf" : "ui/loading/loading.lwf");
+    if (!mMovie) return false;
+    if (popup) {
+        mMovie->setEventhandler("GameCancel", [this] {
+            if (mOnCancel) mOnCancel();
+            return false;
+        });
+        mMovie->setEventhandler("GameStart", [this] {
+            if (mOnStart) mOnStart();
+            return false;
+        });
+        // Tips come from the service; until they do the field stays empty.
+        mMovie->setText("tips_txt", "");
+    }
+
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    mMovie->setPosition(origin + Vec2(0, kMovieDrop));
+    mMovie->FitForInside(visible.width, visible.height);
+    addChild(mMovie, kMovieZOrder);
+
+    setOpacity(0);
+    if (!transparent) runAction(EaseInOut::create(FadeTo::create(0.7f, 100), 2));
+    mMovie->setOpacity(0);
+    mMovie->runAction(Sequence::create(DelayTime::create(0.2f),
+                                       Spawn::create(EaseCubicActionOut::create(MoveTo::create(1.0f, origin)),
+                                                     FadeTo::create(0.7f, 255))));
+    showNumber(0);
+
+    // Every touch stops here: the screen below waits. The movie's buttons get them first.
+    mTouchListener = EventListenerTouchOneByOne::create();
+    mTouchListener->retain();
+    mTouchListener->setSwallowTouches(true);
+    mTouchListener->onTouchBegan = [this](Touch* t, Event*) {
+        mMovie->touchBegan(t);
+        return true;
+    };
+    mTouchListener->onTouchMoved = [this](Touch* t, Event*) { mMovie->touchMoved(t); };
+    mTouchListener->onTouchEnded = [this](Touch* t, Event*) { mMovie->touchEnded(t); };
+    mTouchListener->onTouchCancelled = [this](Touch* t, Event*) { mMovie->touchCancelled(t); };
+    scheduleUpdate();
+    return true;
+}
+
+LoadingView::~LoadingView() {
+    if (mTouchListener) {
+        if (mTouchListener->isRegistered()) EventDispatcher::getInstance()->removeEventListener(mTouchListener);
+        mTouchListener->release();
+    }
+}
+
+void LoadingView::onEnter() {
+    LayerColor::onEnter();
+    EventDispatcher::getInstance()->addEventListenerWithFixedPriority(mTouchListener, -1);
+}
+
+void LoadingView::onExit() {
+    EventDispatcher::getInstance()->removeEventListener(mTouchListener);
+    LayerColor::onExit();
+}
+
+void LoadingView::setButtonType(ButtonType type) { mMovie->gotoAndPlay(type == BUTTON_START ? "start" : "cancel", ""); }
+
+void LoadingView::setLoadingStatus(LoadingStatus status) {
+    const std::string label = status == LOADING_FINISH ? "finish" : "normal";
+    mMovie->gotoAndPlay(label, "circle_mc");
+    mMovie->gotoAndPlay(label, "loading_text_mc");
+}
+
+void LoadingView::setNum(int num) { mTarget = num; }
+
+void LoadingView::update(float) {
+    if (mNum < mTarget) showNumber(++mNum);
+}
+
+void LoadingView::showNumber(int num) {
+    // Digit clip n shows the n-th decimal digit from the right.
+    for (int position = 0, rest = num; position < kDigits; ++position, rest /= 10) {
+        const int digit = rest % 10;
+        mMovie->gotoAndPlay(digit == 0 ? "num0" : "num" + std::to_string(digit),
+                            "loading_num" + std::to_string(position));
+    }
+}
