@@ -105,6 +105,42 @@ TEST_F(DrawTest, SpriteTintAndBlendModes) {
     EXPECT_EQ(pixelAt(225, 275) >> 8, 0x808080u) << "premultiplied: the tint is premultiplied as well";
 }
 
+// Translucent draws compose alpha "over": an opaque clear colour stays opaque (screenshots and a
+// compositor see no hole), a transparent one ends with the drawn coverage and premultiplied colour.
+TEST_F(DrawTest, TranslucentDrawsComposeTheFramebufferAlphaOver) {
+    struct Case {
+        const char* name;
+        BlendFunc blend;  // for the sprite
+    };
+    const Case cases[] = {
+        {"straight alpha", BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"premultiplied", BlendFunc::ALPHA_PREMULTIPLIED},
+        {"additive", BlendFunc::ADDITIVE},
+    };
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+    layer->setOpacity(128);
+    scene->addChild(layer);
+    Sprite* sprite = Sprite::createWithTexture(quadrantTexture());
+    sprite->setScale(50);
+    sprite->setPosition(300, 300);
+    sprite->setOpacity(128);
+    scene->addChild(sprite);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite->setBlendFunc(c.blend);
+        director->setClearColor(Color4F(0, 0, 0.5f, 1));
+        step();
+        EXPECT_EQ(pixelAt(50, 50) & 0xFF, 0xFFu) << "half-transparent layer over an opaque clear colour";
+        EXPECT_EQ(pixelAt(325, 275) & 0xFF, 0xFFu) << "half-transparent sprite over an opaque clear colour";
+
+        director->setClearColor(Color4F(0, 0, 0, 0));
+        step();
+        EXPECT_NEAR(int(pixelAt(50, 50) & 0xFF), 128, 1);
+        EXPECT_NEAR(int(pixelAt(50, 50) >> 24), 128, 1) << "colour premultiplied by the coverage";
+        EXPECT_NEAR(int(pixelAt(325, 275) & 0xFF), 128, 1);
+    }
+}
+
 TEST_F(DrawTest, DesignResolutionScalesDrawingIntoTheFrame) {
     // A frame of half the design size: every design unit is half a pixel.
     gl->resize(270, 480);
