@@ -73,6 +73,8 @@ class DTRegionSphere : public DTRegion {
   public:
     DTRegionSphere(float x, float y, float r);
     float dtrEvaluate(engine::Vec2& point) override;
+    // Moves the circle (a note's region follows the note); the fingers on it stay its own.
+    void dtrSetCentre(float x, float y) { mCentre = engine::Vec2(x, y); }
 
   private:
     engine::Vec2 mCentre;

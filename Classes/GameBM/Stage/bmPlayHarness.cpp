@@ -1,0 +1,339 @@
+#include "Classes/GameBM/Stage/bmPlayHarness.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddFont.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddResourceCommon.h"
+#include "Classes/DDSystem/ddSystem.h"
+#include "Classes/DDSystem/ddTimer.h"
+#include "Classes/DDSystem/ddView.h"
+#include "Classes/DDSystem/diTouch.h"
+#include "Classes/DDSystem/dvSetup.h"
+#include "Classes/DDSystem/dvTexture.h"
+#include "Classes/DDSystem/dvVision.h"
+#include "Classes/Game/Effect/effOXLauncher.h"
+#include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/GameBm.h"
+#include "Classes/GameBM/Note/bmNoteBase.h"
+#include "Classes/GameBM/Note/bmNoteFlick.h"
+#include "Classes/GameBM/Note/bmNoteTrace.h"
+#include "Classes/GameBM/Score/Score.h"
+#include "Classes/GameBM/bmBaseLine.h"
+#include "Classes/GameBM/bmVazade.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+
+BMPlayHarness* BMPlayHarness::sThis = nullptr;
+
+// Music clock.
+
+void BMVirtualMusic::muStatePlay() {
+    mLast = mTime;
+    mTime = ddStageTimerPassage();
+}
+
+void BMVirtualMusic::muPlay() {
+    if (mState == kPlaying) return;
+    mState = kPlaying;
+    ddStageTimerInitial(mTime);
+}
+
+void BMVirtualMusic::muStop() {
+    mState = kStopped;
+    mTime = mLast = 0;
+    ddStageTimerInitial(0);
+}
+
+void BMVirtualMusic::muSeek(float s) {
+    mTime = mLast = std::max(s, 0.0f);
+    ddStageTimerInitial(mTime);
+}
+
+void BMVirtualMusic::muPause() {
+    if (mState == kPaused) return;
+    mState = kPaused;
+    ddStageTimerInitial(mTime);
+}
+
+// The stage.
+
+namespace {
+
+struct NotePicture {
+    DDRC_TEX slot;
+    const char* file;
+};
+const NotePicture kNotePictures[] = {
+    {32, "new_bar_img1010.png"}, {23, "tap.png"},     {24, "flick.png"},  {25, "trace.png"},
+    {26, "trace_h.png"},         {27, "fast.png"},    {28, "freeze.png"}, {29, "calibration_note.png"},
+};
+
+class BMHarnessStage : public DDStroke {
+  public:
+    BMHarnessStage(bool draw, int skin) : mDraw(draw), mSkin(skin) { mVision = new DSVision(); }
+    ~BMHarnessStage() override {
+        EOXLauncher::gDispose();
+        delete mVision;
+        mVision = nullptr;
+    }
+    void dsCreateObject() override {
+        if (mDraw) {
+            for (const NotePicture& p : kNotePictures)
+                if (DDResourceCommon::sThis)
+                    DDResourceCommon::sThis->rcTexAppend(p.slot, DVTexture::newImageFile(p.file));
+            for (FONTS f = 0; f < FONTS_MAX; ++f) new DDFont(f);
+            EOXLauncher::gInitial();
+            if (mSkin == 1) {
+                new EOXLaunchSimple();
+            } else {
+                new EOXLaunchBubble(3);
+                new EOXLaunchNeonO();
+                new EOXLaunchTone(0.6f);
+                new EOXLaunchSpark();
+            }
+            new EOXLaunchMiss();
+        }
+        new GameBm();
+        // The play has no video: a silent clock takes over the video clock's count-in.
+        DDMusicPlayer* video = DDMusicPlayer::sMU;
+        if (video && !gViewerMode()) {
+            const float calibration = video->mCalibration, start = video->mTime;
+            delete video;
+            BMVirtualMusic* music = new BMVirtualMusic();
+            music->mCalibration = calibration;
+            music->DDMusicPlayer::muPlay(start);
+        }
+    }
+    void dsDeleteObject() override {
+        if (!DDResourceCommon::sThis) return;
+        for (const NotePicture& p : kNotePictures) DDResourceCommon::sThis->rcTexRemove(p.slot);
+    }
+
+  private:
+    bool mDraw;
+    int mSkin;
+};
+
+// The player's settings of the running harness.
+struct HarnessSettings {
+    int speed = 0, calibrate = 0;
+    bool fixedBar = false, draw = false;
+    int skin = 0;
+};
+HarnessSettings gSettings;
+
+const void* fingerTouch(int finger) {
+    static const int kIds[5] = {0, 1, 2, 3, 4};
+    return &kIds[std::clamp(finger, 0, 4)];
+}
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Regions count their exact centre as outside: the autoplayer aims just beside it.
+DCvec beside(const DCvec& p) {
+    return DCvec(p.x + 1, p.y + 1, p.z);
+}
+
+}  // namespace
+
+BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& options) : mOptions(options) {
+    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    sThis = this;
+    if (options.clock) {
+        mClock = options.clock;
+    } else {
+        mOwnClock = std::make_unique<engine::ManualClock>(0.0);
+        mScope = std::make_unique<engine::ScopedClock>(*mOwnClock);
+        mClock = mOwnClock.get();
+    }
+    gSettings = {options.hiSpeed, options.calibrateMs, options.fixedBar, options.draw, options.skin};
+    DDPlayLinks& links = ddPlayLinks();
+    links.makeStage = [](DS_STAGE) -> DDStroke* { return new BMHarnessStage(gSettings.draw, gSettings.skin); };
+    links.speed = [] { return gSettings.speed; };
+    links.calibrate = [] { return gSettings.calibrate; };
+    links.movebar = [] { return gSettings.fixedBar; };
+    links.endScreen = [](int status) {
+        if (sThis && !sThis->mEndStatus) sThis->mEndStatus = status;
+    };
+    // The game over pop-up pauses the stage; the harness only notes it.
+    links.makeGameOver = [] {
+        if (sThis) sThis->mGameOver = true;
+        if (DDStroke::dsmThis) DDStroke::dsmThis->mPause = true;
+    };
+    if (options.draw) ddRenderInstall();
+
+    gVazadeDecode(chartText);
+    if (options.validate) gVazadeValidate(gVazadeData());
+    gSetupHiSpeedCo(options.hiSpeed);
+    BMNoteBase::sNoteMap.clear();
+    // Successive plays in one process start alike.
+    BMNoteCurve::mRandomOffsetX = 0;
+    RuraZizoredorInitial();
+    RuraZizoredorSetView(options.stage);
+}
+
+BMPlayHarness::~BMPlayHarness() {
+    RuraZizoredorDispose();
+    ddRunMainThreadQueue();
+    BMNoteBase::sNoteMap.clear();
+    ddPlayLinks() = DDPlayLinks();
+    sThis = nullptr;
+}
+
+float BMPlayHarness::playTime() const {
+    return BMNoteBase::ntPlayTime();
+}
+
+Score* BMPlayHarness::score() const {
+    return Score::sThis;
+}
+
+GameBm* BMPlayHarness::game() const {
+    return GameBm::sThis;
+}
+
+std::vector<BMNoteBase*> BMPlayHarness::liveNotes() const {
+    std::vector<BMNoteBase*> notes;
+    for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext())
+        if (BMNoteBase* note = dynamic_cast<BMNoteBase*>(a)) notes.push_back(note);
+    return notes;
+}
+
+DCvec BMPlayHarness::lineField(int position) {
+    const DCvec local(160 - (float(position) * 0.328125f + 34), 0, 0);
+    return BMNoteBase::ntToField(local);
+}
+
+void BMPlayHarness::touchDown(int finger, float t, const DCvec& field) {
+    mTouches.push_back({t, 0, finger, field});
+}
+void BMPlayHarness::touchMove(int finger, float t, const DCvec& field) {
+    mTouches.push_back({t, 1, finger, field});
+}
+void BMPlayHarness::touchUp(int finger, float t, const DCvec& field) {
+    mTouches.push_back({t, 2, finger, field});
+}
+void BMPlayHarness::tap(int finger, float t, const DCvec& field) {
+    touchDown(finger, t, field);
+    touchUp(finger, t + 2 * kFrame, field);
+}
+
+void BMPlayHarness::setPaused(bool paused) {
+    if (DDStroke::dsmThis) DDStroke::dsmThis->mPause = paused;
+    if (!DDMusicPlayer::sMU) return;
+    if (paused)
+        DDMusicPlayer::sMU->muPause();
+    else
+        DDMusicPlayer::sMU->muPlay();
+}
+
+void BMPlayHarness::deliver(const Touch& touch) {
+    const DITouchList list{{fingerTouch(touch.finger), engine::Vec2(touch.field.x - gTouchWofs,
+                                                                  touch.field.y - gTouchHofs)}};
+    switch (touch.kind) {
+        case 0:
+            DITouch::touchesBegan(list);
+            break;
+        case 1:
+            DITouch::touchesMoved(list);
+            break;
+        default:
+            DITouch::touchesEnded(list);
+            break;
+    }
+}
+
+void BMPlayHarness::deliverDue() {
+    // The play time the coming frame will have: touches due by then arrive before it.
+    const DDMusicPlayer* mu = DDMusicPlayer::sMU;
+    const bool running = mu && (mu->mState == DDMusicPlayer::kPlaying || mu->mState == DDMusicPlayer::kPreparing);
+    const float next = playTime() + (running ? kFrame : 0.0f) + 0.002f;
+    std::stable_sort(mTouches.begin(), mTouches.end(), [](const Touch& a, const Touch& b) { return a.at < b.at; });
+    size_t n = 0;
+    while (n < mTouches.size() && mTouches[n].at <= next) deliver(mTouches[n++]);
+    mTouches.erase(mTouches.begin(), mTouches.begin() + long(n));
+}
+
+void BMPlayHarness::autoplay() {
+    const float next = playTime() + kFrame;
+    // Fingers already on a note: swipe flicks, follow traces, lift when done.
+    for (int f = 0; f < 5; ++f) {
+        if (mAutoFinger[f] < 0) continue;
+        BMNoteBase* note = BMNoteBase::ntFind(mAutoFinger[f]);
+        BMNoteTrace* trace = dynamic_cast<BMNoteTrace*>(note);
+        const bool flick = dynamic_cast<BMNoteFlick*>(note) != nullptr;
+        if (trace && trace->mSegment < trace->mCount - 1 && trace->mState == BMNoteBase::kStateMove) {
+            deliver({0, 1, f, beside(trace->mField)});
+            continue;
+        }
+        if (flick && mAutoPhase[f] == 0) {
+            mAutoPhase[f] = 1;
+            DCvec to = beside(note->mField);
+            to.x += note->mDirX * 100;
+            to.y += note->mDirY * 100;
+            deliver({0, 1, f, to});
+            continue;
+        }
+        deliver({0, 2, f, DCvec(-1000, -1000, 0)});
+        mAutoFinger[f] = -1;
+        mAutoPhase[f] = 0;
+    }
+    for (BMNoteBase* note : liveNotes()) {
+        if (note->mState != BMNoteBase::kStateMove || !note->mRegion || note->mScored) continue;
+        if (note->mPressed || std::find(mAutoFinger, mAutoFinger + 5, note->mIndex) != mAutoFinger + 5) continue;
+        BMNoteTrace* trace = dynamic_cast<BMNoteTrace*>(note);
+        if (trace && !trace->mWaiting) continue;
+        const float start = trace ? trace->mStart : float(note->mNote.mT) / 1000;
+        if (next - start < -kFrame * 0.5f) continue;
+        int* free = std::find(mAutoFinger, mAutoFinger + 5, -1);
+        if (free == mAutoFinger + 5) return;
+        const int f = int(free - mAutoFinger);
+        *free = note->mIndex;
+        deliver({0, 0, f, beside(note->mField)});
+    }
+}
+
+void BMPlayHarness::beginFrame() {
+    mClock->advance(1.0 / 60.0);
+    deliverDue();
+    if (mAutoplay) autoplay();
+    DITouch::touchStrokeIntro();
+}
+
+void BMPlayHarness::runActors() {
+    if (!DDStroke::dsmThis) return;
+    if (DDStroke::dsmThis->mPause) {
+        for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
+    } else {
+        DDStroke::dsProcessAction();
+    }
+}
+
+void BMPlayHarness::runDrawing() {
+    if (mOptions.draw) DDStroke::dsProcessVision();
+}
+
+void BMPlayHarness::endFrame() {
+    DITouch::touchStrokeOutro();
+    ddRunMainThreadQueue();
+    ++mFrames;
+}
+
+void BMPlayHarness::step() {
+    beginFrame();
+    runActors();
+    runDrawing();
+    endFrame();
+}
+
+int BMPlayHarness::stepUntil(float t, int maxFrames) {
+    int n = 0;
+    while (playTime() < t && n < maxFrames) {
+        step();
+        ++n;
+    }
+    return n;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// A play of one chart without the play screen: the game system with a small stage that builds
+// the note scheduler, a silent music clock on virtual time, and touches scripted at chosen play
+// times and field positions (or an autoplayer that hits every note on time). Tests, benchmarks
+// and the headless play tool drive it frame by frame and read the score and the live notes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/dcMath.h"
+#include "Classes/DDSystem/RuraZizoredorTypes.h"
+
+namespace engine {
+class ManualClock;
+class ScopedClock;
+}  // namespace engine
+
+class BMNoteBase;
+class GameBm;
+class Score;
+
+// A music clock for a play without a video: it counts in like the video clock, then runs on the
+// stage clock; pausing holds it, seeking moves it.
+class BMVirtualMusic : public DDMusicPlayer {
+  public:
+    BMVirtualMusic() = default;
+    void muStatePlay() override;
+    void muPlay() override;
+    using DDMusicPlayer::muPlay;
+    void muStop() override;
+    void muSeek(float s) override;
+    void muPause() override;
+    bool muIsPlaying() override { return mState == kPlaying; }
+    bool muIsFinished() override { return false; }
+    float muCurrent() override { return mTime; }
+    bool muIsPlayingByAPI() override { return mState == kPlaying; }
+};
+
+class BMPlayHarness {
+  public:
+    struct Options {
+        DS_STAGE stage = 5;
+        // Draw every frame (needs a current GL context, e.g. a headless host) with the note
+        // pictures, the effects and the fonts.
+        bool draw = false;
+        int hiSpeed = 0;
+        bool fixedBar = false;
+        int calibrateMs = 0;
+        // Skin 1 "simple" effects, otherwise "bubble".
+        int skin = 0;
+        // Run the chart through the playability check first (charts from outside).
+        bool validate = true;
+        // Advance this clock instead of an own one (a host that already installed it).
+        engine::ManualClock* clock = nullptr;
+    };
+
+    // Decodes the chart text into the chart table and builds the play; the music counts in from
+    // -1 s.
+    BMPlayHarness(const std::string& chartText, const Options& options);
+    ~BMPlayHarness();
+    BMPlayHarness(const BMPlayHarness&) = delete;
+    BMPlayHarness& operator=(const BMPlayHarness&) = delete;
+
+    // One frame: virtual time +1/60 s, the touches due, the game frame (drawing too when asked).
+    void step();
+    // Steps until the play time has reached t (at most maxFrames frames); returns the frames run.
+    int stepUntil(float playTime, int maxFrames = 1 << 20);
+    // The separable parts of step(), for measuring: time and input, actors, drawing, frame end.
+    void beginFrame();
+    void runActors();
+    void runDrawing();
+    void endFrame();
+
+    // Touches of finger 0-4 at a play time (delivered before the first frame whose play time
+    // reaches it) and a field position.
+    void touchDown(int finger, float playTime, const DCvec& field);
+    void touchMove(int finger, float playTime, const DCvec& field);
+    void touchUp(int finger, float playTime, const DCvec& field);
+    // Down at t, up two frames later, at one place.
+    void tap(int finger, float playTime, const DCvec& field);
+    // Hits every note on time: taps at their time, swipes flicks the right way, holds traces.
+    void setAutoplay(bool on) { mAutoplay = on; }
+
+    // Pauses the play as the pause button does (stage and music), or resumes it.
+    void setPaused(bool paused);
+
+    float playTime() const;
+    Score* score() const;
+    GameBm* game() const;
+    std::vector<BMNoteBase*> liveNotes() const;
+    // The end status handed to the play screen (1 cleared), or 0 while the play runs.
+    int endStatus() const { return mEndStatus; }
+    bool gameOver() const { return mGameOver; }
+    int64_t frames() const { return mFrames; }
+    // Where a note of position p meets the base line in the field, for aiming touches.
+    static DCvec lineField(int position);
+
+  private:
+    struct Touch {
+        float at;
+        int kind;  // 0 down, 1 move, 2 up
+        int finger;
+        DCvec field;
+    };
+    void deliverDue();
+    void deliver(const Touch& touch);
+    void autoplay();
+
+    Options mOptions;
+    std::unique_ptr<engine::ManualClock> mOwnClock;
+    std::unique_ptr<engine::ScopedClock> mScope;
+    engine::ManualClock* mClock = nullptr;
+    std::vector<Touch> mTouches;
+    bool mAutoplay = false;
+    // What the autoplayer holds with each finger: the note's row, or -1.
+    int mAutoFinger[5] = {-1, -1, -1, -1, -1};
+    int mAutoPhase[5] = {0, 0, 0, 0, 0};
+    int mEndStatus = 0;
+    bool mGameOver = false;
+    int64_t mFrames = 0;
+
+    static BMPlayHarness* sThis;
+};

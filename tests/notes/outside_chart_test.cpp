@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "Classes/GameBM/Note/bmNoteTrace.h"
+#include "Classes/GameBM/Score/Score.h"
+#include "notes_test_util.h"
+
+namespace {
+
+TEST(OutsideChart, UnplayableRowsAreRemovedAndLoggedBeforeThePlay) {
+    std::vector<Row> rows = {
+        {1, 1000, 384, 0},
+        {7, 1100, 384, 0},   // not a note type
+        {50, 1200, 384, 0},  // out of range
+        {29, 1300, 384, 0},  // the editor's reference row
+        {30, 1400, 1, 0},    // command 1
+        {30, 1500, 0, 6},    // base line 6
+        {30, 1600, 0, 7},    // base line 7
+        {30, 1700, 0, 10},   // base line above 9
+        {2, 1800, 384, 3},
+    };
+    Play play(rows);
+    BMPlayHarness& h = play.harness;
+    EXPECT_EQ(gVazadeLength(gVazadeData()), 3);
+    for (int row : {1, 2, 3, 4, 5, 6, 7})
+        EXPECT_TRUE(play.log.contains("gVazadeValidate: removed row " + std::to_string(row))) << row;
+    h.setAutoplay(true);
+    h.stepUntil(6.0f);
+    EXPECT_EQ(h.score()->mJudged, 2);
+    EXPECT_EQ(h.endStatus(), 1);
+}
+
+TEST(OutsideChart, TraceLongerThanTheNotesHoldIsPlayedInPieces) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 130; ++i) rows.push_back({4, 1000 + i * 20, 384, i == 129 ? 1 : 0});
+    Play play(rows);
+    BMPlayHarness& h = play.harness;
+    h.stepUntil(0.9f);  // both pieces are due
+    std::vector<int> counts;
+    for (BMNoteBase* n : h.liveNotes()) counts.push_back(static_cast<BMNoteTrace*>(n)->mCount);
+    EXPECT_EQ(counts, (std::vector<int>{128, 2}));
+    EXPECT_EQ(gVazadeData()[127].mParam, 1);
+}
+
+TEST(OutsideChart, TraceRunningIntoTheEndOfTheChartEndsAtItsLastRow) {
+    Play play({{4, 1000, 384, 0}, {4, 1200, 384, 0}});
+    play.harness.step();
+    ASSERT_EQ(play.harness.liveNotes().size(), 1u);
+    EXPECT_EQ(static_cast<BMNoteTrace*>(play.harness.liveNotes()[0])->mCount, 2);
+    play.harness.stepUntil(5.0f);
+    EXPECT_EQ(play.harness.endStatus(), 1);
+}
+
+}  // namespace
