@@ -25,8 +25,9 @@ bool FontTexture::makeTexture(const std::string& text, int alignment, const std:
     const int aw = std::min(w, int(std::ceil(area.width)));
     const int ah = std::min(h, int(std::ceil(area.height)));
     if (aw <= 0 || ah <= 0) return true;
-    if (aw == w) return engine::TextRenderer::getInstance().render(text, styleFor(fontName, size, alignment), w, ah,
-                                                                  buffer);
+    if (aw == w)
+        return engine::TextRenderer::getInstance().render(text, styleFor(fontName, size, alignment), w, ah,
+                                                          buffer);
     engine::Image image =
         engine::TextRenderer::getInstance().renderImage(text, styleFor(fontName, size, alignment), aw, ah);
     if (image.empty()) return false;

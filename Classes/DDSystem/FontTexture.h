@@ -8,7 +8,7 @@
 #include "engine/core/Math.h"
 
 class FontTexture {
-public:
+  public:
     // Renders the text into the top-left area.width x area.height pixels of a zeroed RGBA
     // buffer of w x h pixels; false when the font cannot be read (the buffer stays clear).
     static bool makeTexture(const std::string& text, int alignment, const std::string& fontName, float size,

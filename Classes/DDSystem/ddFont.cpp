@@ -49,7 +49,8 @@ DDFont::~DDFont() {
 void DDFont::gPringEntry(float x, float y, float size, DDColor color, const char* text) {
     ddAborter(mCount >= kPrintMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "font prints over %d", kPrintMax);
     const size_t length = std::strlen(text);
-    ddAborter(length > size_t(kTextMax), __PRETTY_FUNCTION__, __FILE__, __LINE__, "font length over %s", text);
+    ddAborter(length > size_t(kTextMax), __PRETTY_FUNCTION__, __FILE__, __LINE__, "font length over %s",
+              text);
     FontPrint& p = mPrints[mCount++];
     p.x = x;
     p.y = y;

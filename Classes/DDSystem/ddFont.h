@@ -17,7 +17,7 @@ struct FontPrint {
 };
 
 class DDFont : public DSAction, public DVDraw {
-public:
+  public:
     struct Info {
         char first, last;
         int columns;
@@ -45,7 +45,7 @@ public:
 
     static DDFont* sThis[FONTS_MAX];
 
-private:
+  private:
     // Draws one queued print with the font's texture bound.
     void print(const FontPrint& p) const;
 

@@ -57,11 +57,19 @@ void DDGLHelper::init() {
     engine::log("DDGLHelper::init fin");
 }
 
-void DDGLHelper::beforDraw() { engine::GLStateCache::setDepthTest(true); }
-void DDGLHelper::afterDraw() { engine::GLStateCache::setDepthTest(false); }
+void DDGLHelper::beforDraw() {
+    engine::GLStateCache::setDepthTest(true);
+}
+void DDGLHelper::afterDraw() {
+    engine::GLStateCache::setDepthTest(false);
+}
 
-void DDGLHelper::pushMatrix() { MatrixStacks::get().push(MatrixStackType::MODELVIEW); }
-void DDGLHelper::popMatrix() { MatrixStacks::get().pop(MatrixStackType::MODELVIEW); }
+void DDGLHelper::pushMatrix() {
+    MatrixStacks::get().push(MatrixStackType::MODELVIEW);
+}
+void DDGLHelper::popMatrix() {
+    MatrixStacks::get().pop(MatrixStackType::MODELVIEW);
+}
 void DDGLHelper::translatef(float x, float y, float z) {
     MatrixStacks::get().multiply(MatrixStackType::MODELVIEW, engine::Mat4::translation(x, y, z));
 }
@@ -108,7 +116,8 @@ void DDGLHelper::setColor(DDColor color) {
 
 void DDGLHelper::setColor(const engine::Color4F& color) {
     mProgram->use();
-    glUniform4f(mDiffuse, color.r, color.g, color.b, color.a); }
+    glUniform4f(mDiffuse, color.r, color.g, color.b, color.a);
+}
 
 void DDGLHelper::setPos(const void* xyz) {
     glVertexAttribPointer(engine::GLProgram::ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, xyz);
@@ -120,7 +129,9 @@ void DDGLHelper::setUV(const void* uv) {
     glVertexAttribPointer(engine::GLProgram::ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, uv);
 }
 
-void DDGLHelper::unbindTexture() { engine::GLStateCache::bindTexture2D(mWhite); }
+void DDGLHelper::unbindTexture() {
+    engine::GLStateCache::bindTexture2D(mWhite);
+}
 
 void DDGLHelper::drawStrip() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

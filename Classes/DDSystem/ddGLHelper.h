@@ -12,7 +12,7 @@ class GLProgram;
 }
 
 class DDGLHelper {
-public:
+  public:
     // Created and initialised on first use; release() deletes it (the next call makes a new one).
     static DDGLHelper* getInstance();
     static void release();
@@ -53,7 +53,7 @@ public:
     GLint wvpLocation() const { return mWVP; }
     GLint diffuseLocation() const { return mDiffuse; }
 
-private:
+  private:
     DDGLHelper() = default;
     ~DDGLHelper();
     engine::GLProgram* mProgram = nullptr;

@@ -1,6 +1,7 @@
 #include "Classes/DDSystem/ddResourceCommon.h"
 
 #include "Classes/DDSystem/ddSystem.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -74,7 +75,8 @@ void DDResourceCommon::ddResourceInitial() {
     ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
     sThis = this;
     for (DVTexture*& t : mTex) t = nullptr;
-    for (const SlotFile& entry : kCommonPictures) rcTexAppend(entry.slot, DVTexture::newImageFile(entry.file));
+    for (const SlotFile& entry : kCommonPictures)
+        rcTexAppend(entry.slot, DVTexture::newImageFile(entry.file));
     rcTexAppend(84, DVTexture::newStringAutoSize("0123456789", 1, "fonts/font.ttf", 32));
 }
 
@@ -109,4 +111,18 @@ DVTexture* DDResourceCommon::rcTex(DDRC_TEX slot) const {
     return mTex[slot];
 }
 
-DVTexture* ddTex(DDRC_TEX slot) { return DDResourceCommon::sThis ? DDResourceCommon::sThis->rcTex(slot) : nullptr; }
+std::string ddResourceRoot() {
+    return dvTextureImageScale() < 3.375f ? "drawable_hdpi/game/" : "drawable_xxhdpi/game/";
+}
+
+void ddResourceAddSearchPaths() {
+    static const char* const kFolders[] = {"Tex",         "game/effect",   "game/menu",
+                                           "game/object", "game/score",    "calibration/img",
+                                           "edit/img",    "notification/", "preview/img"};
+    const std::string root = ddResourceRoot();
+    for (const char* folder : kFolders) engine::FileUtils::getInstance().addSearchPath(root + folder);
+}
+
+DVTexture* ddTex(DDRC_TEX slot) {
+    return DDResourceCommon::sThis ? DDResourceCommon::sThis->rcTex(slot) : nullptr;
+}

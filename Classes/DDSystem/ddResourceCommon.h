@@ -1,13 +1,15 @@
 #pragma once
 // The texture table shared by every play object: 85 slots, each holding one counted reference
 // to a DVTexture or nothing.
+#include <string>
+
 #include "Classes/DDSystem/dvTexture.h"
 
 using DDRC_TEX = int;
 constexpr DDRC_TEX DDRC_TEX_MAX = 85;
 
 class DDResourceCommon {
-public:
+  public:
     DDResourceCommon() = default;
     ~DDResourceCommon();
     DDResourceCommon(const DDResourceCommon&) = delete;
@@ -25,10 +27,16 @@ public:
 
     static DDResourceCommon* sThis;
 
-private:
+  private:
     static void checkSlot(DDRC_TEX slot, const char* function);
     DVTexture* mTex[DDRC_TEX_MAX] = {};
 };
+
+// The picture root for this device, "drawable_hdpi/game/" on low-resolution devices (a frame
+// narrower than 1080 pixels) and "drawable_xxhdpi/game/" otherwise, and the search paths below it
+// in the order the start-up appends them.
+std::string ddResourceRoot();
+void ddResourceAddSearchPaths();
 
 // The table's texture in a slot; none when the slot is empty or there is no table.
 DVTexture* ddTex(DDRC_TEX slot);

@@ -8,7 +8,7 @@ using DVCAM_TYPE = int;
 constexpr DVCAM_TYPE DVCAM_MAX = 4;
 
 class DVCamera : public DVDraw {
-public:
+  public:
     DVCamera(DVCAM_TYPE type, DV_CARD card);
     ~DVCamera() override;
 
@@ -27,7 +27,7 @@ public:
 
     static DVCamera* dvcmCAMERA[DVCAM_MAX];
 
-private:
+  private:
     DVCAM_TYPE mType;
     DCvec mEye{0, 0, -1}, mTarget{0, 0, 0}, mUp{0, 1, 0};
     DCmtx mView;

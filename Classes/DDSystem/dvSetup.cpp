@@ -19,9 +19,9 @@ void blendAlpha(bool on) {
 }  // namespace
 
 void dvSetFieldProjection() {
-    MatrixStacks::get().load(MatrixStackType::PROJECTION,
-                             engine::Mat4::orthographic(160 - gScrW_2, 160 + gScrW_2, 240 + gScrH_2,
-                                                        240 - gScrH_2, -1, 1));
+    MatrixStacks::get().load(
+        MatrixStackType::PROJECTION,
+        engine::Mat4::orthographic(160 - gScrW_2, 160 + gScrW_2, 240 + gScrH_2, 240 - gScrH_2, -1, 1));
 }
 
 int DVDraw2DO::dvdDraw() {

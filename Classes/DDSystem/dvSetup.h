@@ -6,28 +6,28 @@
 
 // Card 11: the 2D field projection, blending off, depth writes on.
 class DVDraw2DO : public DVDraw {
-public:
+  public:
     DVDraw2DO() : DVDraw(11) {}
     int dvdDraw() override;
 };
 
 // Card 14: blending off, depth writes on.
 class DVDraw3DO : public DVDraw {
-public:
+  public:
     DVDraw3DO() : DVDraw(14) {}
     int dvdDraw() override;
 };
 
 // Card 15: alpha blending, depth writes off.
 class DVDraw3DA : public DVDraw {
-public:
+  public:
     DVDraw3DA() : DVDraw(15) {}
     int dvdDraw() override;
 };
 
 // Card 18: the 2D field projection again, alpha blending, depth writes on.
 class DVDraw2DA : public DVDraw {
-public:
+  public:
     DVDraw2DA() : DVDraw(18) {}
     int dvdDraw() override;
 };

@@ -20,7 +20,9 @@ int powerOfTwoAtLeast(float v) {
 }
 }  // namespace
 
-float dvTextureImageScale() { return ddViewFrameSize().width < 1080 ? 1.6875f : 3.375f; }
+float dvTextureImageScale() {
+    return ddViewFrameSize().width < 1080 ? 1.6875f : 3.375f;
+}
 
 DVTexture* DVTexture::newImageFile(const std::string& path, bool, bool) {
     engine::log("DVTexture::newImageFile::%s", path.c_str());
@@ -93,8 +95,8 @@ void DVTexture::release() {
     if (--mRefCount <= 0) delete this;
 }
 
-DVTexture* DVTexture::newString(const std::string& text, int alignment, const std::string& fontName, float size,
-                                engine::Size area) {
+DVTexture* DVTexture::newString(const std::string& text, int alignment, const std::string& fontName,
+                                float size, engine::Size area) {
     engine::log("DVTexture::newString");
     const int w = powerOfTwoAtLeast(area.width), h = powerOfTwoAtLeast(area.height);
     std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
@@ -138,7 +140,9 @@ void DVTexture::drawQuad(float left, float top, float right, float bottom, float
     gl->unbindTexture();
 }
 
-void DVTexture::drawAtPoint(float x, float y) const { drawAtPoint(x, y, mDesignSize.width, mDesignSize.height); }
+void DVTexture::drawAtPoint(float x, float y) const {
+    drawAtPoint(x, y, mDesignSize.width, mDesignSize.height);
+}
 
 void DVTexture::drawAtPoint(float x, float y, float s) const {
     drawAtPoint(x, y, mDesignSize.width * s, mDesignSize.height * s);
@@ -148,11 +152,17 @@ void DVTexture::drawAtPoint(float x, float y, float w, float h) const {
     drawQuad(x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f, 0, 0, mMaxS, mMaxT);
 }
 
-void DVTexture::draw(float x, float y) const { draw(x, y, mDesignSize.width, mDesignSize.height); }
+void DVTexture::draw(float x, float y) const {
+    draw(x, y, mDesignSize.width, mDesignSize.height);
+}
 
-void DVTexture::draw(float x, float y, float w, float h) const { drawQuad(x, y, x + w, y + h, 0, 0, mMaxS, mMaxT); }
+void DVTexture::draw(float x, float y, float w, float h) const {
+    drawQuad(x, y, x + w, y + h, 0, 0, mMaxS, mMaxT);
+}
 
-void DVTexture::drawInRect(const engine::Rect& r) const { draw(r.origin.x, r.origin.y, r.size.width, r.size.height); }
+void DVTexture::drawInRect(const engine::Rect& r) const {
+    draw(r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
 
 void DVTexture::draw(float x, float y, float w, float h, float u, float v, float uw, float vh) const {
     drawQuad(x, y, x + w, y + h, u * mMaxS, v * mMaxT, (u + uw) * mMaxS, (v + vh) * mMaxT);

@@ -19,13 +19,13 @@ enum class PixelFormat { RGBA8888, RGB888, RGB565, RGBA4444, RGB5A1, A8, I8, AI8
 float dvTextureImageScale();
 
 class DVTexture : public DDObject {
-public:
+  public:
     // A picture from the engine's texture cache; none when the file is missing or unreadable.
     static DVTexture* newImageFile(const std::string& path, bool = true, bool = true);
     static DVTexture* newImageFile(const std::string& name, const std::string& dir);
     // Text rendered into a power-of-two RGBA texture showing the area (pixels) at the retina scale.
-    static DVTexture* newString(const std::string& text, int alignment, const std::string& fontName, float size,
-                                engine::Size area);
+    static DVTexture* newString(const std::string& text, int alignment, const std::string& fontName,
+                                float size, engine::Size area);
     static DVTexture* newStringAutoSize(const std::string& text, int alignment, const std::string& fontName,
                                         float size);
     static DVTexture* newStringAutoSizeWidthClamp(const std::string& text, int alignment,
@@ -70,10 +70,11 @@ public:
     const float* quadUV() const { return mUV; }
     bool fromFile() const { return mFromFile; }
 
-private:
+  private:
     explicit DVTexture(engine::Texture2D* texture);
     // One strip with the given corners and texture coordinates.
-    void drawQuad(float left, float top, float right, float bottom, float s0, float t0, float s1, float t1) const;
+    void drawQuad(float left, float top, float right, float bottom, float s0, float t0, float s1,
+                  float t1) const;
 
     int mRefCount = 1;
     engine::Texture2D* mTexture = nullptr;

@@ -29,7 +29,9 @@ BMBaseLine* BMBaseLine::sThis = nullptr;
 namespace {
 constexpr DDRC_TEX kBaseLineTexture = 32;
 
-DCvec pointOf(BLPOS pos) { return DCvec(BMBaseLine::sPositionList[pos].x, BMBaseLine::sPositionList[pos].y, 0); }
+DCvec pointOf(BLPOS pos) {
+    return DCvec(BMBaseLine::sPositionList[pos].x, BMBaseLine::sPositionList[pos].y, 0);
+}
 
 // A half turn about the screen normal (the small terms are the float sine of pi) and the shift
 // to the field centre.
@@ -92,7 +94,8 @@ int BMBaseLine::daAction() {
 void BMBaseLine::calcTransform() {
     const float p = std::clamp((playTime() - mStartTime) * mRate, 0.0f, 1.0f);
     const float s = 3 * p * p - 2 * p * p * p;
-    mPos = DCvec(mStartPos.x + (mTargetPos.x - mStartPos.x) * s, mStartPos.y + (mTargetPos.y - mStartPos.y) * s, 0);
+    mPos = DCvec(mStartPos.x + (mTargetPos.x - mStartPos.x) * s,
+                 mStartPos.y + (mTargetPos.y - mStartPos.y) * s, 0);
     mAngle = mStartAngle + (mTargetAngle - mStartAngle) * s;
     mProgress = p;
 }
@@ -160,7 +163,9 @@ void BMBaseLine::blSetJust() {
     if (mDraw) mDraw->mPulse = 2.0f;
 }
 
-bool BMBaseLine::blIsSide() const { return (mCurrent == 4 || mCurrent == 5) && mLine.at(0, 0) < 0.965926f; }
+bool BMBaseLine::blIsSide() const {
+    return (mCurrent == 4 || mCurrent == 5) && mLine.at(0, 0) < 0.965926f;
+}
 
 bool BMBaseLine::blIsCenter() const {
     if (mCurrent != 3 && mCurrent != 4 && mCurrent != 5) return false;
@@ -168,4 +173,6 @@ bool BMBaseLine::blIsCenter() const {
     return dx * dx + dy * dy < 3600;
 }
 
-bool BMBaseLine::blIsBottom() const { return mLine.at(3, 1) <= -144; }
+bool BMBaseLine::blIsBottom() const {
+    return mLine.at(3, 1) <= -144;
+}

@@ -2,8 +2,8 @@
 // The base line (the judgement line) and its drawable. The line sits at one of ten places and
 // glides between them over five seconds; every note is placed in the line's frame through the
 // field transform, so moving the line carries the whole note field.
-#include "Classes/DDSystem/ddColor.h"
 #include "Classes/DDSystem/dcMath.h"
+#include "Classes/DDSystem/ddColor.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 
@@ -13,7 +13,7 @@ using BLPOS = int;
 constexpr BLPOS BLPOS_MAX = 10;
 
 class DVDBaseLine : public DVDraw {
-public:
+  public:
     DVDBaseLine();
     // Draws the base line picture (texture slot 32) in the field transform, then relaxes the pulse.
     int dvdDraw() override;
@@ -23,7 +23,7 @@ public:
 };
 
 class BMBaseLine : public DSAction {
-public:
+  public:
     struct Place {
         float x, y, angle;
     };
@@ -68,7 +68,7 @@ public:
 
     static BMBaseLine* sThis;
 
-private:
+  private:
     // The music clock's time plus its calibration offset; 0 without a clock.
     static float playTime();
     void rebuildTransforms();

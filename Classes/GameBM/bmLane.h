@@ -25,4 +25,6 @@ inline s32 gBMLaneNtoNoteP(s32 n) {
 }
 
 // The field x of a lane centre: 59.2, 109.6, 160, 210.4, 260.8.
-inline float gBMLaneNtoFieldX(s32 n) { return 34.0f + float(n) * 50.4f + 25.2f; }
+inline float gBMLaneNtoFieldX(s32 n) {
+    return 34.0f + float(n) * 50.4f + 25.2f;
+}

@@ -18,7 +18,9 @@ constexpr float kPi = 3.14159265358979f;
 constexpr DDColor kJustO(0x40FFFFE0u);
 constexpr DDColor kToneColors[3] = {DDColor(0xFFFF80FFu), DDColor(0xFF80C0FFu), DDColor(0x80FFFFFFu)};
 
-float channel(int v) { return float(v) / 255.0f; }
+float channel(int v) {
+    return float(v) / 255.0f;
+}
 }  // namespace
 
 DDColor gEFFJustOColors(int i) {
@@ -26,16 +28,27 @@ DDColor gEFFJustOColors(int i) {
     return kJustO;
 }
 
-DDColor gEFFJustXColor() { return DDColor(0xFF0000F0u); }
+DDColor gEFFJustXColor() {
+    return DDColor(0xFF0000F0u);
+}
 
-float gEFFRandom() { return float(dcRandStep() / 65536u) / 65535.0f; }
+float gEFFRandom() {
+    return float(dcRandStep() / 65536u) / 65535.0f;
+}
 
-float gEFFRandomAngle() { return kPi * (1.0f / 32768.0f) * float(int16_t(uint16_t(dcRandStep() >> 16))); }
+float gEFFRandomAngle() {
+    return kPi * (1.0f / 32768.0f) * float(int16_t(uint16_t(dcRandStep() >> 16)));
+}
 
 // ---------------------------------------------------------------------------------------------
 
-EFFOXBase::EFFOXBase(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile, bool additive)
-    : DSAction(7), DVDraw(card), mPos(position), mTextureSlot(textureSlot), mTextureFile(textureFile),
+EFFOXBase::EFFOXBase(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile,
+                     bool additive)
+    : DSAction(7),
+      DVDraw(card),
+      mPos(position),
+      mTextureSlot(textureSlot),
+      mTextureFile(textureFile),
       mAdditive(additive) {}
 
 DVTexture* EFFOXBase::texture() const {
@@ -74,7 +87,8 @@ void EFFOXBase::dvdOutro() {
     gl->unbindTexture();
 }
 
-void EFFOXBase::drawQuad(float x, float y, float w, float h, float rotation, float r, float g, float b, float a) {
+void EFFOXBase::drawQuad(float x, float y, float w, float h, float rotation, float r, float g, float b,
+                         float a) {
     DDGLHelper* gl = DDGLHelper::getInstance();
     const float c = std::cos(rotation), s = std::sin(rotation);
     engine::Mat4 world;
@@ -96,12 +110,16 @@ EFFOXMiss::EFFOXMiss(const DCvec& position, DDColor color)
     // Kept inside the visible field so that a miss at the edge still shows.
     if (DVTexture* t = texture()) {
         const float w = t->designSize().width, h = t->designSize().height;
-        mShown.x = std::clamp(position.x, gScrTopX + 0.2f * w, std::max(gScrTopX + 0.2f * w, gScrTopX + gScrW - 0.2f * w));
-        mShown.y = std::clamp(position.y, gScrTopY + 0.25f * h, std::max(gScrTopY + 0.25f * h, gScrTopY + gScrH - 0.25f * h));
+        mShown.x = std::clamp(position.x, gScrTopX + 0.2f * w,
+                              std::max(gScrTopX + 0.2f * w, gScrTopX + gScrW - 0.2f * w));
+        mShown.y = std::clamp(position.y, gScrTopY + 0.25f * h,
+                              std::max(gScrTopY + 0.25f * h, gScrTopY + gScrH - 0.25f * h));
     }
 }
 
-int EFFOXMiss::daAction() { return --mCounter > 0 ? 1 : 0; }
+int EFFOXMiss::daAction() {
+    return --mCounter > 0 ? 1 : 0;
+}
 
 int EFFOXMiss::dvdDraw() {
     DVTexture* t = texture();
@@ -145,7 +163,10 @@ int EFFOXSimple::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXBubble::EFFOXBubble(const DCvec& position, float scale, int generation)
-    : EFFOXBase(54, position, 1, nullptr, true), mScale(scale), mGeneration(generation), mCount(int(scale * 2)) {
+    : EFFOXBase(54, position, 1, nullptr, true),
+      mScale(scale),
+      mGeneration(generation),
+      mCount(int(scale * 2)) {
     ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
@@ -181,8 +202,8 @@ int EFFOXBubble::dvdDraw() {
     const float alpha = channel(mParticles[0].color.a()) * f;
     for (int i = 0; i < mCount; ++i) {
         const EFFParticle& p = mParticles[i];
-        drawQuad(p.position.x, p.position.y, p.size * f, p.size * f, 0, channel(p.color.r()), channel(p.color.g()),
-                 channel(p.color.b()), alpha);
+        drawQuad(p.position.x, p.position.y, p.size * f, p.size * f, 0, channel(p.color.r()),
+                 channel(p.color.g()), channel(p.color.b()), alpha);
     }
     return 1;
 }
@@ -249,8 +270,8 @@ int EFFOXTone::dvdDraw() {
     const float alpha = std::min((1 - mAge) * 2, 1.0f);
     for (int i = 0; i < mCount; ++i) {
         const EFFParticle& p = mParticles[i];
-        drawQuad(p.position.x, p.position.y, p.size, p.size, p.rotation, channel(p.color.r()), channel(p.color.g()),
-                 channel(p.color.b()), channel(p.color.a()) * alpha);
+        drawQuad(p.position.x, p.position.y, p.size, p.size, p.rotation, channel(p.color.r()),
+                 channel(p.color.g()), channel(p.color.b()), channel(p.color.a()) * alpha);
     }
     return 1;
 }

@@ -2,8 +2,8 @@
 // The hit effects: short-lived particle bursts at a note's field position. Each is an actor
 // (category 7) that ages and removes itself, and a drawable in its own card whose head sets up
 // the texture, the unit quad and the blending for all effects of that card.
-#include "Classes/DDSystem/ddColor.h"
 #include "Classes/DDSystem/dcMath.h"
+#include "Classes/DDSystem/ddColor.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 
@@ -27,31 +27,32 @@ struct EFFParticle {
 
 // What every effect shares: its position, the card set-up and the particle quad.
 class EFFOXBase : public DSAction, public DVDraw {
-public:
+  public:
     EFFOXBase(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile, bool additive);
     void dvdIntro() override;
     void dvdOutro() override;
 
     const DCvec& position() const { return mPos; }
 
-protected:
+  protected:
     // The effect's texture (loaded into its table slot on first use); none without a table.
     DVTexture* texture() const;
     // Binds the texture; false when there is none to draw with.
     bool bindTexture() const;
     // The unit quad scaled by (w, h), turned by rotation and moved to (x, y), in a colour.
-    static void drawQuad(float x, float y, float w, float h, float rotation, float r, float g, float b, float a);
+    static void drawQuad(float x, float y, float w, float h, float rotation, float r, float g, float b,
+                         float a);
 
     DCvec mPos;
 
-private:
+  private:
     int mTextureSlot;
     const char* mTextureFile;
     bool mAdditive;
 };
 
 class EFFOXMiss : public EFFOXBase {
-public:
+  public:
     explicit EFFOXMiss(const DCvec& position, DDColor color = DDColor(0xFFFFFFFFu));
     int daAction() override;
     int dvdDraw() override;
@@ -59,27 +60,27 @@ public:
     int counter() const { return mCounter; }
     const DCvec& shownAt() const { return mShown; }
 
-private:
+  private:
     DDColor mColor;
     int mCounter = 20;
     DCvec mShown;
 };
 
 class EFFOXSimple : public EFFOXBase {
-public:
+  public:
     EFFOXSimple(const DCvec& position, float scale);
     int daAction() override;
     int dvdDraw() override;
 
     float intensity() const { return mA; }
 
-private:
+  private:
     float mA;
     float mR, mG, mB;
 };
 
 class EFFOXBubble : public EFFOXBase {
-public:
+  public:
     static constexpr int kMax = 2;
     EFFOXBubble(const DCvec& position, float scale, int generation);
     int daAction() override;
@@ -91,7 +92,7 @@ public:
     float scale() const { return mScale; }
     const EFFParticle& particle(int i) const { return mParticles[i]; }
 
-private:
+  private:
     float mScale;
     int mGeneration;
     bool mSpawned = false;
@@ -101,7 +102,7 @@ private:
 };
 
 class EFFOXNeonO : public EFFOXBase {
-public:
+  public:
     static constexpr int kMax = 1;
     EFFOXNeonO(const DCvec& position, float scale);
     int daAction() override;
@@ -109,14 +110,14 @@ public:
 
     int count() const { return mCount; }
 
-private:
+  private:
     float mAge = 0;
     int mCount;
     EFFParticle mParticles[kMax];
 };
 
 class EFFOXTone : public EFFOXBase {
-public:
+  public:
     static constexpr int kMax = 3;
     EFFOXTone(const DCvec& position, float scale);
     int daAction() override;
@@ -125,14 +126,14 @@ public:
     int count() const { return mCount; }
     const EFFParticle& particle(int i) const { return mParticles[i]; }
 
-private:
+  private:
     float mAge = 0;
     int mCount;
     EFFParticle mParticles[kMax];
 };
 
 class EFFOXSpark : public EFFOXBase {
-public:
+  public:
     static constexpr int kMax = 32;
     EFFOXSpark(const DCvec& position, float scale);
     int daAction() override;
@@ -140,7 +141,7 @@ public:
 
     int count() const { return mCount; }
 
-private:
+  private:
     float mAge = 0;
     int mCount;
     EFFParticle mParticles[kMax];

@@ -20,7 +20,8 @@ EOXLauncher::EOXLauncher(OX_TYPE type) : mType(type), mSlot(-1) {
 
 EOXLauncher::~EOXLauncher() {
     EOXLauncher*& slot = sThis[mType * kSlotsPerType + mSlot];
-    ddAborter(slot != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "slot %d", mType * kSlotsPerType + mSlot);
+    ddAborter(slot != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "slot %d",
+              mType * kSlotsPerType + mSlot);
     slot = nullptr;
 }
 
@@ -44,10 +45,24 @@ void EOXLauncher::gLaunch(OX_TYPE type, DCvec position, float scale) {
     }
 }
 
-void EOXLaunchMiss::eoxCreate(DCvec& position, float) { new EFFOXMiss(position); }
-void EOXLaunchRedMiss::eoxCreate(DCvec& position, float) { new EFFOXMiss(position, DDColor(0xFFAAAAFFu)); }
-void EOXLaunchSimple::eoxCreate(DCvec& position, float scale) { new EFFOXSimple(position, scale); }
-void EOXLaunchBubble::eoxCreate(DCvec& position, float scale) { new EFFOXBubble(position, scale, mGeneration); }
-void EOXLaunchNeonO::eoxCreate(DCvec& position, float scale) { new EFFOXNeonO(position, scale); }
-void EOXLaunchTone::eoxCreate(DCvec& position, float scale) { new EFFOXTone(position, scale * mFactor); }
-void EOXLaunchSpark::eoxCreate(DCvec& position, float scale) { new EFFOXSpark(position, scale); }
+void EOXLaunchMiss::eoxCreate(DCvec& position, float) {
+    new EFFOXMiss(position);
+}
+void EOXLaunchRedMiss::eoxCreate(DCvec& position, float) {
+    new EFFOXMiss(position, DDColor(0xFFAAAAFFu));
+}
+void EOXLaunchSimple::eoxCreate(DCvec& position, float scale) {
+    new EFFOXSimple(position, scale);
+}
+void EOXLaunchBubble::eoxCreate(DCvec& position, float scale) {
+    new EFFOXBubble(position, scale, mGeneration);
+}
+void EOXLaunchNeonO::eoxCreate(DCvec& position, float scale) {
+    new EFFOXNeonO(position, scale);
+}
+void EOXLaunchTone::eoxCreate(DCvec& position, float scale) {
+    new EFFOXTone(position, scale * mFactor);
+}
+void EOXLaunchSpark::eoxCreate(DCvec& position, float scale) {
+    new EFFOXSpark(position, scale);
+}

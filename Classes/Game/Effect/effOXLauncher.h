@@ -9,7 +9,7 @@ using OX_TYPE = int;
 constexpr OX_TYPE OX_TYPE_MAX = 4;
 
 class EOXLauncher {
-public:
+  public:
     static constexpr int kSlotsPerType = 5;
     static constexpr int kSlots = OX_TYPE_MAX * kSlotsPerType;
 
@@ -36,56 +36,56 @@ public:
     // The global effect scale.
     static float sCo;
 
-private:
+  private:
     OX_TYPE mType;
     int mSlot;
 };
 
 class EOXLaunchMiss : public EOXLauncher {
-public:
+  public:
     EOXLaunchMiss() : EOXLauncher(0) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 // The red miss mark of a refused recorded note.
 class EOXLaunchRedMiss : public EOXLauncher {
-public:
+  public:
     EOXLaunchRedMiss() : EOXLauncher(1) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 class EOXLaunchSimple : public EOXLauncher {
-public:
+  public:
     EOXLaunchSimple() : EOXLauncher(2) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 class EOXLaunchBubble : public EOXLauncher {
-public:
+  public:
     explicit EOXLaunchBubble(int generation) : EOXLauncher(2), mGeneration(generation) {}
     void eoxCreate(DCvec& position, float scale) override;
 
-private:
+  private:
     int mGeneration;
 };
 
 class EOXLaunchNeonO : public EOXLauncher {
-public:
+  public:
     EOXLaunchNeonO() : EOXLauncher(2) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 class EOXLaunchTone : public EOXLauncher {
-public:
+  public:
     explicit EOXLaunchTone(float factor) : EOXLauncher(2), mFactor(factor) {}
     void eoxCreate(DCvec& position, float scale) override;
 
-private:
+  private:
     float mFactor;
 };
 
 class EOXLaunchSpark : public EOXLauncher {
-public:
+  public:
     EOXLaunchSpark() : EOXLauncher(3) {}
     void eoxCreate(DCvec& position, float scale) override;
 };

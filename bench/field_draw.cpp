@@ -1,0 +1,93 @@
+// One drawn frame of a busy play field on the headless backend (Mesa's software renderer):
+// 300 note pictures, 20 hit bursts and 3 digit-font print queues over the base line and header.
+// Reports the time per frame, the GL draw calls per frame and the heap allocations per frame of
+// the drawing code (counted by replacing the global operator new), which must be zero.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/backends/headless/HeadlessGL.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "tools/quilmora-field/FieldScene.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+void BM_FieldDrawFrame(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    engine::setLogSink([](const std::string&) {});
+    auto gl = engine::headless::HeadlessGL::create(w, h);
+    if (!gl) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    gl->makeCurrent();
+    glViewport(0, 0, w, h);
+    {
+        field::FieldScene scene(w, h, 0);
+        new field::FieldHeader(0.6f);
+        const DDRC_TEX pictures[] = {23, 27, 28, 24, 26};
+        for (int i = 0; i < 300; ++i) scene.addNote(pictures[i % 5], i % 5, 20.0f + 1.5f * i);
+        for (int i = 0; i < 20; ++i) {
+            const DCvec at = BMBaseLine::sThis->blFieldTransform().dcTransform(DCvec(-120.0f + 12 * i, 0, 0));
+            scene.hit(at);
+        }
+        // A few logic frames so the bubble chains have spawned; from then on only drawing runs.
+        for (int f = 0; f < 4; ++f) scene.frame();
+
+        long allocations = 0;
+        int drawCalls = 0;
+        for (auto _ : state) {
+            field::clearFrame();
+            const long before = gAllocations.load(std::memory_order_relaxed);
+            scene.queuePrints(987654, 95, 321);
+            scene.drawOnly();
+            allocations += gAllocations.load(std::memory_order_relaxed) - before;
+            engine::Renderer::getInstance().render();
+            drawCalls = engine::Renderer::getInstance().lastFrameDrawCalls();
+            glFinish();
+        }
+        state.counters["draw_calls"] = drawCalls;
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    }
+}
+BENCHMARK(BM_FieldDrawFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
