@@ -47,11 +47,14 @@ MovieItem::MovieItem(MovieNode* owner_, Movie* parent_, const MovieChildDef* def
         clip = std::make_unique<Movie>(owner, parent, owner->getData().find(def->symbol), def->name);
     } else if (def->kind == MovieChildDef::BUTTON) {
         for (const MovieChildDef& c : def->up) up.push_back(std::make_unique<MovieItem>(owner, parent, &c));
-        for (const MovieChildDef& c : def->down) down.push_back(std::make_unique<MovieItem>(owner, parent, &c));
+        for (const MovieChildDef& c : def->down)
+            down.push_back(std::make_unique<MovieItem>(owner, parent, &c));
     }
 }
 
-MovieItem::~MovieItem() { owner->forgetItem(this); }
+MovieItem::~MovieItem() {
+    owner->forgetItem(this);
+}
 
 Movie::Movie(MovieNode* owner, Movie* parent, const MovieClipDef* def, const std::string& name)
     : mOwner(owner), mParent(parent), mDef(def), mName(name), mItems(def->children.size()) {
@@ -168,7 +171,8 @@ void Movie::applyKeys(MovieItem& item) const {
         } else if (before->ease == MovieEase::NONE || !after || p == MP_VISIBLE) {
             item.props[p] = before->values[p];
         } else {
-            const float t = ease(before->ease, float(mFrame - before->frame) / float(after->frame - before->frame));
+            const float t =
+                ease(before->ease, float(mFrame - before->frame) / float(after->frame - before->frame));
             item.props[p] = before->values[p] + (after->values[p] - before->values[p]) * t;
         }
     }

@@ -36,7 +36,7 @@ struct MovieItem {
 };
 
 class Movie {
-public:
+  public:
     Movie(MovieNode* owner, Movie* parent, const MovieClipDef* def, const std::string& name);
     ~Movie();
     Movie(const Movie&) = delete;
@@ -73,7 +73,7 @@ public:
     // Runs a list of actions as this clip's own (frame actions and button releases).
     void runActions(const std::vector<MovieAction>& actions);
 
-private:
+  private:
     void gotoFrame(int frame, bool play);
     // Brings the children in line with the current frame: makes the ones that appear, drops the
     // ones that are gone, and sets every property from the keyframes.

@@ -46,7 +46,8 @@ struct Reader {
         return float(d);
     }
 
-    int integer(const Json& object, const std::string& key, int fallback, int lo, int hi, const std::string& where) {
+    int integer(const Json& object, const std::string& key, int fallback, int lo, int hi,
+                const std::string& where) {
         const float f = number(object, key, float(fallback), float(lo), float(hi), where);
         if (f != std::floor(f)) fail(where, "\"" + key + "\" must be a whole number");
         return int(f);
@@ -121,7 +122,8 @@ struct Reader {
             mask |= 1u << p;
         }
         if (!object["scale"].is_null()) {
-            values[MP_SCALE_X] = values[MP_SCALE_Y] = number(object, "scale", 1, -kMaxExtent, kMaxExtent, where);
+            values[MP_SCALE_X] = values[MP_SCALE_Y] =
+                number(object, "scale", 1, -kMaxExtent, kMaxExtent, where);
             mask |= (1u << MP_SCALE_X) | (1u << MP_SCALE_Y);
         }
         if (!object["visible"].is_null()) {
@@ -168,7 +170,8 @@ struct Reader {
         return out;
     }
 
-    std::vector<MovieChildDef> children(const Json& list, int frames, bool inButton, const std::string& where) {
+    std::vector<MovieChildDef> children(const Json& list, int frames, bool inButton,
+                                        const std::string& where) {
         std::vector<MovieChildDef> out;
         if (!list.is_null() && !list.is_array()) fail(where, "\"children\" must be a list");
         int index = 0;
@@ -189,9 +192,11 @@ struct Reader {
         if (!c.name.empty()) where += " \"" + c.name + "\"";
         if (c.name.find('/') != std::string::npos) fail(where, "a name may not contain '/'");
         const std::string type = string(object, "type", where);
-        std::set<std::string> keys = {"type", "name", "from", "to", "keys", "visible", "x", "y", "scale",
-                                      "scaleX", "scaleY", "rotation", "alpha", "color"};
-        auto allow = [&keys](std::initializer_list<const char*> more) { keys.insert(more.begin(), more.end()); };
+        std::set<std::string> keys = {"type", "name",  "from",   "to",     "keys",     "visible", "x",
+                                      "y",    "scale", "scaleX", "scaleY", "rotation", "alpha",   "color"};
+        auto allow = [&keys](std::initializer_list<const char*> more) {
+            keys.insert(more.begin(), more.end());
+        };
         if (type == "clip") {
             c.kind = MovieChildDef::CLIP;
             c.symbol = string(object, "symbol", where);
@@ -222,16 +227,24 @@ struct Reader {
             const std::string font = string(object, "font", where);
             if (!font.empty()) c.textStyle.fontFile = font;
             c.textStyle.fontSize = number(object, "size", 24, 1, 1000, where);
-            c.textStyle.color = Color4B(color(object["textColor"].is_null() ? "#FFFFFF" : string(object, "textColor", where), where));
+            c.textStyle.color = Color4B(
+                color(object["textColor"].is_null() ? "#FFFFFF" : string(object, "textColor", where), where));
             const std::string align = string(object, "align", where);
-            if (align == "center") c.textStyle.hAlign = TextHAlign::CENTER;
-            else if (align == "right") c.textStyle.hAlign = TextHAlign::RIGHT;
-            else if (!align.empty() && align != "left") fail(where, "unknown align \"" + align + "\"");
+            if (align == "center")
+                c.textStyle.hAlign = TextHAlign::CENTER;
+            else if (align == "right")
+                c.textStyle.hAlign = TextHAlign::RIGHT;
+            else if (!align.empty() && align != "left")
+                fail(where, "unknown align \"" + align + "\"");
             const std::string valign = string(object, "valign", where);
-            if (valign == "center") c.textStyle.vAlign = TextVAlign::CENTER;
-            else if (valign == "bottom") c.textStyle.vAlign = TextVAlign::BOTTOM;
-            else if (!valign.empty() && valign != "top") fail(where, "unknown valign \"" + valign + "\"");
-            allow({"text", "font", "size", "textColor", "align", "valign", "wrap", "width", "height", "anchor"});
+            if (valign == "center")
+                c.textStyle.vAlign = TextVAlign::CENTER;
+            else if (valign == "bottom")
+                c.textStyle.vAlign = TextVAlign::BOTTOM;
+            else if (!valign.empty() && valign != "top")
+                fail(where, "unknown valign \"" + valign + "\"");
+            allow({"text", "font", "size", "textColor", "align", "valign", "wrap", "width", "height",
+                   "anchor"});
         } else if (type == "button") {
             c.kind = MovieChildDef::BUTTON;
             if (inButton) fail(where, "a button's appearance holds no buttons");
@@ -248,7 +261,8 @@ struct Reader {
         c.width = number(object, "width", 0, 0, kMaxExtent, where);
         c.height = number(object, "height", 0, 0, kMaxExtent, where);
         c.anchor = anchor(object, where);
-        if (c.kind == MovieChildDef::TEXT && boolean(object, "wrap", false, where)) c.textStyle.wrapWidth = c.width;
+        if (c.kind == MovieChildDef::TEXT && boolean(object, "wrap", false, where))
+            c.textStyle.wrapWidth = c.width;
         if (c.kind == MovieChildDef::BUTTON && (c.width <= 0 || c.height <= 0)) {
             fail(where, "a button needs a \"width\" and \"height\" (its hit area)");
         }
@@ -267,8 +281,9 @@ struct Reader {
         int previous = -1;
         for (const Json& k : keyList.array_items()) {
             MovieKeyframe key;
-            allowOnly(k, {"frame", "ease", "visible", "x", "y", "scale", "scaleX", "scaleY", "rotation", "alpha",
-                          "color"},
+            allowOnly(k,
+                      {"frame", "ease", "visible", "x", "y", "scale", "scaleX", "scaleY", "rotation", "alpha",
+                       "color"},
                       where + " keys");
             key.frame = integer(k, "frame", -1, 0, frames - 1, where + " keys");
             if (k["frame"].is_null()) fail(where + " keys", "a key needs a \"frame\"");
@@ -294,7 +309,8 @@ struct Reader {
         const Json& labels = object["labels"];
         if (!labels.is_null() && !labels.is_object()) fail(where, "\"labels\" must be an object");
         for (const auto& [label, frame] : labels.object_items()) {
-            def.labels[label] = integer(labels, label, 0, 0, def.frames - 1, where + " label \"" + label + "\"");
+            def.labels[label] =
+                integer(labels, label, 0, 0, def.frames - 1, where + " label \"" + label + "\"");
         }
         const Json& actions = object["actions"];
         if (!actions.is_null() && !actions.is_array()) fail(where, "\"actions\" must be a list");
@@ -308,7 +324,8 @@ struct Reader {
     }
 
     // Labels named by actions must exist on the clip that runs them.
-    void checkLabels(const MovieClipDef& def, const std::vector<MovieAction>& actions, const std::string& where) {
+    void checkLabels(const MovieClipDef& def, const std::vector<MovieAction>& actions,
+                     const std::string& where) {
         for (const MovieAction& a : actions) {
             if ((a.kind == MovieAction::GOTO_AND_PLAY || a.kind == MovieAction::GOTO_AND_STOP) &&
                 !def.labels.count(a.argument)) {
@@ -325,9 +342,11 @@ struct Reader {
         }
         if (int(chain.size()) >= kMaxNesting) return fail("symbol \"" + symbol + "\"", "nested too deeply");
         const MovieClipDef* def = data.find(symbol);
-        if (!def) return fail("symbol \"" + (chain.empty() ? symbol : chain.back()) + "\"",
-                              "names a missing symbol \"" + symbol + "\"");
-        for (const auto& [frame, actions] : def->actions) checkLabels(*def, actions, "symbol \"" + symbol + "\"");
+        if (!def)
+            return fail("symbol \"" + (chain.empty() ? symbol : chain.back()) + "\"",
+                        "names a missing symbol \"" + symbol + "\"");
+        for (const auto& [frame, actions] : def->actions)
+            checkLabels(*def, actions, "symbol \"" + symbol + "\"");
         chain.push_back(symbol);
         for (const MovieChildDef& c : def->children) {
             if (c.kind == MovieChildDef::CLIP) checkSymbols(data, c.symbol, chain);
@@ -364,7 +383,8 @@ std::shared_ptr<const MovieData> MovieData::parse(const std::string& text, std::
     auto data = std::make_shared<MovieData>();
     if (!doc.is_object()) r.fail("movie", "must be an object");
     r.allowOnly(doc, {"format", "stage", "frameRate", "root", "symbols"}, "movie");
-    if (r.string(doc, "format", "movie") != "quilmora-movie") r.fail("movie", "\"format\" must be \"quilmora-movie\"");
+    if (r.string(doc, "format", "movie") != "quilmora-movie")
+        r.fail("movie", "\"format\" must be \"quilmora-movie\"");
     const Json& stage = doc["stage"];
     r.allowOnly(stage, {"width", "height"}, "stage");
     data->width = r.number(stage, "width", 0, 1, kMaxExtent, "stage");

@@ -17,8 +17,19 @@ class Json;
 namespace engine {
 
 // The properties a keyframe may set on a child; colour channels multiply the child's own colours.
-enum MovieProperty { MP_VISIBLE, MP_X, MP_Y, MP_SCALE_X, MP_SCALE_Y, MP_ROTATION, MP_ALPHA, MP_RED, MP_GREEN, MP_BLUE,
-                     MP_COUNT };
+enum MovieProperty {
+    MP_VISIBLE,
+    MP_X,
+    MP_Y,
+    MP_SCALE_X,
+    MP_SCALE_Y,
+    MP_ROTATION,
+    MP_ALPHA,
+    MP_RED,
+    MP_GREEN,
+    MP_BLUE,
+    MP_COUNT
+};
 
 // How a keyframe's values travel to the next keyframe that sets the same property.
 enum class MovieEase { NONE, LINEAR, IN, OUT, IN_OUT };
@@ -75,7 +86,7 @@ struct MovieClipDef {
 };
 
 class MovieData {
-public:
+  public:
     // Reads a movie through the content search paths; nullptr with `error` set when the file is
     // missing or its content is not a valid movie.
     static std::shared_ptr<const MovieData> load(const std::string& file, std::string& error);

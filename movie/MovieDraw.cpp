@@ -53,7 +53,9 @@ Affine localTransform(const float* p) {
     return t;
 }
 
-bool isShown(const MovieItem& item) { return item.props[MP_VISIBLE] >= 0.5f; }
+bool isShown(const MovieItem& item) {
+    return item.props[MP_VISIBLE] >= 0.5f;
+}
 
 // The child's box in its own coordinates, placed by its anchor.
 Rect boxOf(const MovieChildDef& def, float width, float height) {
@@ -62,7 +64,7 @@ Rect boxOf(const MovieChildDef& def, float width, float height) {
 
 // Triangles of one frame, flushed whenever the texture changes.
 class Batch {
-public:
+  public:
     explicit Batch(const Mat4& mvp) : mMvp(mvp) {}
     ~Batch() { flush(); }
 
@@ -91,8 +93,10 @@ public:
             const GLsizei stride = 8 * sizeof(float);
             glEnableVertexAttribArray(GLProgram::ATTRIB_POSITION);
             glEnableVertexAttribArray(GLProgram::ATTRIB_COLOR);
-            glVertexAttribPointer(GLProgram::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, mVertices.data());
-            glVertexAttribPointer(GLProgram::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, mVertices.data() + 2);
+            glVertexAttribPointer(GLProgram::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                                  mVertices.data());
+            glVertexAttribPointer(GLProgram::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
+                                  mVertices.data() + 2);
             if (mTexture) {
                 glEnableVertexAttribArray(GLProgram::ATTRIB_TEX_COORD);
                 glVertexAttribPointer(GLProgram::ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
@@ -106,7 +110,7 @@ public:
         mVertices.clear();
     }
 
-private:
+  private:
     void vertex(const Vec2& p, const Color4F& c, const Vec2& t) {
         const float v[8] = {p.x, p.y, c.r, c.g, c.b, c.a, t.x, t.y};
         mVertices.insert(mVertices.end(), v, v + 8);
@@ -117,7 +121,9 @@ private:
     std::vector<float> mVertices;
 };
 
-Color4F times(const Color4F& a, const Color4F& b) { return Color4F(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+Color4F times(const Color4F& a, const Color4F& b) {
+    return Color4F(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+}
 
 // Points around a (rounded) rectangle, clockwise on screen: each a corner centre and a direction;
 // the point at distance rho is centre + rho * direction. Square corners use the diagonal (±1, ±1)
@@ -131,7 +137,8 @@ Outline outlineOf(const Rect& box, float radius) {
     const float r = std::min(radius, std::min(box.size.width, box.size.height) / 2);
     const float x0 = box.origin.x, y0 = box.origin.y;
     const float x1 = x0 + box.size.width, y1 = y0 + box.size.height;
-    const Vec2 centres[4] = {Vec2(x0 + r, y0 + r), Vec2(x1 - r, y0 + r), Vec2(x1 - r, y1 - r), Vec2(x0 + r, y1 - r)};
+    const Vec2 centres[4] = {Vec2(x0 + r, y0 + r), Vec2(x1 - r, y0 + r), Vec2(x1 - r, y1 - r),
+                             Vec2(x0 + r, y1 - r)};
     const Vec2 squares[4] = {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
     const int segments = r <= 0 ? 0 : std::max(3, std::min(16, int(r / 3)));
     for (int corner = 0; corner < 4; ++corner) {
@@ -198,7 +205,8 @@ struct Drawer {
         };
         if (def.hasFill) {
             const Color4F c = times(colour, def.fill);
-            const Vec2 centre = m.apply(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+            const Vec2 centre =
+                m.apply(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
             for (std::size_t i = 0; i < n; ++i) batch.triangle(centre, at(i, r), at(i + 1, r), c);
         }
         if (def.hasStroke && def.lineWidth > 0) {
@@ -241,7 +249,8 @@ struct Drawer {
             style.color = Color4B(255, 255, 255, 255);
             TextRenderer& tr = TextRenderer::getInstance();
             const Size measured = tr.measure(shown, style);
-            item.textSize = Size(def.width > 0 ? def.width : measured.width, def.height > 0 ? def.height : measured.height);
+            item.textSize = Size(def.width > 0 ? def.width : measured.width,
+                                 def.height > 0 ? def.height : measured.height);
             if (shown.empty() || item.textSize.width < 1 || item.textSize.height < 1) return;
             const Image image = tr.renderImage(shown, style, int(std::ceil(item.textSize.width)),
                                                int(std::ceil(item.textSize.height)));
@@ -292,7 +301,9 @@ bool transformOf(Movie& movie, const Affine& parent, const MovieItem* target, Af
 
 }  // namespace
 
-MovieItem* MovieNode::buttonAt(const Vec2& moviePoint) { return buttonUnder(*mRoot, Affine(), moviePoint); }
+MovieItem* MovieNode::buttonAt(const Vec2& moviePoint) {
+    return buttonUnder(*mRoot, Affine(), moviePoint);
+}
 
 bool MovieNode::hitButton(const MovieItem& button, const Vec2& moviePoint) const {
     Affine m, inverse;

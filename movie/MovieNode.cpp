@@ -114,7 +114,9 @@ void MovieNode::runOnMovie(const std::string& clipPath, ClipFunction function) {
     settle();
 }
 
-void MovieNode::setText(const std::string& field, const std::string& text) { mTexts[field] = text; }
+void MovieNode::setText(const std::string& field, const std::string& text) {
+    mTexts[field] = text;
+}
 
 std::string MovieNode::getText(const std::string& field) const {
     const std::string* text = findText(field);
@@ -167,8 +169,8 @@ void MovieNode::settle() {
             } else {
                 mJumpDepth = 0;
                 if (!clip->gotoAndPlay(p.label)) {
-                    log("MovieNode: \"%s\" has no label \"%s\" on clip \"%s\"", mFile.c_str(), p.label.c_str(),
-                        p.path.c_str());
+                    log("MovieNode: \"%s\" has no label \"%s\" on clip \"%s\"", mFile.c_str(),
+                        p.label.c_str(), p.path.c_str());
                 }
             }
         }

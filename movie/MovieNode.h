@@ -21,7 +21,7 @@ class EventListenerTouchOneByOne;
 class Touch;
 
 class MovieNode : public Node {
-public:
+  public:
     using Handler = std::function<void()>;
     using ClipFunction = std::function<void(Movie*)>;
 
@@ -85,10 +85,10 @@ public:
     void clipAppeared() { mClipsAppeared = true; }
     void forgetItem(MovieItem* item);
 
-protected:
+  protected:
     MovieNode() = default;
 
-private:
+  private:
     struct PendingClip {
         std::string path;
         std::string label;      // a label to play, or

@@ -2,20 +2,16 @@
 
 #include "Classes/data/GameConfig.h"
 #include "engine/core/Log.h"
+#include "service/protocol/TokenCipher.h"
 
 #ifndef QUILMORA_DEFAULT_SAVE_KEY
 #define QUILMORA_DEFAULT_SAVE_KEY "NFhzMGvKhkZxpSWT9eHnl4Q0cSyp3zs7Vd"
 #endif
-#ifndef QUILMORA_DEFAULT_TOKEN_KEY
-#define QUILMORA_DEFAULT_TOKEN_KEY ":U<&-l2R,/Bi^+RzKiC/t%1%d+v1HS+&"
-#endif
 
 namespace {
 constexpr size_t kSaveKeyLength = 34;
-constexpr size_t kTokenKeyLength = 32;
 
 static_assert(sizeof(QUILMORA_DEFAULT_SAVE_KEY) - 1 == kSaveKeyLength, "the save key has 34 characters");
-static_assert(sizeof(QUILMORA_DEFAULT_TOKEN_KEY) - 1 == kTokenKeyLength, "the token key has 32 characters");
 
 // A configured key of the wrong form would silently make the save unreadable or the tokens
 // unreadable to the service; it is refused (by name only: the value is secret).
@@ -37,13 +33,7 @@ bool GameKeys::isValidSaveKey(const std::string& key) {
     return true;
 }
 
-bool GameKeys::isValidTokenKey(const std::string& key) {
-    if (key.size() != kTokenKeyLength) return false;
-    for (unsigned char c : key) {
-        if (c < 0x21 || c > 0x7e) return false;
-    }
-    return true;
-}
+bool GameKeys::isValidTokenKey(const std::string& key) { return token::isValidKey(key); }
 
 std::string GameKeys::saveKey() {
     return configuredKey("save_key", "QUILMORA_SAVE_KEY", QUILMORA_DEFAULT_SAVE_KEY, isValidSaveKey,
@@ -51,6 +41,6 @@ std::string GameKeys::saveKey() {
 }
 
 std::string GameKeys::tokenKey() {
-    return configuredKey("token_key", "QUILMORA_TOKEN_KEY", QUILMORA_DEFAULT_TOKEN_KEY, isValidTokenKey,
+    return configuredKey("token_key", "QUILMORA_TOKEN_KEY", token::defaultKey(), isValidTokenKey,
                          "32 printable ASCII characters");
 }

@@ -7,13 +7,15 @@ LockCategoryData::LockCategoryData(const std::string& category_, const std::stri
 
 void LockCategoryData::retain() {
     const int before = count++;
-    engine::log("// \tLockCategoryData::retain → %s.%s() %d→%d", category.c_str(), name.c_str(), before, count);
+    engine::log("// \tLockCategoryData::retain → %s.%s() %d→%d", category.c_str(), name.c_str(), before,
+                count);
 }
 
 bool LockCategoryData::release() {
     const int before = count--;
     if (count < 0) count = 0;
-    engine::log("// \tLockCategoryData::release → %s.%s() %d→%d", category.c_str(), name.c_str(), before, count);
+    engine::log("// \tLockCategoryData::release → %s.%s() %d→%d", category.c_str(), name.c_str(), before,
+                count);
     return count <= 0;
 }
 
@@ -28,7 +30,8 @@ LockCategoryData& LockManager::categoryData(const std::string& category, const s
     return *slot;
 }
 
-void LockManager::lock(const std::string& category, const std::string& name, const std::function<bool()>& fn) {
+void LockManager::lock(const std::string& category, const std::string& name,
+                       const std::function<bool()>& fn) {
     if (isLock(category)) {
         engine::log("!!\tlocked... %s.%s()", category.c_str(), name.c_str());
         return;
@@ -48,7 +51,9 @@ bool LockManager::isLock(const std::string& category) const {
     return it != mCategories.end() && it->second->count > 0;
 }
 
-void LockManager::retain(const std::string& category) { categoryData(category, "").retain(); }
+void LockManager::retain(const std::string& category) {
+    categoryData(category, "").retain();
+}
 
 void LockManager::release(const std::string& category) {
     auto it = mCategories.find(category);
@@ -60,7 +65,9 @@ void LockManager::release(const std::string& category) {
     }
 }
 
-void LockManager::clear(const std::string& category) { mCategories.erase(category); }
+void LockManager::clear(const std::string& category) {
+    mCategories.erase(category);
+}
 
 int LockManager::getCount(const std::string& category) const {
     auto it = mCategories.find(category);

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 class LockCategoryData {
-public:
+  public:
     LockCategoryData(const std::string& category, const std::string& name);
 
     // count + 1.
@@ -22,7 +22,7 @@ public:
 };
 
 class LockManager {
-public:
+  public:
     // Created on first use, never destroyed.
     static LockManager* getInstance();
 
@@ -40,7 +40,7 @@ public:
     // The category's count; 0 when it does not exist.
     int getCount(const std::string& category) const;
 
-private:
+  private:
     LockManager() = default;
     LockCategoryData& categoryData(const std::string& category, const std::string& name);
 

@@ -34,7 +34,8 @@ void LWFHelperNode::gotoAndPlay(const std::string& label, const std::string& cli
     MovieNode::gotoAndPlay(label, clip);
 }
 
-void LWFHelperNode::setEventToMovieClip(const std::string& clip, std::function<void(engine::Movie*)> function) {
+void LWFHelperNode::setEventToMovieClip(const std::string& clip,
+                                        std::function<void(engine::Movie*)> function) {
     if (!function) return;
     runOnMovie(clip, [clip, function](engine::Movie* movie) {
         engine::log("MovieClip Event %s", clip.c_str());
@@ -42,7 +43,9 @@ void LWFHelperNode::setEventToMovieClip(const std::string& clip, std::function<v
     });
 }
 
-void LWFHelperNode::setText(const std::string& field, const std::string& text) { MovieNode::setText(field, text); }
+void LWFHelperNode::setText(const std::string& field, const std::string& text) {
+    MovieNode::setText(field, text);
+}
 
 void LWFHelperNode::setEventhandler(const std::string& event, std::function<bool()> handler) {
     setEventHandler(event, locked(event, std::move(handler)));
@@ -68,7 +71,9 @@ void LWFHelperNode::ScaleForInside(float w, float h) {
     }
 }
 
-void LWFHelperNode::setJobCategorySource(CategorySource source) { categorySource() = std::move(source); }
+void LWFHelperNode::setJobCategorySource(CategorySource source) {
+    categorySource() = std::move(source);
+}
 
 std::string LWFHelperNode::currentJobCategoryName() {
     return categorySource() ? categorySource()() : std::string();

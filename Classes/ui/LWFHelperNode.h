@@ -9,7 +9,7 @@
 #include "movie/MovieNode.h"
 
 class LWFHelperNode : public engine::MovieNode {
-public:
+  public:
     // Loads the movie file (for example "ui/loading/loading.lwf"); nullptr when it cannot be loaded.
     static LWFHelperNode* create(const char* path);
 
@@ -36,6 +36,6 @@ public:
     static void setJobCategorySource(CategorySource source);
     static std::string currentJobCategoryName();
 
-protected:
+  protected:
     LWFHelperNode() = default;
 };

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionEase.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 
@@ -17,7 +20,42 @@ constexpr int kDigits = 4;
 constexpr int kMovieZOrder = 100000;
 constexpr float kMovieDrop = 30;  // the movie starts this far above its place and slides down
 
+// The loading view as the video clock sees it.
+class ClockLink : public DDLoadingView {
+  public:
+    explicit ClockLink(LoadingView* view) : mView(view) {}
+    void setNumber(int percent) override { mView->setNum(percent); }
+    void setButtonType(int type, std::function<void()> onStart) override {
+        mView->setOnStart(std::move(onStart));
+        mView->setButtonType(type == LoadingView::BUTTON_START ? LoadingView::BUTTON_START
+                                                               : LoadingView::BUTTON_CANCEL);
+    }
+    void setLoadingStatus(int status) override {
+        mView->setLoadingStatus(status == LoadingView::LOADING_FINISH ? LoadingView::LOADING_FINISH
+                                                                      : LoadingView::LOADING_NORMAL);
+    }
+    // The scene holds the view and the view holds this link: both go with the view.
+    void remove() override { mView->removeFromParent(); }
+
+  private:
+    LoadingView* mView;
+};
+
 }  // namespace
+
+DDLoadingView* LoadingView::showForVideoClock(std::function<void()> onCancel) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    LoadingView* view = scene ? create(true, true) : nullptr;
+    if (!view) return nullptr;
+    view->setOnCancel(std::move(onCancel));
+    view->mClockLink = std::make_unique<ClockLink>(view);
+    scene->addChild(view, 1000);
+    return view->mClockLink.get();
+}
+
+void LoadingView::linkVideoClock() {
+    ddPlayLinks().makeLoadingView = &LoadingView::showForVideoClock;
+}
 
 LoadingView* LoadingView::create(bool transparent, bool popup) {
     auto* view = new LoadingView();
@@ -58,9 +96,9 @@ bool LoadingView::init(bool transparent, bool popup) {
     setOpacity(0);
     if (!transparent) runAction(EaseInOut::create(FadeTo::create(0.7f, 100), 2));
     mMovie->setOpacity(0);
-    mMovie->runAction(Sequence::create(DelayTime::create(0.2f),
-                                       Spawn::create(EaseCubicActionOut::create(MoveTo::create(1.0f, origin)),
-                                                     FadeTo::create(0.7f, 255))));
+    mMovie->runAction(Sequence::create(
+        DelayTime::create(0.2f),
+        Spawn::create(EaseCubicActionOut::create(MoveTo::create(1.0f, origin)), FadeTo::create(0.7f, 255))));
     showNumber(0);
 
     // Every touch stops here: the screen below waits. The movie's buttons get them first.
@@ -80,7 +118,8 @@ bool LoadingView::init(bool transparent, bool popup) {
 
 LoadingView::~LoadingView() {
     if (mTouchListener) {
-        if (mTouchListener->isRegistered()) EventDispatcher::getInstance()->removeEventListener(mTouchListener);
+        if (mTouchListener->isRegistered())
+            EventDispatcher::getInstance()->removeEventListener(mTouchListener);
         mTouchListener->release();
     }
 }
@@ -95,7 +134,9 @@ void LoadingView::onExit() {
     LayerColor::onExit();
 }
 
-void LoadingView::setButtonType(ButtonType type) { mMovie->gotoAndPlay(type == BUTTON_START ? "start" : "cancel", ""); }
+void LoadingView::setButtonType(ButtonType type) {
+    mMovie->gotoAndPlay(type == BUTTON_START ? "start" : "cancel", "");
+}
 
 void LoadingView::setLoadingStatus(LoadingStatus status) {
     const std::string label = status == LOADING_FINISH ? "finish" : "normal";
@@ -103,7 +144,9 @@ void LoadingView::setLoadingStatus(LoadingStatus status) {
     mMovie->gotoAndPlay(label, "loading_text_mc");
 }
 
-void LoadingView::setNum(int num) { mTarget = num; }
+void LoadingView::setNum(int num) {
+    mTarget = num;
+}
 
 void LoadingView::update(float) {
     if (mNum < mTarget) showNumber(++mNum);

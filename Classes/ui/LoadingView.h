@@ -4,16 +4,18 @@
 // The pop-up form covers the video while it buffers before a play; the plain form covers a
 // screen while it waits for the service.
 #include <functional>
+#include <memory>
 
 #include "engine/scene/Layer.h"
 
+class DDLoadingView;
 class LWFHelperNode;
 namespace engine {
 class EventListenerTouchOneByOne;
 }
 
 class LoadingView : public engine::LayerColor {
-public:
+  public:
     enum ButtonType { BUTTON_CANCEL = 0, BUTTON_START = 1 };
     enum LoadingStatus { LOADING_NORMAL = 0, LOADING_FINISH = 1 };
 
@@ -38,11 +40,18 @@ public:
 
     LWFHelperNode* getMovie() const { return mMovie; }
 
+    // The video clock's overlay: a transparent pop-up with its cancel button on the running scene
+    // (z-order 1000), seen through the clock's DDLoadingView interface; nullptr when it cannot be
+    // made. The interface object lives as long as the view.
+    static DDLoadingView* showForVideoClock(std::function<void()> onCancel);
+    // Makes the video clock use showForVideoClock for its count-in (ddPlayLinks().makeLoadingView).
+    static void linkVideoClock();
+
     void update(float dt) override;
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     LoadingView() = default;
     void showNumber(int num);
 
@@ -52,4 +61,5 @@ private:
     std::function<void()> mOnStart;
     std::function<void()> mOnCancel;
     engine::EventListenerTouchOneByOne* mTouchListener = nullptr;
+    std::unique_ptr<DDLoadingView> mClockLink;
 };

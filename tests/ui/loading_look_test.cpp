@@ -26,7 +26,7 @@ float brightness(const Image& image, int cx, int cy, int half) {
 }  // namespace
 
 class LoadingLook : public ScreenTest {
-protected:
+  protected:
     // A bright, busy stand-in for the screen or video under the indicator.
     void addBackground() {
         scene->addChild(LayerColor::create(Color4B(236, 92, 48, 255)));

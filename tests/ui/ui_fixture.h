@@ -9,13 +9,14 @@
 #include "engine/scene/Scene.h"
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kWidth = 1080, kHeight = 1920;
 
     void SetUp() override {
         host = engine::headless::HeadlessHost::create(kWidth, kHeight);
         ASSERT_TRUE(host);
-        engine::Director::getInstance()->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::SHOW_ALL);
+        engine::Director::getInstance()->setDesignResolutionSize(kWidth, kHeight,
+                                                                 engine::ResolutionPolicy::SHOW_ALL);
         scene = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene);
         host->stepFrame();

@@ -1,0 +1,132 @@
+// quilmora-service: the reference online service of the game on one machine.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "service/protocol/TokenCipher.h"
+#include "service/src/QuilmoraService.h"
+
+namespace {
+const char* kUsage =
+    "usage: quilmora-service --port N --data-dir DIR [options]\n"
+    "\n"
+    "Serves the game's call interface (POST /rc/13/...) and the static files of the public\n"
+    "folder on http://HOST:N/, keeping every account, chart, result and coin transaction in\n"
+    "DIR/quilmora.db (SQLite, WAL mode). One log line per request goes to standard error.\n"
+    "\n"
+    "options:\n"
+    "  --port N            port to listen on (0 picks a free one and prints it)\n"
+    "  --data-dir DIR      folder of the database; created when missing\n"
+    "  --host ADDR         address to listen on (default 127.0.0.1)\n"
+    "  --public-dir DIR    static files: tips, pages, media (default: the source tree's service/public)\n"
+    "  --maintenance       start with maintenance on (every call answers 503)\n"
+    "  --force-update      start with forced update on (common status 3)\n"
+    "  --new-version TEXT  the \"new_version\" text of every reply\n"
+    "  --start-coins N     coins of a new account (default 100)\n"
+    "  --help              this text\n"
+    "\n"
+    "The token key is the game's setting QUILMORA_TOKEN_KEY (environment), else the built-in key.\n"
+    "Tokens are accepted when made at most 300 s before and 60 s after the service's clock.\n"
+    "\n"
+    "Switches while running:\n"
+    "  curl -d maintenance=1 http://127.0.0.1:N/operator/switch    (0 turns it off; loopback only)\n"
+    "  curl -d force_update=1 http://127.0.0.1:N/operator/switch\n"
+    "  kill -USR1 PID   toggles maintenance;  kill -USR2 PID   toggles forced update\n"
+    "  SIGINT or SIGTERM stops the service.\n";
+
+bool parseInt(const char* text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 1000000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    service::ServiceOptions options;
+    options.port = -1;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needValue = [&]() {
+            if (!value) {
+                std::fprintf(stderr, "quilmora-service: %s needs a value\n%s", arg.c_str(), kUsage);
+                std::exit(2);
+            }
+            ++i;
+            return value;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--port") {
+            if (!parseInt(needValue(), options.port) || options.port > 65535) {
+                std::fprintf(stderr, "quilmora-service: bad port\n");
+                return 2;
+            }
+        } else if (arg == "--data-dir") {
+            options.dataDir = needValue();
+        } else if (arg == "--host") {
+            options.host = needValue();
+        } else if (arg == "--public-dir") {
+            options.publicDir = needValue();
+        } else if (arg == "--new-version") {
+            options.newVersion = needValue();
+        } else if (arg == "--start-coins") {
+            if (!parseInt(needValue(), options.startCoins)) {
+                std::fprintf(stderr, "quilmora-service: bad coin count\n");
+                return 2;
+            }
+        } else if (arg == "--maintenance") {
+            options.maintenance = true;
+        } else if (arg == "--force-update") {
+            options.forceUpdate = true;
+        } else {
+            std::fprintf(stderr, "quilmora-service: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (options.port < 0 || options.dataDir.empty()) {
+        std::fprintf(stderr, "quilmora-service: --port and --data-dir are needed\n%s", kUsage);
+        return 2;
+    }
+    mkdir(options.dataDir.c_str(), 0700);
+    const char* key = std::getenv("QUILMORA_TOKEN_KEY");
+    options.tokenKey = key && *key ? key : token::defaultKey();
+
+    // Signals are taken by this thread alone (sigwait), so the server's threads never see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    service::QuilmoraService server(options);
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "quilmora-service: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("quilmora-service: listening on http://%s:%d/ data %s\n", options.host.c_str(), server.port(),
+                options.dataDir.c_str());
+    std::fflush(stdout);
+    for (;;) {
+        int s = 0;
+        if (sigwait(&signals, &s) != 0) continue;
+        if (s == SIGUSR1) {
+            server.setMaintenance(!server.maintenance());
+            std::fprintf(stderr, "quilmora-service: maintenance %s\n", server.maintenance() ? "on" : "off");
+        } else if (s == SIGUSR2) {
+            server.setForceUpdate(!server.forceUpdate());
+            std::fprintf(stderr, "quilmora-service: forced update %s\n", server.forceUpdate() ? "on" : "off");
+        } else {
+            break;
+        }
+    }
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The reference online service: the game's call interface over HTTP on one SQLite database.
+// Every call path answers JSON with "stat" and the common "QM" block; coins move only through
+// transactions; each request's "uid" token is checked before anything is read or written.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace service {
+
+class Database;
+
+struct ServiceOptions {
+    std::string host = "127.0.0.1";
+    // 0 picks a free port (see QuilmoraService::port()).
+    int port = 8080;
+    // Holds "quilmora.db"; created when missing.
+    std::string dataDir;
+    // Static files served beside the calls (tips, pages, media).
+    std::string publicDir = QUILMORA_SERVICE_PUBLIC;
+    std::string tokenKey;
+    bool maintenance = false;
+    bool forceUpdate = false;
+    // Sent as "new_version" in every common block.
+    std::string newVersion;
+    int startCoins = 100;
+    // Coins a play of another player's chart costs; a play of one's own chart is free.
+    int playPrice = 10;
+    // Coins an upload costs before the free upload time.
+    int uploadPrice = 50;
+    long freeUploadInterval = 24 * 3600;
+    int achievementReward = 10;
+    int presentReward = 10;
+    long snsPresentInterval = 24 * 3600;
+    long adPresentInterval = 3600;
+    // A token is accepted from tokenMaxAge seconds before the service's clock to tokenMaxAhead
+    // seconds after it.
+    long tokenMaxAge = 300;
+    long tokenMaxAhead = 60;
+    // Epoch seconds; the system clock when empty.
+    std::function<double()> clock;
+    // Where the request log lines go; standard error when empty.
+    std::function<void(const std::string&)> logSink;
+};
+
+class QuilmoraService {
+  public:
+    explicit QuilmoraService(ServiceOptions options);
+    ~QuilmoraService();
+    QuilmoraService(const QuilmoraService&) = delete;
+    QuilmoraService& operator=(const QuilmoraService&) = delete;
+
+    // Opens the database, binds the port and serves on a thread of its own.
+    bool start(std::string& error);
+    // Stops serving and closes the database; start() may be called again.
+    void stop();
+    int port() const { return mPort; }
+
+    void setMaintenance(bool on) { mMaintenance = on; }
+    void setForceUpdate(bool on) { mForceUpdate = on; }
+    bool maintenance() const { return mMaintenance; }
+    bool forceUpdate() const { return mForceUpdate; }
+
+    struct Call;
+
+  private:
+    void installRoutes();
+    void handleCall(size_t path, const httplib::Request& req, httplib::Response& res);
+    void handleOperator(const httplib::Request& req, httplib::Response& res);
+    long now() const;
+    void logLine(const std::string& line);
+
+    ServiceOptions mOptions;
+    std::unique_ptr<httplib::Server> mServer;
+    std::unique_ptr<Database> mDb;
+    // One connection, one writer at a time: every call runs under this lock.
+    std::mutex mDbMutex;
+    std::mutex mLogMutex;
+    std::thread mThread;
+    int mPort = 0;
+    std::atomic<bool> mMaintenance{false};
+    std::atomic<bool> mForceUpdate{false};
+};
+
+}  // namespace service
