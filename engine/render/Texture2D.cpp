@@ -15,6 +15,7 @@ Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int heigh
         delete texture;
         return nullptr;
     }
+    texture->autorelease();
     return texture;
 }
 
@@ -92,7 +93,8 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
-    // The cache keeps the creator's reference; users retain what they hold on to.
+    // The cache holds one reference; users retain what they hold on to.
+    texture->retain();
     mTextures.emplace_back(filename, texture);
     return texture;
 }

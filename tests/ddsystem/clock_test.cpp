@@ -10,18 +10,24 @@
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddTimer.h"
-#include "Classes/DDSystem/ddView.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 using engine::headless::SimulatedPage;
 using engine::headless::SimulatedPageContext;
 using engine::headless::SimulatedWeb;
 
 namespace {
+
+// The start of an engine frame: the scheduler runs the work posted to the main thread.
+void runMainThreadWork() {
+    engine::Director::getInstance()->getScheduler()->update(0);
+}
 
 // The player page: remembers its context so a test can send the page's reports.
 SimulatedPageContext* gPage = nullptr;
@@ -88,7 +94,7 @@ class VideoClock : public testing::Test {
     }
     void TearDown() override {
         RuraZizoredorDispose();
-        ddRunMainThreadQueue();
+        runMainThreadWork();
         delete RecordingLoadingView::sLive;
         RecordingLoadingView::sLive = nullptr;
         mPlayer.reset();
@@ -101,7 +107,7 @@ class VideoClock : public testing::Test {
         mClock.advance(1.0 / 60.0);
         SimulatedWeb::getInstance().update();
         RuraZizoredorProcess();
-        ddRunMainThreadQueue();
+        runMainThreadWork();
     }
     void report(const std::string& command) {
         gPage->navigate("native:" + command);
@@ -269,7 +275,7 @@ TEST(MusicStart, CalibrationSetsTheOffsetAndAnEarlierStart) {
         EXPECT_FLOAT_EQ(DDMusicPlayer::sMU->mTime, c.start);
         EXPECT_NEAR(ddStageTimerPassage(), c.start, 1e-3);
         RuraZizoredorDispose();
-        ddRunMainThreadQueue();
+        runMainThreadWork();
         EXPECT_EQ(DDMusicPlayer::sMU, nullptr);
     }
     ddPlayLinks() = DDPlayLinks();
