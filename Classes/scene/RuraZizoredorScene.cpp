@@ -41,19 +41,6 @@ constexpr float kFadeOutSeconds = 0.3f;
 // The footer tab of the play charts on the selection screen.
 constexpr int kTabPlay = 1;
 
-// The touches of one listener call as the touch manager takes them: the engine's touch object and
-// the location in design units with y growing down.
-DITouchList toDITouches(const std::vector<engine::Touch*>& touches) {
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    DITouchList list;
-    list.reserve(touches.size());
-    for (engine::Touch* touch : touches) {
-        const engine::Vec2& p = touch->getLocation();
-        list.push_back(DITouchPoint{touch, engine::Vec2(p.x, height - p.y)});
-    }
-    return list;
-}
-
 RuraZizoredorScene* currentPlayScreen() {
     return dynamic_cast<RuraZizoredorScene*>(ContextLayer::sContextLayer);
 }
@@ -112,20 +99,7 @@ void RuraZizoredorScene::addEvent(std::function<void()> event) {
 }
 
 void RuraZizoredorScene::installTouchListener() {
-    auto* listener = engine::EventListenerTouchAllAtOnce::create();
-    listener->onTouchesBegan = [](const std::vector<engine::Touch*>& t, engine::Event*) {
-        DITouch::touchesBegan(toDITouches(t));
-    };
-    listener->onTouchesMoved = [](const std::vector<engine::Touch*>& t, engine::Event*) {
-        DITouch::touchesMoved(toDITouches(t));
-    };
-    listener->onTouchesEnded = [](const std::vector<engine::Touch*>& t, engine::Event*) {
-        DITouch::touchesEnded(toDITouches(t));
-    };
-    listener->onTouchesCancelled = [](const std::vector<engine::Touch*>& t, engine::Event*) {
-        DITouch::touchesCancelled(toDITouches(t));
-    };
-    engine::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, this);
+    engine::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(diCreateTouchListener(), this);
 }
 
 void RuraZizoredorScene::initContext() {
@@ -249,7 +223,6 @@ void RuraZizoredorScene::endAfterFade(END_STATUS status) {
     engine::EventDispatcher::getInstance()->removeAllEventListeners();
     addEvent([this, status] {
         RuraZizoredorDispose();
-        forgetLoadingOverlay();
         retain();  // until the next screen replaces this one
         ddRunOnMainThread([this, status] {
             engine::Director* director = engine::Director::getInstance();

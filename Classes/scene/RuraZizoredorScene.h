@@ -87,8 +87,6 @@ class RuraZizoredorScene : public ContextLayer {
     void runEvents();
     void installTouchListener();
     void endAfterFade(END_STATUS status);
-    // Drops the record of a loading overlay that went with the ended screen.
-    static void forgetLoadingOverlay();
 
     DS_STAGE mStage = 0;
     SUB_CATEGORY mSub = 0;

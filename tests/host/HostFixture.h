@@ -65,7 +65,6 @@ class HostFixture : public ::testing::Test {
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
-        ddRunMainThreadQueue();
         if (RuraZizoredor::ddmThis) RuraZizoredorDispose();
         ddPlayLinks().makeStage = nullptr;
         ddPlayLinks().pauseByButton = nullptr;
@@ -73,11 +72,10 @@ class HostFixture : public ::testing::Test {
         host.reset();
     }
 
-    // One frame of the host, then the work posted to the main thread.
+    // One frame of the host (work posted to the main thread runs at the start of the next one).
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             host->stepFrame();
-            ddRunMainThreadQueue();
         }
     }
     RuraZizoredorScene* start(DS_STAGE stage, SUB_CATEGORY sub = 0) {

@@ -71,12 +71,14 @@ TEST_F(HostFixture, ContentWaitsForTheShellWhenItRebuildsItsViews) {
     layer->initWithInfo(true, engine::Color4B(0, 0, 0, 0));
     layer->autorelease();
     scene->addChild(layer);
+    scene->retain();
     ViewContext::setRebuildOnChange(false);
     EXPECT_EQ(layer->built, 0);
     ViewContext::onViewCreated();
-    ddRunMainThreadQueue();
+    frame();
     EXPECT_EQ(layer->built, 1);
     EXPECT_EQ(lockCount(layer), 0);
+    scene->release();
 }
 
 TEST_F(HostFixture, SimulatedPagePlaysOnTheClockAndAnswersThePlayer) {

@@ -25,6 +25,8 @@
 #include "Classes/GameBM/bmVazade.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 BMPlayHarness* BMPlayHarness::sThis = nullptr;
 
@@ -177,7 +179,7 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
 
 BMPlayHarness::~BMPlayHarness() {
     RuraZizoredorDispose();
-    ddRunMainThreadQueue();
+    engine::Director::getInstance()->getScheduler()->update(0);  // the work posted to the main thread
     BMNoteBase::sNoteMap.clear();
     ddPlayLinks() = DDPlayLinks();
     sThis = nullptr;
@@ -318,7 +320,7 @@ void BMPlayHarness::runDrawing() {
 
 void BMPlayHarness::endFrame() {
     DITouch::touchStrokeOutro();
-    ddRunMainThreadQueue();
+    engine::Director::getInstance()->getScheduler()->update(0);  // the work posted to the main thread
     ++mFrames;
 }
 
