@@ -140,6 +140,8 @@ void RuraZizoredorScene::onDrawPrimitives() {
     // The rest of the app lays out in another design resolution.
     RuraZizoredor::ddSetDesignResolutionSize();
     if (mGLHelper && mGLHelper->program()) glUseProgram(mGLHelper->program()->getProgram());
+    // The engine's draws before this one went through GL behind the cache's back.
+    engine::GLStateCache::invalidate();
     if (mGLHelper) mGLHelper->beforDraw();
     RuraZizoredorProcess();
     if (mGLHelper) mGLHelper->afterDraw();

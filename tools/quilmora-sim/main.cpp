@@ -30,10 +30,13 @@
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/backends/headless/SimulatedYoutubePage.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/Renderer.h"
+#include "Classes/DDSystem/ddResourceCommon.h"
 
 using engine::headless::HeadlessHost;
 using engine::headless::InputEvent;
@@ -329,6 +332,7 @@ int main(int argc, char** argv) {
     // The run never touches the player's own save.
     setenv("QUILMORA_WRITABLE_DIR", tempDir().c_str(), 1);
     engine::LogCapture quiet;
+    gVazadeSetDebugOutput(nullptr);
 
     std::string chartText;
     if (!o.chart.empty()) {
@@ -363,6 +367,9 @@ int main(int argc, char** argv) {
     GameSetting::setMovebar(o.fixedBar);
     GameSetting::setCalibrate(o.calibration);
     GameSetting::setSkin(o.skin);
+    // The pictures of the device's resolution (what the application sets up when it starts).
+    engine::FileUtils::getInstance().setSearchPaths({""});
+    ddResourceAddSearchPaths();
     ddRenderInstall();
     ddStagesInstall();
     RuraZizoredorScene::installPlayLinks();
