@@ -7,7 +7,10 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddUtility.h"
 #include "Classes/DDSystem/ddView.h"
+#include "Classes/scene/HostSeams.h"
+#include "Classes/ui/ContextLayer.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/web/WebView.h"
 
 YoutubeWebPlayer* YoutubeWebPlayer::sInstance = nullptr;
@@ -46,6 +49,15 @@ YoutubeWebPlayer::YoutubeWebPlayer() {
     mWebView->setOnJSCallback([](engine::WebView*, const std::string& message) {
         engine::log("onJSCallBack, url is %s", message.c_str());
     });
+    if (hostSeams().addUserAgent) mWebView->setUserAgent(mWebView->getUserAgent() + hostSeams().addUserAgent());
+}
+
+void YoutubeWebPlayer::doAddChild() {
+    if (!mWebView || !ContextLayer::sContextLayer) return;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    mWebView->setFrame(engine::Rect(origin.x, origin.y, visible.width, visible.height));
 }
 
 YoutubeWebPlayer::~YoutubeWebPlayer() {
