@@ -218,6 +218,10 @@ void DDYoutubePlayer::muStatePrep() {
             }
             holdAtMinusOne();
             if (!video || video->getPlayerState() == YoutubeWebPlayer::kNone) break;
+            // A share of 0 has not been reported yet (the page's "cued" can arrive before its first
+            // status), and with nothing loaded buffering could not move on anyway: waiting for the
+            // share keeps a loaded video from being taken for one still to buffer.
+            if (loaded <= 0.0f) break;
             if (loaded < 1.0f) {
                 mPrepStep = 1;
                 video->mute(true);

@@ -230,6 +230,31 @@ TEST_F(VideoClock, WithoutAnOverlayModuleTheVideoStillCountsInAndPlays) {
     }
 }
 
+TEST_F(VideoClock, FirstReportsInEitherOrderTellALoadedVideoFromABufferingOne) {
+    struct Case {
+        std::string first, second;  // delivered in separate frames, as delayed reports are
+        int step;
+    };
+    for (const Case& c : {Case{"cued()", "status(0,1)", 3}, Case{"status(0,1)", "cued()", 3},
+                          Case{"youtubePlay()", "status(0,1)", 3}, Case{"cued()", "status(0,0.05)", 1},
+                          Case{"status(0,0.05)", "buffering()", 1}}) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        TearDown();
+        SetUp();
+        step();  // the overlay is made
+        report(c.first);
+        for (int i = 0; i < 5; ++i) step();
+        EXPECT_EQ(clock().mPrepStep, 0);
+        report(c.second);
+        step();
+        EXPECT_EQ(clock().mPrepStep, c.step);
+        if (c.step != 3) continue;
+        EXPECT_EQ(RecordingLoadingView::sCalls, (std::vector<std::string>{"create", "remove"}));
+        ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
+        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+    }
+}
+
 TEST_F(VideoClock, CancelOnTheOverlayEndsTheScreenAsQuit) {
     static int endStatus = 0;
     ddPlayLinks().endScreen = [](int status) { endStatus = status; };
