@@ -1,0 +1,65 @@
+#pragma once
+// The loading indicator: a black layer that takes every touch, under the loading movie with its
+// spinning indicator, its percentage counter and (in the pop-up form) a cancel / start button.
+// The pop-up form covers the video while it buffers before a play; the plain form covers a
+// screen while it waits for the service.
+#include <functional>
+#include <memory>
+
+#include "engine/scene/Layer.h"
+
+class DDLoadingView;
+class LWFHelperNode;
+namespace engine {
+class EventListenerTouchOneByOne;
+}
+
+class LoadingView : public engine::LayerColor {
+  public:
+    enum ButtonType { BUTTON_CANCEL = 0, BUTTON_START = 1 };
+    enum LoadingStatus { LOADING_NORMAL = 0, LOADING_FINISH = 1 };
+
+    // `transparent` keeps the backdrop clear (otherwise it darkens to alpha 100 of 255); `popup`
+    // chooses the pop-up movie with its buttons. nullptr when the movie cannot be loaded.
+    static LoadingView* create(bool transparent, bool popup);
+    bool init(bool transparent, bool popup);
+    ~LoadingView() override;
+
+    // BUTTON_CANCEL plays "cancel", BUTTON_START plays "start" on the movie's root.
+    void setButtonType(ButtonType type);
+    // LOADING_NORMAL plays "normal", LOADING_FINISH "finish" on "circle_mc" and "loading_text_mc".
+    void setLoadingStatus(LoadingStatus status);
+    // The number the counter climbs to, one step per frame.
+    void setNum(int num);
+    int getNum() const { return mNum; }
+    int getTargetNum() const { return mTarget; }
+
+    // Called when the pop-up's cancel / start button is released.
+    void setOnCancel(std::function<void()> callback) { mOnCancel = std::move(callback); }
+    void setOnStart(std::function<void()> callback) { mOnStart = std::move(callback); }
+
+    LWFHelperNode* getMovie() const { return mMovie; }
+
+    // The video clock's overlay: a transparent pop-up with its cancel button on the running scene
+    // (z-order 1000), seen through the clock's DDLoadingView interface; nullptr when it cannot be
+    // made. The interface object lives as long as the view.
+    static DDLoadingView* showForVideoClock(std::function<void()> onCancel);
+    // Makes the video clock use showForVideoClock for its count-in (ddPlayLinks().makeLoadingView).
+    static void linkVideoClock();
+
+    void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
+
+  private:
+    LoadingView() = default;
+    void showNumber(int num);
+
+    LWFHelperNode* mMovie = nullptr;
+    int mNum = 0;
+    int mTarget = 0;
+    std::function<void()> mOnStart;
+    std::function<void()> mOnCancel;
+    engine::EventListenerTouchOneByOne* mTouchListener = nullptr;
+    std::unique_ptr<DDLoadingView> mClockLink;
+};
