@@ -11,6 +11,8 @@
 #include "Classes/online/QMWebAPI.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
 // A request body: key=value pairs joined by "&", each value percent-encoded.
@@ -30,11 +32,17 @@ class Body {
     std::string mText;
 };
 
-Body withUid() { return Body().add("uid", UserData::getEncryptUid()); }
+Body withUid() {
+    return Body().add("uid", UserData::getEncryptUid());
+}
 
-bool failed(const std::string& err, const Json& reply) { return !err.empty() || reply["stat"].int_value() != 1; }
+bool failed(const std::string& err, const Json& reply) {
+    return !err.empty() || reply["stat"].int_value() != 1;
+}
 
-long wholeSeconds(const Json& value) { return static_cast<long>(value.number_value()); }
+long wholeSeconds(const Json& value) {
+    return static_cast<long>(value.number_value());
+}
 
 // Serial numbers of results sent by this process whose reply has not been handled yet. A pending
 // entry that still carries its serial number but is not in this set was cut off by an ended
@@ -98,17 +106,18 @@ void QMWebAPI::bootAccount(std::function<void(int, bool, Json)> cb) {
     }
     std::string push = gOnlineHooks().pushRegistrationId();
     if (!push.empty()) body.add("push_token", push);
-    add(paths[protocol::ACCOUNT_BOOT], body.text(), [cb](std::string, long code, Json reply, std::string err) {
-        if (failed(err, reply)) {
-            if (cb) cb(static_cast<int>(code), false, Json());
-            return;
-        }
-        FlagData::setNotification(reply["notification_flg"].int_value() == 1);
-        const Json& info = reply["vazade_info"];
-        EditData::setUploadFreeTime(info["free_upload_time"].number_value());
-        EditData::setUploadCoinValue(info["upload_coin_value"].int_value());
-        if (cb) cb(static_cast<int>(code), true, reply);
-    });
+    add(paths[protocol::ACCOUNT_BOOT], body.text(),
+        [cb](std::string, long code, Json reply, std::string err) {
+            if (failed(err, reply)) {
+                if (cb) cb(static_cast<int>(code), false, Json());
+                return;
+            }
+            FlagData::setNotification(reply["notification_flg"].int_value() == 1);
+            const Json& info = reply["vazade_info"];
+            EditData::setUploadFreeTime(info["free_upload_time"].number_value());
+            EditData::setUploadCoinValue(info["upload_coin_value"].int_value());
+            if (cb) cb(static_cast<int>(code), true, reply);
+        });
 }
 
 void QMWebAPI::begin_play(const std::string& yid, int pay, std::function<void(int, bool, int)> cb) {
@@ -134,8 +143,12 @@ void QMWebAPI::closeCoin(protocol::Path path) {
     });
 }
 
-void QMWebAPI::commit_coin() { closeCoin(protocol::COMMIT_COIN); }
-void QMWebAPI::rollback_coin() { closeCoin(protocol::ROLLBACK_COIN); }
+void QMWebAPI::commit_coin() {
+    closeCoin(protocol::COMMIT_COIN);
+}
+void QMWebAPI::rollback_coin() {
+    closeCoin(protocol::ROLLBACK_COIN);
+}
 
 void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
     add(paths[protocol::BEGIN_UPLOAD], withUid().add("pay_amount", pay).text(),
@@ -146,11 +159,12 @@ void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
         });
 }
 
-void QMWebAPI::store_results(const std::string& yid, int score, int rank, std::function<void(int, bool, int)> cb) {
+void QMWebAPI::store_results(const std::string& yid, int score, int rank,
+                             std::function<void(int, bool, int)> cb) {
     int serial = NetWorkData::getSerialNo();
     NetWorkData::setSerialNo(serial + 1);
-    appendPendingResult({{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)},
-                         {"play_serial_no", Json(serial)}});
+    appendPendingResult(
+        {{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)}, {"play_serial_no", Json(serial)}});
     sendResult(yid, score, rank, serial, std::move(cb));
 }
 
@@ -159,12 +173,8 @@ void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int seria
     // The result is in the pending results (with its serial number) while it is on its way, so
     // that a process ending before the reply loses nothing.
     resultsInFlight().insert(serial);
-    std::string body = withUid()
-                           .add("yid", yid)
-                           .add("score", score)
-                           .add("rank", rank)
-                           .add("play_serial_no", serial)
-                           .text();
+    std::string body =
+        withUid().add("yid", yid).add("score", score).add("rank", rank).add("play_serial_no", serial).text();
     add(paths[protocol::STORE_RESULTS], body,
         [cb, yid, score, rank, serial](std::string, long code, Json reply, std::string err) {
             resultsInFlight().erase(serial);
@@ -183,7 +193,8 @@ void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int seria
 }
 
 void QMWebAPI::evaluation_regist(const std::string& yid, int point) {
-    add(paths[protocol::EVALUATION_REGIST], withUid().add("vazade_id", yid).add("evalution_point", point).text(),
+    add(paths[protocol::EVALUATION_REGIST],
+        withUid().add("vazade_id", yid).add("evalution_point", point).text(),
         [yid, point](std::string, long, Json reply, std::string err) {
             if (failed(err, reply)) addMissEvaluation(yid, point);
         });
@@ -318,7 +329,8 @@ void QMWebAPI::upload_miss_datas() {
     std::vector<Json> evaluations = NetWorkData::getMissEvaluation();
     std::vector<Json> results = NetWorkData::getMissResults();
     NetWorkData::setMissEvaluation({});
-    for (const Json& e : evaluations) evaluation_regist(e["yid"].string_value(), e["evalution_point"].int_value());
+    for (const Json& e : evaluations)
+        evaluation_regist(e["yid"].string_value(), e["evalution_point"].int_value());
 
     // Results stay listed while they are resent, so that nothing is lost if the process ends
     // now. A result the service refused takes a new serial number; one whose send was cut off
@@ -351,19 +363,21 @@ void QMWebAPI::getTips(std::function<void(Json)> cb) {
     engine::HttpRequest request;
     request.method = engine::HttpRequest::Method::GET;
     request.url = QM_ROOT + protocol::kTipsPath;
-    engine::HttpClient::getInstance().send(request, [cb](const engine::HttpRequest&, const engine::HttpResponse& response) {
-        engine::log("response code = %ld", response.statusCode);
-        if (response.body.empty()) {
-            engine::log("result is empty! %s", response.errorText.c_str());
-            return;
-        }
-        std::string err;
-        Json tips = Json::parse(response.body, err);
-        if (!err.empty()) {
-            engine::log("result is error! %s", err.c_str());
-            engine::log("result = %s", response.body.c_str());
-            return;
-        }
-        if (cb) gRunOnMainThread([cb, tips] { cb(tips); });
-    });
+    engine::HttpClient::getInstance().send(
+        request, [cb](const engine::HttpRequest&, const engine::HttpResponse& response) {
+            engine::log("response code = %ld", response.statusCode);
+            if (response.body.empty()) {
+                engine::log("result is empty! %s", response.errorText.c_str());
+                return;
+            }
+            std::string err;
+            Json tips = Json::parse(response.body, err);
+            if (!err.empty()) {
+                engine::log("result is error! %s", err.c_str());
+                engine::log("result = %s", response.body.c_str());
+                return;
+            }
+            if (cb)
+                engine::Director::getInstance()->getScheduler()->runOnMainThread([cb, tips] { cb(tips); });
+        });
 }

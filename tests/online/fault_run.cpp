@@ -215,8 +215,9 @@ int main() {
         run(api);
         appendLine(dirs[0] + "/uid", UserData::getUid());
         QMWebAPI* up = QMWebAPI::create();
-        up->upload_vazade("video0", "1,1000,384,0\n", 60, 12, "the chart",
-                          [&](int, bool, Json reply) { appendLine(dirs[0] + "/../chart", reply["yid"].string_value()); });
+        up->upload_vazade("video0", "1,1000,384,0\n", 60, 12, "the chart", [&](int, bool, Json reply) {
+            appendLine(dirs[0] + "/../chart", reply["yid"].string_value());
+        });
         run(up);
         _exit(0);
     }
@@ -230,7 +231,8 @@ int main() {
 
     for (int round = 0; round < kRounds; ++round) {
         std::vector<pid_t> clients;
-        for (int i = 0; i < kClients; ++i) clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0));
+        for (int i = 0; i < kClients; ++i)
+            clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0));
         if (rng() % 10 < 3) {
             usleep(rng() % 150000);
             kill(service, SIGKILL);
@@ -282,8 +284,9 @@ int main() {
     int badBalances = count(
         "SELECT COUNT(*) FROM accounts a WHERE a.coins != a.start_coins + (SELECT COALESCE(SUM(amount), 0)"
         " FROM coin_transactions t WHERE t.uid = a.uid AND t.state = 'committed')");
-    int closedTwice = count("SELECT COUNT(*) FROM coin_transactions WHERE close_count > 1 OR"
-                            " (state != 'open' AND close_count != 1)");
+    int closedTwice = count(
+        "SELECT COUNT(*) FROM coin_transactions WHERE close_count > 1 OR"
+        " (state != 'open' AND close_count != 1)");
     int transactions = count("SELECT COUNT(*) FROM coin_transactions");
     int stored = count("SELECT COUNT(*) FROM results");
     violations += badBalances + closedTwice;
@@ -300,7 +303,8 @@ int main() {
         while (std::getline(lines, line)) {
             ++sent;
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st, nullptr);
+            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st,
+                               nullptr);
             sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, std::stoi(line));
             int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
@@ -311,9 +315,10 @@ int main() {
     }
     violations += lost;
     sqlite3_close(db);
-    std::printf("fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
-                " %d still pending, %d duplicates\n",
-                kRounds, faults, transactions, sent, stored, pending, duplicates);
+    std::printf(
+        "fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
+        " %d still pending, %d duplicates\n",
+        kRounds, faults, transactions, sent, stored, pending, duplicates);
     std::printf("fault run: violations %d (balances %d, closed twice %d, results lost %d)\n", violations,
                 badBalances, closedTwice, lost);
     return violations == 0 && sent > 0 ? 0 : 1;
