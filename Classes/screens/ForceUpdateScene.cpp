@@ -1,6 +1,6 @@
 #include "Classes/screens/ForceUpdateScene.h"
 
-#include "Classes/screens/BlockingScreenText.h"
+#include "Classes/screens/MaintenanceScene.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
@@ -28,6 +28,6 @@ bool ForceUpdateScene::initWithVersion(const std::string& newVersion) {
     mNewVersion = newVersion;
     mMessage = kMessage;
     if (!newVersion.empty()) mMessage += "\n(" + newVersion + ")";
-    gAddBlockingScreenText(this, kTitle, mMessage);
+    MaintenanceScene::addScreenText(this, kTitle, mMessage);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Node;
 class Scene;
 }  // namespace engine
 
@@ -25,6 +26,10 @@ class MaintenanceScene : public engine::Layer {
     // The texts the screen shows.
     const std::string& getTitleText() const { return mTitle; }
     const std::string& getMessageText() const { return mMessage; }
+
+    // Puts a title and a message, centred, on a blocking screen's layer (this one and the
+    // forced-update screen); without the font the layer stays empty and a line is logged.
+    static void addScreenText(engine::Node* layer, const std::string& title, const std::string& message);
 
   protected:
     MaintenanceScene() = default;
