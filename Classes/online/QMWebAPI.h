@@ -92,6 +92,7 @@ class QMWebAPI : public engine::Ref {
     void handleReply(const QMWebFunc& func, long code, const std::string& body);
     void sendResult(const std::string& yid, int score, int rank, int serial,
                     std::function<void(int, bool, int)> cb);
+    void sendEvaluation(const std::string& yid, int point);
     void closeCoin(protocol::Path path);
 
     Json log;

@@ -216,6 +216,33 @@ TEST_F(ClientService, AFailedEvaluationIsQueuedAndResent) {
     EXPECT_EQ(chart->my_evaluation_point, 4);
 }
 
+// An evaluation is on the pending list from before it is sent until the service confirmed it, and
+// a newer evaluation of the same chart replaces the pending one, so the resend cannot overwrite
+// the player's last word.
+TEST_F(ClientService, AnEvaluationIsListedUntilConfirmedAndTheNewestOfAChartWins) {
+    signUp("alice");
+    std::string yid = publish();
+    mService->stop();
+    one([&](QMWebAPI* api) { api->evaluation_regist(yid, 2); });
+    QMWebAPI* api = QMWebAPI::create();
+    api->evaluation_regist(yid, 5);
+    ASSERT_EQ(NetWorkData::getMissEvaluation().size(), 1u) << "listed before the request leaves";
+    EXPECT_EQ(NetWorkData::getMissEvaluation()[0]["evalution_point"].int_value(), 5);
+    ASSERT_TRUE(submitAndWait(api));
+    ASSERT_EQ(NetWorkData::getMissEvaluation().size(), 1u);
+
+    ASSERT_TRUE(mService->start());
+    api = QMWebAPI::create();
+    api->upload_miss_datas();
+    ASSERT_EQ(NetWorkData::getMissEvaluation().size(), 1u) << "kept while the resend is on its way";
+    ASSERT_TRUE(submitAndWait(api));
+    EXPECT_TRUE(NetWorkData::getMissEvaluation().empty());
+    engine::RefPtr<VazadeData> chart;
+    one([&](QMWebAPI* a) { a->download_youtube_vazade(yid, [&](int, VazadeData* v) { chart = v; }); });
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->my_evaluation_point, 5);
+}
+
 TEST_F(ClientService, ARefusedUploadStillUpdatesTheFreeUploadTime) {
     signUp("alice");
     ASSERT_FALSE(publish().empty());
