@@ -336,12 +336,14 @@ std::string tempDir() {
     return std::string(dir) + "/";
 }
 
-// A chart text that the stages can play: its rows, or a message and exit status 2.
+// Decodes a chart text into the chart table; a text the stages cannot play is a message and exit
+// status 2.
 void checkPlayable(const std::string& text, const std::string& from) {
     const int rows = gVazadeDecode(text);
+    // Unplayable rows first: counting the notes of a table with an unknown row type is fatal.
     const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(gVazadeData());
-    if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) fail(from + ": no notes to play");
     if (!problems.empty()) fail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
+    if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) fail(from + ": no notes to play");
 }
 
 // The settings the play reads, as stored in the save.
