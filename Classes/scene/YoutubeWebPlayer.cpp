@@ -87,8 +87,9 @@ void YoutubeWebPlayer::setVideoID(const std::string& id, float duration) {
     mVideoID = id;
     mDuration = duration > 0 ? duration : 549.0f;
     // The view sizes are always sent as 0: the page fills the view.
-    const std::string query = "uid=" + percentEncode(UserData::getEncryptUid()) + "&yt_vid=" + percentEncode(id) +
-                              "&view_w=" + "0" + "&view_h=" + "0";
+    const std::string uid = UserData::getEncryptUid();
+    const std::string query =
+        "uid=" + percentEncode(uid) + "&yt_vid=" + percentEncode(id) + "&view_w=" + "0" + "&view_h=" + "0";
     if (QM_ROOT.empty()) QMWebAPI::initBaseAddresses();
     if (mWebView) mWebView->loadURL(QM_ROOT + "youtube/open_game_background?" + query);
 }

@@ -12,8 +12,10 @@ class SaveAndScreens : public WiringFixture {
     void show(const std::string& name) {
         engine::Director* director = engine::Director::getInstance();
         engine::Scene* scene = StandInScreen::createScene(name, "");
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
         mHost->stepFrame();
     }
     static int savedSpeed() { return saved()["2"][GameSetting::KEY_SPEED].int_value(); }

@@ -55,14 +55,12 @@ class SimSave : public ::testing::Test {
 TEST_F(SimSave, SettingsOfOneRunAreTheNextRunsWhenAnAccountExists) {
     const std::string given = " --speed 4 --fixed-bar --calibration 40 --skin 1 --max-frames 5";
     const Json first = run("--save-dir " + mDir + " --uid u-1" + given);
-    EXPECT_EQ(first["settings"].dump(),
-              R"({"calibration": 40, "fixed_bar": true, "skin": 1, "speed": 4})");
+    EXPECT_EQ(first["settings"].dump(), R"({"calibration": 40, "fixed_bar": true, "skin": 1, "speed": 4})");
     const Json second = run("--save-dir " + mDir + " --max-frames 5");
     EXPECT_EQ(second["settings"].dump(), first["settings"].dump());
     // One option changes one setting; the others stay.
     const Json third = run("--save-dir " + mDir + " --moving-bar --max-frames 5");
-    EXPECT_EQ(third["settings"].dump(),
-              R"({"calibration": 40, "fixed_bar": false, "skin": 1, "speed": 4})");
+    EXPECT_EQ(third["settings"].dump(), R"({"calibration": 40, "fixed_bar": false, "skin": 1, "speed": 4})");
 }
 
 TEST_F(SimSave, WithoutAnAccountNothingIsWritten) {

@@ -342,7 +342,8 @@ void checkPlayable(const std::string& text, const std::string& from) {
     const int rows = gVazadeDecode(text);
     // Unplayable rows first: counting the notes of a table with an unknown row type is fatal.
     const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(gVazadeData());
-    if (!problems.empty()) fail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
+    if (!problems.empty())
+        fail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
     if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) fail(from + ": no notes to play");
 }
 
