@@ -25,6 +25,7 @@
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/core/Clock.h"
@@ -150,7 +151,7 @@ Play playOnce(double delay, double jitter, bool cuedFirst, bool overlay, unsigne
     web.registerPage("https://service.test/youtube/", [] { return std::make_unique<SimulatedVideo>(); });
     DDPlayLinks& links = ddPlayLinks();
     links.makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
-    links.serviceBase = [] { return std::string("https://service.test/"); };
+    QM_ROOT = "https://service.test/";
     links.recordDuration = [] { return kVideoSeconds; };
     if (overlay) {
         links.makeLoadingView = [](std::function<void()>) -> DDLoadingView* {

@@ -13,14 +13,10 @@
 #include "Classes/Game/Menu/menuView.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/data/GameSetting.h"
+#include "Classes/online/QMWebAPI.h"
 #include "engine/core/FileUtils.h"
 
 BTNReturn* BTNReturn::sThis = nullptr;
-
-std::function<void(int)>& gChangeTrendSettingSeam() {
-    static std::function<void(int)> seam;
-    return seam;
-}
 
 std::string BGGetLocalTexFileName(const std::string& name) {
     const std::string locale = ddGetLocal();
@@ -145,7 +141,10 @@ void BTNReturn::mnReturn(MNView* view) {
         const int milliseconds = int(std::lround(DDMusicPlayer::sMU->mCalibration * 1000.0f));
         if (milliseconds != GameSetting::getCalibrate()) {
             GameSetting::setCalibrate(milliseconds);
-            if (gChangeTrendSettingSeam()) gChangeTrendSettingSeam()(milliseconds);
+            // The service keeps the player's timing too; the answer is not awaited.
+            QMWebAPI* api = QMWebAPI::create();
+            api->changeTrendSetting(milliseconds);
+            api->submit(nullptr);
         }
     }
     sAdjustItem = nullptr;

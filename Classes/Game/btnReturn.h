@@ -2,7 +2,6 @@
 // The pause button over the top band of the play field, and its pause menu: continue (play
 // resumes a second after the menu closed), end (the screen ends as quit) and the timing
 // adjustment of the music clock in steps of one frame.
-#include <functional>
 #include <string>
 
 #include "Classes/DDSystem/RuraZizoredorTypes.h"
@@ -51,6 +50,3 @@ class BTNReturn : public DSAction {
 // The file of a picture in the device's language (ja, de, fr, it, es) when one exists, else name.
 std::string BGGetLocalTexFileName(const std::string& name);
 
-// Calls into the service client, which is not part of the program yet: sends the timing offset
-// (QMWebAPI::changeTrendSetting) without waiting for the answer. Empty: skipped.
-std::function<void(int milliseconds)>& gChangeTrendSettingSeam();

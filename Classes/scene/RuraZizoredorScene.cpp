@@ -10,7 +10,7 @@
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/data/LockManager.h"
-#include "Classes/scene/HostSeams.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/EditSelectScene.h"
 #include "Classes/screens/ResultScene.h"
 #include "Classes/screens/SelectScene.h"
@@ -27,11 +27,6 @@
 #include "engine/scene/Scene.h"
 
 VazadeData* RuraZizoredorScene::vazade_data = nullptr;
-
-HostSeams& hostSeams() {
-    static HostSeams seams;
-    return seams;
-}
 
 namespace {
 PlayHandOver sHandOver;
@@ -257,9 +252,11 @@ engine::Scene* RuraZizoredorScene::nextScene(DS_STAGE stage, SUB_CATEGORY sub, E
             break;
         case 5:
             if (status == 3) {
-                // A quit play is not charged: the coin transaction of this play is cancelled.
-                if (hostSeams().rollbackCoin) hostSeams().rollbackCoin();
-                else engine::log("RuraZizoredorScene: no service client to roll the play back");
+                // A quit play is not charged: the coin transaction of this play is cancelled,
+                // without waiting for the answer.
+                QMWebAPI* api = QMWebAPI::create();
+                api->rollback_coin();
+                api->submit(nullptr);
                 next = SelectScene::createScene(kTabPlay, "", chartId);
             } else {
                 next = ResultScene::createScene(5, data, scores);

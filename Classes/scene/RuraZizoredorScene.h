@@ -76,7 +76,7 @@ class RuraZizoredorScene : public ContextLayer {
     static const PlayHandOver& lastHandOver();
 
     // Fills in the game system's entries that the play host owns (ending the screen, the record's
-    // duration, the loading overlay, the page address parts).
+    // duration).
     static void installPlayLinks();
 
   protected:

@@ -9,10 +9,13 @@
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/data/CurrentScreenLayer.h"
 #include "Classes/data/LockManager.h"
+#include "Classes/data/SimpleSave.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/SmartBeatHelper.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/platform/ViewContext.h"
+#include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
 #include "Classes/ui/ScreenSeams.h"
 #include "engine/action/Action.h"
@@ -54,15 +57,15 @@ bool ContextLayer::initWithInfo(bool isGame, const engine::Color4B& color) {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
     if (!LayerColor::initWithColor(color, size.width, size.height)) return false;
     sContextLayer = this;
-    // The save store runs its delayed write as an action of the screen on show.
-    gSetCurrentScreenLayerLookup([]() -> engine::Node* { return ContextLayer::sContextLayer; });
 
     const std::string category = getMyJobCategoryName();
     LockManager::getInstance()->clear(category);
     LockManager::getInstance()->retain(category);
 
-    // Results and evaluations that earlier sends failed to deliver go out again.
-    if (screenSeams().uploadMissDatas) screenSeams().uploadMissDatas();
+    // Results and evaluations that earlier sends failed to deliver go out again, unawaited.
+    QMWebAPI* api = QMWebAPI::create();
+    api->upload_miss_datas();
+    api->submit(nullptr);
     installBackKey();
     if (screenSeams().headerSetHiddenBack) screenSeams().headerSetHiddenBack(true);
     engine::Director::getInstance()->setAnimationInterval(isGame ? 1.0 / 60.0 : 1.0 / 30.0);
@@ -119,6 +122,16 @@ void ContextLayer::onEnterTransitionDidFinish() {
 void ContextLayer::onExit() {
     LayerColor::onExit();
     SystemInfo::closeKeyBoard();
+    // A save write waits as an action of the screen on show; this screen's actions end with it.
+    SimpleSave::getInstance()->flush();
+}
+
+void ContextLayer::installLinks() {
+    // The save store runs its delayed write as an action of the screen on show.
+    gSetCurrentScreenLayerLookup([]() -> engine::Node* { return sContextLayer; });
+    // Widget handlers lock under the category of the screen on show.
+    LWFHelperNode::setJobCategorySource(
+        [] { return sContextLayer ? sContextLayer->getMyJobCategoryName() : std::string(); });
 }
 
 void ContextLayer::openAD() {

@@ -36,6 +36,7 @@ class ContextLayer : public engine::LayerColor {
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    // Also performs a save write still waiting on this screen.
     void onExit() override;
 
     // The loading indicator, nested: it goes when every show has been closed, or at once on force.
@@ -62,6 +63,9 @@ class ContextLayer : public engine::LayerColor {
     // The layer of the screen on show. It stays set after the screen goes until the next one
     // starts; a destroyed layer clears it, so it never points to freed memory.
     static ContextLayer* sContextLayer;
+    // Makes the save store and the widgets find the screen on show through sContextLayer (once,
+    // at start-up).
+    static void installLinks();
 
     static constexpr int kZOrderLoading = 1000;
     static constexpr int kZOrderFade = 100000;

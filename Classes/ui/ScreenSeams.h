@@ -1,12 +1,10 @@
 #pragma once
-// Calls the screen base makes into modules that are not part of the program yet: the service
-// client, the header's back button and the shared menu furniture. Each entry stays empty (the call is skipped) until
+// Calls the screen base makes into modules that are not part of the program yet: the header's
+// back button and the shared menu furniture. Each entry stays empty (the call is skipped) until
 // its module fills it in when the program starts.
 #include <functional>
 
 struct ScreenSeams {
-    // A service batch with QMWebAPI::upload_miss_datas(), submitted without waiting.
-    std::function<void()> uploadMissDatas;
     // Header::setHiddenBack(hidden).
     std::function<void(bool hidden)> headerSetHiddenBack;
     // CommonLayer::resetStatic(): drops the shared header, footer and web view.

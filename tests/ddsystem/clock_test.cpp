@@ -13,6 +13,8 @@
 #include "Classes/DDSystem/ddTimer.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/data/GameSetting.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/core/Log.h"
@@ -81,7 +83,7 @@ class VideoClock : public testing::Test {
                                                  [] { return std::make_unique<PlayerPage>(); });
         DDPlayLinks& links = ddPlayLinks();
         links.makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
-        links.serviceBase = [] { return std::string("https://service.test/"); };
+        QM_ROOT = "https://service.test/";
         links.recordDuration = [] { return 200.0f; };
         links.makeLoadingView = [](std::function<void()> onCancel) -> DDLoadingView* {
             return new RecordingLoadingView(std::move(onCancel));
@@ -325,11 +327,9 @@ TEST(MusicStart, CalibrationSetsTheOffsetAndAnEarlierStart) {
     engine::ManualClock manual(50.0);
     engine::ScopedClock scope(manual);
     engine::LogCapture quiet;
-    static int calibrate = 0;
     ddPlayLinks().makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
-    ddPlayLinks().calibrate = [] { return calibrate; };
     for (Case c : {Case{5, 120, 0.12f, -1.12f}, Case{5, -80, -0.08f, -1.0f}, Case{4, 120, 0, -1.0f}}) {
-        calibrate = c.calibrateMs;
+        GameSetting::setCalibrate(c.calibrateMs);
         RuraZizoredorInitial();
         RuraZizoredorSetView(c.stage);
         ASSERT_NE(DDMusicPlayer::sMU, nullptr);
@@ -340,6 +340,7 @@ TEST(MusicStart, CalibrationSetsTheOffsetAndAnEarlierStart) {
         runMainThreadWork();
         EXPECT_EQ(DDMusicPlayer::sMU, nullptr);
     }
+    GameSetting::setCalibrate(0);
     ddPlayLinks() = DDPlayLinks();
 }
 

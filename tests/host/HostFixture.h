@@ -14,7 +14,6 @@
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/platform/PlatformCalls.h"
-#include "Classes/scene/HostSeams.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/screens/StandInScreen.h"
 #include "engine/backends/headless/HeadlessHost.h"
@@ -68,7 +67,6 @@ class HostFixture : public ::testing::Test {
         if (RuraZizoredor::ddmThis) RuraZizoredorDispose();
         ddPlayLinks().makeStage = nullptr;
         ddPlayLinks().pauseByButton = nullptr;
-        hostSeams().rollbackCoin = nullptr;
         host.reset();
     }
 

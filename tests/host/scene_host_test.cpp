@@ -34,8 +34,6 @@ const NextCase kNext[] = {
 };
 
 TEST_F(HostFixture, NextScreenForEveryStageSubCategoryAndStatus) {
-    int rollbacks = 0;
-    hostSeams().rollbackCoin = [&rollbacks] { ++rollbacks; };
     VazadeData* record = VazadeData::create();
     record->vazade_id = "c-77";
     record->video_id = "vid";
@@ -43,13 +41,10 @@ TEST_F(HostFixture, NextScreenForEveryStageSubCategoryAndStatus) {
         SCOPED_TRACE(std::to_string(c.stage) + "/" + std::to_string(c.sub) + "/" + std::to_string(c.status));
         Scores scores;
         scores.failed = c.status == 2;
-        const int before = rollbacks;
         engine::Scene* next = RuraZizoredorScene::nextScene(c.stage, c.sub, c.status, record, scores);
         ASSERT_TRUE(next);
         EXPECT_EQ(StandInScreen::lastName(), c.screen);
         EXPECT_NE(StandInScreen::lastReceived().find(c.received), std::string::npos) << StandInScreen::lastReceived();
-        // Only a quit published play cancels its coin transaction.
-        EXPECT_EQ(rollbacks - before, c.stage == 5 && c.status == 3 ? 1 : 0);
     }
 }
 

@@ -1,6 +1,9 @@
+#include <stdlib.h>
+
 #include <string>
 
 #include "HostFixture.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/ViewContext.h"
 #include "Classes/scene/VolumeTo.h"
@@ -13,6 +16,12 @@ using engine::headless::SimulatedVideoSettings;
 using engine::headless::SimulatedYoutubePage;
 
 namespace {
+
+// The service addresses, and so the video page, under `root` (as the setting would put them).
+void useServiceRoot(const char* root) {
+    setenv("QUILMORA_SERVICE_ROOT", root, 1);
+    QMWebAPI::initBaseAddresses();
+}
 
 class AdScreen : public ContextLayer {
   public:
@@ -85,7 +94,7 @@ TEST_F(HostFixture, SimulatedPagePlaysOnTheClockAndAnswersThePlayer) {
     SimulatedVideoSettings video;
     video.duration = 30;
     SimulatedYoutubePage::install("http://svc/", video);
-    hostSeams().serviceRoot = [] { return std::string("http://svc/"); };
+    useServiceRoot("http://svc/");
     YoutubeNode* node = YoutubeNode::getInstance();
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
     node->setYoutubeID("abc", 30);
@@ -113,7 +122,6 @@ TEST_F(HostFixture, SimulatedPagePlaysOnTheClockAndAnswersThePlayer) {
     EXPECT_EQ(SimulatedYoutubePage::current(), page);
     node->release();
     EXPECT_FALSE(YoutubeNode::peekInstance());
-    hostSeams().serviceRoot = nullptr;
     SimulatedYoutubePage::uninstall("http://svc/");
 }
 
@@ -122,7 +130,7 @@ TEST_F(HostFixture, BufferingPageStallsAndReportsLoading) {
     video.duration = 100;
     video.loadRate = 0.05;  // 5 s of video per second
     SimulatedYoutubePage::install("http://svc/", video);
-    hostSeams().serviceRoot = [] { return std::string("http://svc/"); };
+    useServiceRoot("http://svc/");
     YoutubeNode* node = YoutubeNode::getInstance();
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
     node->setYoutubeID("slow", 100);
@@ -131,7 +139,6 @@ TEST_F(HostFixture, BufferingPageStallsAndReportsLoading) {
     EXPECT_NEAR(player->getLoadedFraction(), 0.05f, 0.01f);
     EXPECT_GT(player->getCurrentTime(), 0.5f);
     node->release();
-    hostSeams().serviceRoot = nullptr;
     SimulatedYoutubePage::uninstall("http://svc/");
 }
 
@@ -140,7 +147,7 @@ TEST_F(HostFixture, PlayerErrorEndsThePlayWithStatusThree) {
     video.errorAt = 0.5;
     video.errorCode = 101;
     SimulatedYoutubePage::install("http://svc/", video);
-    hostSeams().serviceRoot = [] { return std::string("http://svc/"); };
+    useServiceRoot("http://svc/");
     start(5);
     YoutubeNode* node = YoutubeNode::getInstance();
     node->setYoutubeID("bad", 60);
@@ -148,7 +155,6 @@ TEST_F(HostFixture, PlayerErrorEndsThePlayWithStatusThree) {
     EXPECT_EQ(RuraZizoredorScene::lastHandOver().status, 3);
     EXPECT_EQ(RuraZizoredorScene::lastHandOver().nextScene, "SelectScene");
     node->release();
-    hostSeams().serviceRoot = nullptr;
     SimulatedYoutubePage::uninstall("http://svc/");
 }
 

@@ -1,5 +1,7 @@
 // quilmora-sim: plays a chart headless with the real play host, stage and simulated video page,
 // from the first frame to the hand-over of the result, and prints the result as one JSON object.
+// The player's settings and the chart being edited live in the save of the run's writable
+// directory, as in the game, so a run can continue where an earlier one in that directory ended.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,24 +9,24 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
-#include "Classes/DDSystem/dvSetup.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
 #include "Classes/GameBM/Note/bmNoteFlick.h"
 #include "Classes/GameBM/Note/bmNoteTrace.h"
-#include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
+#include "Classes/app/GameModules.h"
 #include "Classes/data/EditData.h"
 #include "Classes/data/GameSetting.h"
-#include "Classes/scene/HostSeams.h"
+#include "Classes/data/UserData.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/HeadlessHost.h"
@@ -46,8 +48,9 @@ using engine::headless::SimulatedYoutubePage;
 namespace {
 
 const char* const kUsage =
-    "usage: quilmora-sim [--stage 2|3|5] [--chart FILE] [--video-duration S] [--speed N] [--fixed-bar]\n"
-    "  [--calibration MS] [--skin N] [--autoplay perfect|great|good|none] [--autoplay-offset-ms N]\n"
+    "usage: quilmora-sim [--save-dir DIR] [--uid ID] [--stage 2|3|5] [--chart FILE] [--video-duration S]\n"
+    "  [--speed N] [--fixed-bar | --moving-bar] [--calibration MS] [--skin N]\n"
+    "  [--autoplay perfect|great|good|none] [--autoplay-offset-ms N]\n"
     "  [--input FILE] [--pause-at-ms T] [--quit-at-ms T] [--player-report-ms N] [--player-delay-ms N]\n"
     "  [--player-jitter-ms N] [--player-load-rate R] [--max-frames N] [--png DIR --png-every K]\n"
     "  [--seed N] [--record FILE] [--sync-figures]\n";
@@ -56,13 +59,16 @@ constexpr int kFrameW = 540, kFrameH = 960;
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct Options {
+    std::string saveDir;
+    std::string uid;
     int stage = 5;
     std::string chart;
     double videoDuration = 0;
-    int speed = 0;
-    bool fixedBar = false;
-    int calibration = 0;
-    int skin = 0;
+    // The settings given on the command line; the others keep their saved values.
+    std::optional<int> speed;
+    std::optional<bool> fixedBar;
+    std::optional<int> calibration;
+    std::optional<int> skin;
     std::string autoplay = "perfect";
     int autoplayOffsetMs = 0;
     std::string input;
@@ -98,13 +104,18 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) fail("option " + a + " needs a value");
             return argv[++i];
         };
-        if (a == "--stage") {
+        if (a == "--save-dir") o.saveDir = value();
+        else if (a == "--uid") {
+            o.uid = value();
+            if (o.uid.empty()) fail("--uid needs a non-empty id");
+        } else if (a == "--stage") {
             o.stage = int(number(a, value()));
             if (o.stage != 2 && o.stage != 3 && o.stage != 5) fail("--stage must be 2, 3 or 5");
         } else if (a == "--chart") o.chart = value();
         else if (a == "--video-duration") o.videoDuration = number(a, value());
         else if (a == "--speed") o.speed = int(number(a, value()));
         else if (a == "--fixed-bar") o.fixedBar = true;
+        else if (a == "--moving-bar") o.fixedBar = false;
         else if (a == "--calibration") o.calibration = int(number(a, value()));
         else if (a == "--skin") o.skin = int(number(a, value()));
         else if (a == "--autoplay") {
@@ -127,7 +138,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--sync-figures") o.syncFigures = true;
         else fail("unknown option " + a);
     }
-    if (o.speed < 0 || o.speed > 8) fail("--speed must be 0 to 8");
+    if (o.speed && (*o.speed < 0 || *o.speed > 8)) fail("--speed must be 0 to 8");
     if (o.reportMs <= 0) fail("--player-report-ms must be positive");
     if (o.delayMs < 0 || o.jitterMs < 0 || o.loadRate < 0) fail("player delays and the load rate must not be negative");
     if (o.maxFrames <= 0) fail("--max-frames must be positive");
@@ -325,23 +336,52 @@ std::string tempDir() {
     return std::string(dir) + "/";
 }
 
+// Decodes a chart text into the chart table; a text the stages cannot play is a message and exit
+// status 2.
+void checkPlayable(const std::string& text, const std::string& from) {
+    const int rows = gVazadeDecode(text);
+    // Unplayable rows first: counting the notes of a table with an unknown row type is fatal.
+    const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(gVazadeData());
+    if (!problems.empty())
+        fail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
+    if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) fail(from + ": no notes to play");
+}
+
+// The settings the play reads, as stored in the save.
+Json::object savedSettings() {
+    return {{"speed", GameSetting::getSpeed()},
+            {"fixed_bar", GameSetting::getMovebar()},
+            {"calibration", GameSetting::getCalibrate()},
+            {"skin", GameSetting::getSkin()}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
-    // The run never touches the player's own save.
-    setenv("QUILMORA_WRITABLE_DIR", tempDir().c_str(), 1);
+    // Without --save-dir the run never touches the player's own save.
+    const std::string saveDir = o.saveDir.empty() ? tempDir() : o.saveDir + "/";
+    setenv("QUILMORA_WRITABLE_DIR", saveDir.c_str(), 1);
+    // The simulated video page stands where the service's page would be.
+    setenv("QUILMORA_SERVICE_ROOT", kRoot, 1);
     engine::LogCapture quiet;
     gVazadeSetDebugOutput(nullptr);
 
+    // The save writes nothing until the account's user id is stored, as after account creation.
+    if (!o.uid.empty()) UserData::setUid(o.uid);
+    if (o.speed) GameSetting::setSpeed(*o.speed);
+    if (o.fixedBar) GameSetting::setMovebar(*o.fixedBar);
+    if (o.calibration) GameSetting::setCalibrate(*o.calibration);
+    if (o.skin) GameSetting::setSkin(*o.skin);
+
+    // The test play (stage 3) plays the chart being edited unless a chart file is given.
     std::string chartText;
     if (!o.chart.empty()) {
         chartText = readFile(o.chart);
-        int rows = gVazadeDecode(chartText);
-        const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(gVazadeData());
-        if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) fail(o.chart + ": no notes to play");
-        if (!problems.empty())
-            fail(o.chart + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
+        checkPlayable(chartText, o.chart);
+    } else if (o.stage == 3 && !EditData::getVazade().empty()) {
+        chartText = EditData::getVazade();
+        checkPlayable(chartText, "the chart being edited in " + saveDir);
     } else {
         chartText = gVazadeEncode(gHelloVazade);
         gVazadeDecode(chartText);
@@ -361,29 +401,24 @@ int main(int argc, char** argv) {
     video.reportJitter = o.jitterMs * 0.001;
     video.seed = o.seed;
     SimulatedYoutubePage::install(kRoot, video);
-    hostSeams().serviceRoot = [] { return std::string(kRoot); };
 
-    GameSetting::setSpeed(o.speed);
-    GameSetting::setMovebar(o.fixedBar);
-    GameSetting::setCalibrate(o.calibration);
-    GameSetting::setSkin(o.skin);
     // The pictures of the device's resolution (what the application sets up when it starts).
     engine::FileUtils::getInstance().setSearchPaths({""});
     ddResourceAddSearchPaths();
-    ddRenderInstall();
-    ddStagesInstall();
-    RuraZizoredorScene::installPlayLinks();
+    gInstallGameModules();
 
     VazadeData* record = VazadeData::create();
     record->video_id = "sim-video";
     record->youtube_title = "quilmora-sim";
     record->vazade_data = chartText;
     record->youtube_duration = int(std::ceil(video.duration));
-    if (o.stage == 3) {
+    if (o.stage == 3 && EditData::getVazade() != chartText) {
+        // The chart file becomes the chart being edited, as the editor leaves it.
         EditData::setVid(record->video_id);
         EditData::setVazade(chartText);
         EditData::setTitle(record->youtube_title);
     }
+    const Json::object settings = savedSettings();
     engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(o.stage, 0, record));
 
     Sim sim(o, *host);
@@ -423,7 +458,7 @@ int main(int argc, char** argv) {
                         {"full_combo_bonus", s.bonus}, {"cleared", s.cleared},
                         {"failed", s.failed},       {"play_time", double(s.playTime)}};
     Json::object result{{"end_status", h.status}, {"frames", int(frames)}, {"rank", s.getRankString()},
-                        {"scores", scores}};
+                        {"scores", scores}, {"settings", settings}};
     if (o.syncFigures && !errors.empty()) {
         std::vector<double> abs;
         for (double e : errors) abs.push_back(std::fabs(e) * 1000);

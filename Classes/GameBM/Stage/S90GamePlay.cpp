@@ -227,7 +227,4 @@ void ddStagesInstall() {
     links.makeGameOver = [] {
         if (!GameOver::sThis) new GameOver();
     };
-    links.calibrate = [] { return GameSetting::getCalibrate(); };
-    links.speed = [] { return GameSetting::getSpeed(); };
-    links.movebar = [] { return GameSetting::getMovebar(); };
 }

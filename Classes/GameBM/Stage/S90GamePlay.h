@@ -49,5 +49,5 @@ class S94Youtube : public S90GamePlay {
 std::string gTutoVID();
 
 // Makes the game system build these stages (2, 3 and 5) and the pause button and game over of the
-// play, and reads the player's settings from the save records.
+// play.
 void ddStagesInstall();

@@ -44,6 +44,8 @@ class BMPlayHarness {
         // Draw every frame (needs a current GL context, e.g. a headless host) with the note
         // pictures, the effects and the fonts.
         bool draw = false;
+        // The player's settings for this play; the records get their earlier values back when
+        // the harness goes.
         int hiSpeed = 0;
         bool fixedBar = false;
         int calibrateMs = 0;
