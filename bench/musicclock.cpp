@@ -5,6 +5,9 @@
 // compares the play time with the video's true position: the median, 99th percentile and largest
 // absolute error are the counters (milliseconds), with the mean signed error (positive: the play
 // time runs ahead of the video), and the same figures once the clock has settled (after 5 s).
+// Two more arguments set how the play starts: whether the page's "cued" comes before its first
+// status (which then arrives with the periodic reports, late), and whether a loading overlay is
+// linked in. count_in_ms is the time from the start of the stage to the start of the music.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +52,8 @@ struct SimulatedVideo : SimulatedPage {
     double base = 0;      // the position at baseTime
     double baseTime = 0;  // engine clock seconds
 
+    static bool sCuedFirst;
+
     SimulatedVideo() { sLive = this; }
     ~SimulatedVideo() override {
         if (sLive == this) sLive = nullptr;
@@ -58,8 +63,9 @@ struct SimulatedVideo : SimulatedPage {
 
     void onLoad(SimulatedPageContext& context, const std::string&) override {
         page = &context;
-        // A video already in the cache: fully loaded when the player reports itself ready.
-        page->navigate("native:status(0.000000,1)");
+        // A video already in the cache: fully loaded when the player reports itself ready, or,
+        // with cued first, once the first periodic status arrives.
+        if (!sCuedFirst) page->navigate("native:status(0.000000,1)");
         page->navigate("native:cued()");
     }
     void onScript(SimulatedPageContext&, const std::string& script) override {
@@ -83,8 +89,9 @@ struct SimulatedVideo : SimulatedPage {
     }
 };
 SimulatedVideo* SimulatedVideo::sLive = nullptr;
+bool SimulatedVideo::sCuedFirst = false;
 
-// The loading overlay the video clock insists on before it leaves its first step; it shows nothing.
+// A loading overlay that shows nothing.
 struct QuietLoadingView : DDLoadingView {
     void setNumber(int) override {}
     void setButtonType(int, std::function<void()>) override {}
@@ -127,8 +134,13 @@ Errors summarise(std::vector<double>::const_iterator from, std::vector<double>::
     return out;
 }
 
-// Milliseconds of play time minus true video position, one per frame after the count-in.
-std::vector<double> playOnce(double delay, double jitter, unsigned seed) {
+struct Play {
+    // Milliseconds of play time minus true video position, one per frame after the count-in.
+    std::vector<double> signedErrors;
+    double countInMs = 0;
+};
+
+Play playOnce(double delay, double jitter, bool cuedFirst, bool overlay, unsigned seed) {
     engine::ManualClock clock(1000.0);
     engine::ScopedClock scoped(clock);
     std::mt19937 random(seed);
@@ -140,14 +152,19 @@ std::vector<double> playOnce(double delay, double jitter, unsigned seed) {
     links.makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
     links.serviceBase = [] { return std::string("https://service.test/"); };
     links.recordDuration = [] { return kVideoSeconds; };
-    links.makeLoadingView = [](std::function<void()>) -> DDLoadingView* { return new QuietLoadingView(); };
+    if (overlay) {
+        links.makeLoadingView = [](std::function<void()>) -> DDLoadingView* {
+            return new QuietLoadingView();
+        };
+    }
+    SimulatedVideo::sCuedFirst = cuedFirst;
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     ddViewSetFrameSize(1080, 1920);  // as the host reports its surface
 
     auto player = std::make_unique<YoutubeWebPlayer>();
     player->setVideoID("vid123", kVideoSeconds);
     double nextReport = clock.now();
-    std::vector<double> signedErrors;
+    Play out;
     bool countedIn = false;
     auto step = [&] {
         clock.advance(kFrame);
@@ -164,16 +181,18 @@ std::vector<double> playOnce(double delay, double jitter, unsigned seed) {
     RuraZizoredorInitial();
     RuraZizoredorSetView(5);
     const DDMusicPlayer* music = DDMusicPlayer::sMU;
+    const double stageStart = clock.now();
     for (int frame = 0; frame < 600 && !countedIn; ++frame) {
         step();
         countedIn = music->mState == DDMusicPlayer::kPlaying;
     }
+    out.countInMs = (clock.now() - stageStart) * 1000.0;
     if (countedIn) {
         const double playEnd = SimulatedVideo::sLive->position() + kPlaySeconds;
         while (SimulatedVideo::sLive->position() < playEnd) {
             step();
             const double playTime = music->mTime + music->mCalibration;
-            signedErrors.push_back((playTime - SimulatedVideo::sLive->position()) * 1000.0);
+            out.signedErrors.push_back((playTime - SimulatedVideo::sLive->position()) * 1000.0);
         }
     }
     RuraZizoredorDispose();
@@ -181,21 +200,23 @@ std::vector<double> playOnce(double delay, double jitter, unsigned seed) {
     player.reset();
     web.clearPages();
     ddPlayLinks() = DDPlayLinks();
-
-    return signedErrors;
+    if (!countedIn) out.signedErrors.clear();
+    return out;
 }
 
 void BM_MusicClockSync(benchmark::State& state) {
     const double delay = double(state.range(0)) / 1000.0, jitter = double(state.range(1)) / 1000.0;
     engine::setLogSink([](const std::string&) {});
-    std::vector<double> errors;
-    for (auto _ : state) errors = playOnce(delay, jitter, 20240601u);
+    Play play;
+    for (auto _ : state) play = playOnce(delay, jitter, state.range(2) != 0, state.range(3) != 0, 20240601u);
     engine::setLogSink(nullptr);
+    const std::vector<double>& errors = play.signedErrors;
     if (errors.empty()) {
         state.SkipWithError("the video clock never finished its count-in");
         return;
     }
     const Errors all = summarise(errors.begin(), errors.end());
+    state.counters["count_in_ms"] = play.countInMs;
     state.counters["median_ms"] = all.median;
     state.counters["p99_ms"] = all.p99;
     state.counters["max_ms"] = all.max;
@@ -210,14 +231,19 @@ void BM_MusicClockSync(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: report delay and jitter in milliseconds.
+// Arguments: report delay and jitter in milliseconds; "cued" before the first status (1) or after
+// it (0); a loading overlay linked in (1) or not (0).
 BENCHMARK(BM_MusicClockSync)
-    ->ArgNames({"delay_ms", "jitter_ms"})
-    ->Args({0, 0})
-    ->Args({50, 0})
-    ->Args({50, 50})
-    ->Args({100, 100})
-    ->Args({200, 150})
+    ->ArgNames({"delay_ms", "jitter_ms", "cued_first", "overlay"})
+    ->Args({0, 0, 0, 1})
+    ->Args({50, 0, 0, 1})
+    ->Args({50, 50, 0, 1})
+    ->Args({100, 100, 0, 1})
+    ->Args({200, 150, 0, 1})
+    ->Args({50, 50, 1, 1})
+    ->Args({200, 150, 1, 1})
+    ->Args({50, 50, 0, 0})
+    ->Args({200, 150, 1, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -90,7 +90,9 @@ class QMWebAPI : public engine::Ref {
     friend QMWebAPI* engine::createAutoreleased<QMWebAPI>();
 
     void handleReply(const QMWebFunc& func, long code, const std::string& body);
-    void sendResult(const std::string& yid, int score, int rank, int serial, std::function<void(int, bool, int)> cb);
+    void sendResult(const std::string& yid, int score, int rank, int serial,
+                    std::function<void(int, bool, int)> cb);
+    void sendEvaluation(const std::string& yid, int point);
     void closeCoin(protocol::Path path);
 
     Json log;

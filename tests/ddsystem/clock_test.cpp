@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,67 @@ TEST_F(VideoClock, BufferingVideoOffersTheStartButtonOnceEnoughIsLoaded) {
     step();
     EXPECT_EQ(clock().mPrepStep, 4);
     EXPECT_FLOAT_EQ(clock().mTime, -1.5f);
+}
+
+// Steps frames until the clock reaches the preparation step or starts playing; false after 10 s.
+bool stepUntil(const std::function<bool()>& reached, const std::function<void()>& step) {
+    for (int frame = 0; frame < 600; ++frame) {
+        if (reached()) return true;
+        step();
+    }
+    return reached();
+}
+
+TEST_F(VideoClock, WithoutAnOverlayModuleTheVideoStillCountsInAndPlays) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> reports;  // the page's first reports
+    };
+    for (const Case& c : {Case{"loaded", {"cued()", "status(0,1)"}},
+                          // 40 s of 200 s loaded and the muted video past 0.5 s: enough to start.
+                          Case{"buffering", {"buffering()", "status(0.6,0.2)"}}}) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        ddPlayLinks().makeLoadingView = nullptr;
+        step();  // asks for the overlay; none can be made
+        step();
+        for (const std::string& r : c.reports) report(r);
+        ASSERT_TRUE(stepUntil([&] { return clock().mPrepStep == 3; }, [&] { step(); }));
+        EXPECT_EQ(scripts().back(), "player.seekTo( 0.000000, true );");
+        report("status(0.05,1)");  // the page has rewound
+        ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
+        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+        EXPECT_EQ(scripts().back(), "player.unMute();");
+        EXPECT_TRUE(mPlayer->getWebView()->isVisible());
+        EXPECT_TRUE(RecordingLoadingView::sCalls.empty());
+        EXPECT_FALSE(mLog.contains("onStart"));
+    }
+}
+
+TEST_F(VideoClock, FirstReportsInEitherOrderTellALoadedVideoFromABufferingOne) {
+    struct Case {
+        std::string first, second;  // delivered in separate frames, as delayed reports are
+        int step;
+    };
+    for (const Case& c : {Case{"cued()", "status(0,1)", 3}, Case{"status(0,1)", "cued()", 3},
+                          Case{"youtubePlay()", "status(0,1)", 3}, Case{"cued()", "status(0,0.05)", 1},
+                          Case{"status(0,0.05)", "buffering()", 1}}) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        TearDown();
+        SetUp();
+        step();  // the overlay is made
+        report(c.first);
+        for (int i = 0; i < 5; ++i) step();
+        EXPECT_EQ(clock().mPrepStep, 0);
+        report(c.second);
+        step();
+        EXPECT_EQ(clock().mPrepStep, c.step);
+        if (c.step != 3) continue;
+        EXPECT_EQ(RecordingLoadingView::sCalls, (std::vector<std::string>{"create", "remove"}));
+        ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
+        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+    }
 }
 
 TEST_F(VideoClock, CancelOnTheOverlayEndsTheScreenAsQuit) {

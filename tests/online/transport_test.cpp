@@ -6,12 +6,18 @@
 #include <regex>
 #include <thread>
 
+#include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/screens/ForceUpdateScene.h"
+#include "Classes/ui/LWFHelperNode.h"
 #include "OnlineFixture.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 
 using namespace online_test;
 
@@ -84,9 +90,8 @@ class Transport : public ::testing::Test {
             out->err = err;
         });
         api->submit([out](bool) { out->done = true; });
-        // A taken-over call never finishes; the service has answered once the queue ran dry.
-        pumpUntil([out] { return out->done; }, 2);
-        gPumpMainThread();
+        // A taken-over call never finishes: the blocking screen coming up ends the wait.
+        pumpUntil([out] { return out->done || !shownTakeover().empty(); }, 2);
         return *out;
     }
 
@@ -112,11 +117,11 @@ TEST_F(Transport, RepliesReachTheCallbackOrTakeOverTheApplication) {
         {500, "not json", true, false, ""},
     };
     for (const Case& c : cases) {
-        gServiceTakeover() = "";
+        resetScreen();
         Outcome out = send(c.status, c.body);
         EXPECT_EQ(out.called, c.called) << c.body;
         EXPECT_EQ(out.done, c.called) << c.body;
-        EXPECT_EQ(gServiceTakeover(), c.takeover) << c.body;
+        EXPECT_EQ(shownTakeover(), c.takeover) << c.body;
         if (c.called) {
             EXPECT_EQ(out.code, c.status) << c.body;
             EXPECT_EQ(out.err.empty(), c.parsed) << c.body;
@@ -158,8 +163,41 @@ TEST_F(Transport, RequestsCarryTheUserAgentAndEncodedBodies) {
     api->createAccount("a b/c~&=", nullptr);
     ASSERT_TRUE(submitAndWait(api));
     EXPECT_EQ(mCanned.lastBody(), "username=a%20b%2fc~%26%3d");
-    std::regex form(R"(Mozilla/5\.0 Test ::: quilmora\(app_version; [^;]+;locale; [^;]*;device; [^;]+;os; [^;]+;tz; [+-]\d{4};\)$)");
+    std::regex form(
+        R"(Mozilla/5\.0 Test ::: quilmora\(app_version; [^;]+;locale; [^;]*;device; [^;]+;os; [^;]+;tz; [+-]\d{4};\)$)");
     EXPECT_TRUE(std::regex_match(mCanned.userAgent(), form)) << mCanned.userAgent();
+}
+
+// The screen on show was busy with its own call (a loading indicator holds its category) when the
+// service demanded an update: the blocking screen still comes, and the old screen's category
+// stays locked against user actions until it is gone.
+TEST_F(Transport, ATakeOverGetsPastABusyScreenAndKeepsItsCategoryLocked) {
+    LWFHelperNode::setJobCategorySource([] { return std::string("SelectScene"); });
+    LockManager* locks = LockManager::getInstance();
+    locks->retain("SelectScene");
+    locks->retain("SelectScene");
+
+    Outcome out = send(200, R"({"QM": {"status": 3, "new_version": "2.0.1"}})");
+    EXPECT_FALSE(out.called);
+    ASSERT_EQ(shownTakeover(), "forceUpdate");
+    auto* screen = dynamic_cast<ForceUpdateScene*>(
+        engine::Director::getInstance()->getRunningScene()->getChildren().front());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getNewVersion(), "2.0.1");
+    auto* message = dynamic_cast<engine::Label*>(screen->getChildByName("message"));
+    ASSERT_NE(message, nullptr) << "the font is missing";
+    EXPECT_NE(message->getString().find("2.0.1"), std::string::npos) << message->getString();
+
+    EXPECT_EQ(locks->getCount("SelectScene"), 1) << "cleared, then held by the take-over";
+    bool acted = false;
+    locks->lock("SelectScene", "onBack", [&] { return acted = true; });
+    EXPECT_FALSE(acted);
+    // A later maintenance reply replaces the update screen the same way.
+    send(503, R"({"QM": {}})");
+    EXPECT_TRUE(pumpUntil([] { return shownTakeover() == "maintenance"; }, 2));
+    EXPECT_EQ(locks->getCount("SelectScene"), 1);
+    resetScreen();
+    LWFHelperNode::setJobCategorySource(nullptr);
 }
 
 TEST(TransportText, PercentEncodingAndDecoding) {
@@ -169,8 +207,8 @@ TEST(TransportText, PercentEncodingAndDecoding) {
         const char* in;
         std::string out;
     } cases[] = {
-        {"a+b%2Fc", "a b/c"}, {"%41%62", "Ab"}, {"100%", "100%"}, {"ab%4", "ab%4"},
-        {"%", "%"},           {"%zz", std::string(1, '\0')},       {"", ""},
+        {"a+b%2Fc", "a b/c"},          {"%41%62", "Ab"}, {"100%", "100%"}, {"ab%4", "ab%4"}, {"%", "%"},
+        {"%zz", std::string(1, '\0')}, {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(QMWebAPI::urlDecode(c.in), c.out) << c.in;
     EXPECT_EQ(decode_hex_to_char('f', 'F'), '\xff');
@@ -211,7 +249,7 @@ TEST(TransportBatch, ABatchOfThreeIsDoneOnceAfterItsLastReplyInAnyOrder) {
         ASSERT_EQ(held.mHeld.size(), 3u);
         for (size_t k = 0; k < 3; ++k) {
             held.answer(order[k], "{}");
-            gPumpMainThread();
+            runFrame();
             EXPECT_EQ(done, k == 2 ? 1 : 0);
         }
         EXPECT_EQ(answered, std::vector<int>({int(order[0]), int(order[1]), int(order[2])}));

@@ -14,6 +14,8 @@
 #include "Classes/ui/LoadingView.h"
 #include "service/protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
@@ -75,12 +77,12 @@ class ServedTips : public ScreenTest {
         char dir[] = "/tmp/qm_ui_tips_XXXXXX";
         ASSERT_TRUE(mkdtemp(dir));
         mDir = dir;
-        // Replies queued by earlier tests' views belong to no one here.
-        gDiscardMainThreadQueue();
+        // Replies queued by earlier tests' views find their views gone and are dropped.
+        engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
     }
     void TearDown() override {
         if (mService) mService->stop();
-        gDiscardMainThreadQueue();
+        engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
         std::string cmd = "rm -rf '" + mDir + "'";
         if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
         ScreenTest::TearDown();
@@ -109,7 +111,7 @@ class ServedTips : public ScreenTest {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (int handled = 0; handled < count;) {
             if (std::chrono::steady_clock::now() > end) return false;
-            const int ran = gPumpMainThread();
+            const int ran = int(engine::Director::getInstance()->getScheduler()->runMainThreadQueue());
             handled += ran;
             if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
