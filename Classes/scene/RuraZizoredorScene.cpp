@@ -124,9 +124,15 @@ void RuraZizoredorScene::onDrawPrimitives() {
     GLint viewport[4];
     GLint framebuffer = 0;
     GLint program = 0;
+    GLint arrayBuffer = 0;
+    GLint depthFunc = GL_LESS;
+    GLint arrays[3] = {0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    for (GLuint a = 0; a < 3; ++a) glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &arrays[a]);
     engine::MatrixStacks& stacks = engine::MatrixStacks::get();
     stacks.push(engine::MatrixStackType::MODELVIEW);
     stacks.push(engine::MatrixStackType::PROJECTION);
@@ -135,6 +141,14 @@ void RuraZizoredorScene::onDrawPrimitives() {
     // The rest of the app lays out in another design resolution.
     RuraZizoredor::ddSetDesignResolutionSize();
     if (mGLHelper && mGLHelper->program()) glUseProgram(mGLHelper->program()->getProgram());
+    // The engine's layers and sprites draw from other arrays (colour on, texture coordinates off)
+    // and may leave a buffer bound: the game draws position and texture coordinates from client
+    // memory, every field depth equal or nearer passing.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(engine::GLProgram::ATTRIB_POSITION);
+    glEnableVertexAttribArray(engine::GLProgram::ATTRIB_TEX_COORD);
+    glDisableVertexAttribArray(engine::GLProgram::ATTRIB_COLOR);
+    glDepthFunc(GL_LEQUAL);
     // The engine's draws before this one went through GL behind the cache's back.
     engine::GLStateCache::invalidate();
     if (mGLHelper) mGLHelper->beforDraw();
@@ -145,6 +159,12 @@ void RuraZizoredorScene::onDrawPrimitives() {
     stacks.pop(engine::MatrixStackType::PROJECTION);
     stacks.pop(engine::MatrixStackType::MODELVIEW);
     glUseProgram(GLuint(program));
+    for (GLuint a = 0; a < 3; ++a) {
+        if (arrays[a]) glEnableVertexAttribArray(a);
+        else glDisableVertexAttribArray(a);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    glDepthFunc(GLenum(depthFunc));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     // The game's GL code bound textures and programs behind the engine's back: the next engine
