@@ -24,7 +24,7 @@
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/data/GameSetting.h"
-#include "Classes/scene/HostSeams.h"
+#include "Classes/app/GameModules.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/scene/YoutubeNode.h"
 #include "Classes/screens/StandInScreen.h"
@@ -64,6 +64,7 @@ inline std::vector<ChartRow> taps(int n, int from = 2000, int step = 400) {
 
 class StageFixture : public ::testing::Test {
   protected:
+    std::string mOldRoot;
     static constexpr int kW = 270, kH = 480;
     static constexpr const char* kRoot = "http://stage-test/";
 
@@ -74,12 +75,11 @@ class StageFixture : public ::testing::Test {
         host = engine::headless::HeadlessHost::create(kW, kH);
         ASSERT_TRUE(host);
         engine::headless::SimulatedWeb::getInstance().install();
-        hostSeams().serviceRoot = [] { return std::string(kRoot); };
+        if (const char* root = getenv("QUILMORA_SERVICE_ROOT")) mOldRoot = root;
+        setenv("QUILMORA_SERVICE_ROOT", kRoot, 1);
         engine::FileUtils::getInstance().setSearchPaths({""});
         ddResourceAddSearchPaths();
-        ddRenderInstall();
-        ddStagesInstall();
-        RuraZizoredorScene::installPlayLinks();
+        gInstallGameModules();
         gVazadeSetDebugOutput(nullptr);
         GameSetting::setSpeed(0);
         GameSetting::setMovebar(false);
@@ -88,7 +88,11 @@ class StageFixture : public ::testing::Test {
     }
     void TearDown() override {
         drop();
-        hostSeams().serviceRoot = nullptr;
+        if (mOldRoot.empty()) {
+            unsetenv("QUILMORA_SERVICE_ROOT");
+        } else {
+            setenv("QUILMORA_SERVICE_ROOT", mOldRoot.c_str(), 1);
+        }
         host.reset();
         std::filesystem::remove_all(mDir);
     }
