@@ -84,14 +84,15 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
         std::string err;
         Json reply = Json::parse(body, err);
         if ((err.empty() || code == 503) && parseCommonQM(reply["QM"], static_cast<int>(code))) {
-            // Taken over: this batch is abandoned, its done never runs.
-            release();
-            return;
+            // Taken over: this batch is abandoned and its done never runs, but it still lets go
+            // of itself once all its replies are in.
+            abandoned = true;
+        } else {
+            func.callback(QM_URLV + func.scheme, code, reply, err);
         }
-        func.callback(QM_URLV + func.scheme, code, reply, err);
     }
     if (++answered == static_cast<int>(funcs.size())) {
-        if (done) done(true);
+        if (done && !abandoned) done(true);
         release();
     }
     release();

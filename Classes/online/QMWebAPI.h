@@ -97,6 +97,8 @@ class QMWebAPI : public engine::Ref {
     std::vector<QMWebFunc> funcs;
     std::function<void(bool)> done;
     int answered = 0;
+    // A reply took the application over: done does not run.
+    bool abandoned = false;
 };
 
 // One byte from two hex digit characters, high digit first; other characters count as 0.

@@ -223,4 +223,37 @@ TEST(TransportBatch, ABatchOfThreeIsDoneOnceAfterItsLastReplyInAnyOrder) {
     }
 }
 
+// A maintenance reply used to leave the batch holding itself forever.
+TEST(TransportBatch, ABatchTakenOverRunsNoDoneAndLetsGoOfItselfOnceItsRepliesAreIn) {
+    TempDir dir;
+    resetClient(dir.path(), 1);
+    HeldClient held;
+    engine::HttpClient::install(&held);
+    std::vector<int> answered;
+    int done = 0;
+    QMWebAPI* api = QMWebAPI::create();
+    for (int i = 0; i < 2; ++i) {
+        api->add("info.json/read/", "n=" + std::to_string(i),
+                 [&answered, i](std::string, long, Json, std::string) { answered.push_back(i); });
+    }
+    api->retain();
+    api->submit([&](bool) { ++done; });
+    ASSERT_EQ(held.mHeld.size(), 2u);
+    engine::HttpResponse maintenance;
+    maintenance.statusCode = 503;
+    maintenance.body = R"({"stat": 0, "QM": {"status": 2}})";
+    held.mHeld[0].second(held.mHeld[0].first, maintenance);
+    gPumpMainThread();
+    EXPECT_EQ(gServiceTakeover(), "maintenance");
+    // The other reply is still handled; the batch is not done.
+    held.answer(1, "{}");
+    gPumpMainThread();
+    EXPECT_EQ(answered, std::vector<int>({1}));
+    EXPECT_EQ(done, 0);
+    engine::AutoreleasePool::current().drain();
+    EXPECT_EQ(api->getReferenceCount(), 1u);
+    api->release();
+    engine::HttpClient::install(nullptr);
+}
+
 }  // namespace
