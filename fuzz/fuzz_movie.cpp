@@ -1,13 +1,10 @@
 // Movie files: any text is refused with a reason or loads as a movie that plays. An accepted
 // movie is put on a node and its timeline run through every frame of its root (at most a few
 // hundred ticks) with every label played, so what the checks let through is also played.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -17,22 +14,11 @@
 #include "movie/MovieNode.h"
 
 namespace {
-std::string sDir;
 constexpr int kMaxTicks = 300;
-
-void removeDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(sDir, ec);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silenceLog();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm_fuzz_movie_XXXXXX";
-    fuzz::check(mkdtemp(pattern.data()) != nullptr, "a temporary directory");
-    sDir = pattern + "/";
-    std::atexit(removeDir);
     return 0;
 }
 
@@ -44,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!movie) return 0;
 
     // The node loads the file the way the game's screens do.
-    const std::string path = sDir + "movie.lwf";
+    const std::string path = fuzz::scratchDir() + "movie.lwf";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     engine::MovieNode* node = engine::MovieNode::create(path);
     fuzz::check(node != nullptr, "an accepted movie makes a node");

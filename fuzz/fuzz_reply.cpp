@@ -5,12 +5,9 @@
 // Input: a first line "<endpoint> <status>" (the names are in kEndpoints, or "tips" for the
 // loading tips), then the body every call of the batch is answered with. The reply comes from an HTTP client of this program that
 // answers at once, as the network thread would; the batch is then handled on this thread.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -49,7 +46,6 @@ class ReplyClient : public engine::HttpClient {
 };
 
 ReplyClient sClient;
-std::string sDir;
 
 struct Endpoint {
     const char* name;
@@ -89,11 +85,6 @@ const Endpoint kEndpoints[] = {
      }},
 };
 
-void removeDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(sDir, ec);
-}
-
 // Back to a fresh install with a user: empty records, the default hooks, nothing queued.
 void resetClient() {
     gDiscardMainThreadQueue();
@@ -112,12 +103,7 @@ void resetClient() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silenceLog();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm_fuzz_reply_XXXXXX";
-    fuzz::check(mkdtemp(pattern.data()) != nullptr, "a temporary writable directory");
-    sDir = pattern + "/";
-    std::atexit(removeDir);
-    engine::FileUtils::getInstance().setWritablePath(sDir);
+    engine::FileUtils::getInstance().setWritablePath(fuzz::scratchDir());
     gSetCurrentScreenLayerLookup(nullptr);
     AchievementsLink::setCoinHandler(nullptr);
     AchievementsLink::setReloadHandler(nullptr);

@@ -5,11 +5,8 @@
 // The input is the file's plain text; the file written is that text enciphered with the save
 // key. The cipher is a byte-wise XOR, so every possible file is the cipher of exactly one input,
 // and the fuzzer works on the text the parser sees.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,12 +24,6 @@
 
 namespace {
 
-std::string sDir;
-
-void removeDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(sDir, ec);
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -87,12 +78,7 @@ void resetStore() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silenceLog();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm_fuzz_save_XXXXXX";
-    fuzz::check(mkdtemp(pattern.data()) != nullptr, "a temporary writable directory");
-    sDir = pattern + "/";
-    std::atexit(removeDir);
-    engine::FileUtils::getInstance().setWritablePath(sDir);
+    engine::FileUtils::getInstance().setWritablePath(fuzz::scratchDir());
     // No screen: a requested write happens at once.
     gSetCurrentScreenLayerLookup(nullptr);
     AchievementsLink::setCoinHandler(nullptr);
