@@ -1,5 +1,7 @@
 #include "Classes/online/QMWebAPI.h"
 
+#include <climits>
+#include <cmath>
 #include <ctime>
 
 #include "Classes/data/GameConfig.h"
@@ -126,7 +128,7 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     }
     const Json& time = common["time"];
     if (time.is_number()) {
-        NetWorkData::setServerTime(static_cast<long>(time.number_value()));
+        NetWorkData::setServerTime(wholeSeconds(time));
     } else if (time.is_string()) {
         const std::string& text = time.string_value();
         size_t digits = 0;
@@ -134,6 +136,15 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
         if (digits > 0) NetWorkData::setServerTime(std::stol(text.substr(0, digits)));
     }
     return false;
+}
+
+long QMWebAPI::wholeSeconds(const Json& value) {
+    // Out-of-range numbers clamp instead of the undefined conversion.
+    const double seconds = value.number_value();
+    if (std::isnan(seconds)) return 0;
+    if (seconds >= static_cast<double>(LONG_MAX)) return LONG_MAX;
+    if (seconds <= static_cast<double>(LONG_MIN)) return LONG_MIN;
+    return static_cast<long>(seconds);
 }
 
 std::string QMWebAPI::getAddUserAgent() {

@@ -92,6 +92,8 @@ class QMWebAPI : public engine::Ref {
     void handleReply(const QMWebFunc& func, long code, const std::string& body);
     void sendResult(const std::string& yid, int score, int rank, int serial, std::function<void(int, bool, int)> cb);
     void closeCoin(protocol::Path path);
+    // A reply's time in seconds, truncated; numbers beyond the range of long clamp to it.
+    static long wholeSeconds(const Json& value);
 
     Json log;
     std::vector<QMWebFunc> funcs;

@@ -34,8 +34,6 @@ Body withUid() { return Body().add("uid", UserData::getEncryptUid()); }
 
 bool failed(const std::string& err, const Json& reply) { return !err.empty() || reply["stat"].int_value() != 1; }
 
-long wholeSeconds(const Json& value) { return static_cast<long>(value.number_value()); }
-
 // Serial numbers of results sent by this process whose reply has not been handled yet. A pending
 // entry that still carries its serial number but is not in this set was cut off by an ended
 // process: its resend keeps the number, so the service stores the play once.

@@ -3,9 +3,12 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <regex>
 #include <thread>
 
+#include "Classes/data/EditData.h"
+#include "Classes/data/FlagData.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
@@ -140,6 +143,9 @@ TEST_F(Transport, TheCommonBlockStoresCoinsAndTheServerClock) {
         {R"({"QM": {"time": 950.7}})", 0, 950},
         {R"({"QM": {"time": "soon"}})", 0, 950},
         {R"({"QM": {"time": true}})", 0, 950},
+        // Beyond the range of long (once an undefined conversion).
+        {R"({"QM": {"time": 1e300}})", 0, LONG_MAX},
+        {R"({"QM": {"time": -1e300}})", 0, LONG_MIN},
     };
     int shown = -1;
     gOnlineHooks().headerSetCoin = [&](int coin) { shown = coin; };
@@ -149,6 +155,19 @@ TEST_F(Transport, TheCommonBlockStoresCoinsAndTheServerClock) {
         EXPECT_EQ(NetWorkData::getServerTime(), c.time) << c.body;
     }
     EXPECT_EQ(shown, 0);
+}
+
+TEST_F(Transport, ReplyTimesBeyondTheRangeOfLongClamp) {
+    UserData::setUid("someone");
+    mCanned.answer(200, R"({"stat": 1, "next_free_upload_time": 1e300, "grant_next_time": 1e300})");
+    QMWebAPI* api = QMWebAPI::create();
+    api->upload_vazade("vid", "0 0 0 1\n", 90, 6, "", nullptr);
+    api->setPresent(PRESENT_AD, nullptr);
+    ASSERT_TRUE(submitAndWait(api));
+    EXPECT_EQ(EditData::getUploadFreeTime(), static_cast<double>(LONG_MAX));
+    // The next grant lies beyond any server time.
+    NetWorkData::setServerTime(2000000000);
+    EXPECT_FALSE(FlagData::isADIncentiveEnabled());
 }
 
 TEST_F(Transport, RequestsCarryTheUserAgentAndEncodedBodies) {
