@@ -18,15 +18,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
       -DQUILMORA_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" --target fuzz_all -j"$jobs"
 
-# Target name and the longest input it is given (room for its largest seed).
+# Target name, the longest input it is given (room for its largest seed) and its dictionary.
 targets=(
-  "chart 16384"
-  "json 32768"
-  "save 4096"
-  "reply 4096"
-  "page_report 512"
-  "movie 32768"
-  "url 1024"
+  "chart 16384 -"
+  "json 32768 json"
+  "save 4096 json"
+  "reply 4096 reply"
+  "page_report 512 -"
+  "movie 32768 json"
+  "url 1024 -"
 )
 
 # Seeds: the small texts of fuzz/seeds/, the game's own chart, the movie files of the game.
@@ -55,11 +55,11 @@ rm -rf "$logs"
 mkdir -p "$logs" "$crashes"
 pids=()
 for t in "${targets[@]}"; do
-  name="${t%% *}"
-  max_len="${t##* }"
-  "$build/fuzz/fuzz_$name" "$corpus/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/$name-" \
-      >"$logs/$name.log" 2>&1 &
+  read -r name max_len dict <<<"$t"
+  options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
+           -print_final_stats=1 -artifact_prefix="$crashes/$name-")
+  [ "$dict" != "-" ] && options+=(-dict="$root/fuzz/dicts/$dict.dict")
+  "$build/fuzz/fuzz_$name" "$corpus/$name" "${options[@]}" >"$logs/$name.log" 2>&1 &
   pids+=("$!")
 done
 
