@@ -1,5 +1,7 @@
 #include "Classes/online/QMWebAPI.h"
 
+#include <climits>
+#include <cmath>
 #include <ctime>
 
 #include "Classes/data/GameConfig.h"
@@ -110,14 +112,15 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
         std::string err;
         Json reply = Json::parse(body, err);
         if ((err.empty() || code == 503) && parseCommonQM(reply["QM"], static_cast<int>(code))) {
-            // Taken over: this batch is abandoned, its done never runs.
-            release();
-            return;
+            // Taken over: this batch is abandoned and its done never runs, but it still lets go
+            // of itself once all its replies are in.
+            abandoned = true;
+        } else {
+            func.callback(QM_URLV + func.scheme, code, reply, err);
         }
-        func.callback(QM_URLV + func.scheme, code, reply, err);
     }
     if (++answered == static_cast<int>(funcs.size())) {
-        if (done) done(true);
+        if (done && !abandoned) done(true);
         release();
     }
     release();
@@ -145,7 +148,7 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     }
     const Json& time = common["time"];
     if (time.is_number()) {
-        NetWorkData::setServerTime(static_cast<long>(time.number_value()));
+        NetWorkData::setServerTime(wholeSeconds(time));
     } else if (time.is_string()) {
         const std::string& text = time.string_value();
         size_t digits = 0;
@@ -153,6 +156,15 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
         if (digits > 0) NetWorkData::setServerTime(std::stol(text.substr(0, digits)));
     }
     return false;
+}
+
+long QMWebAPI::wholeSeconds(const Json& value) {
+    // Out-of-range numbers clamp instead of the undefined conversion.
+    const double seconds = value.number_value();
+    if (std::isnan(seconds)) return 0;
+    if (seconds >= static_cast<double>(LONG_MAX)) return LONG_MAX;
+    if (seconds <= static_cast<double>(LONG_MIN)) return LONG_MIN;
+    return static_cast<long>(seconds);
 }
 
 std::string QMWebAPI::getAddUserAgent() {

@@ -41,10 +41,6 @@ bool failed(const std::string& err, const Json& reply) {
     return !err.empty() || reply["stat"].int_value() != 1;
 }
 
-long wholeSeconds(const Json& value) {
-    return static_cast<long>(value.number_value());
-}
-
 // The pending lists go to the save file at once rather than with the delayed save: an entry
 // must be on disk before its request leaves, or an ending process could lose it.
 void storeMissResults(const std::vector<Json>& results) {

@@ -3,9 +3,12 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <regex>
 #include <thread>
 
+#include "Classes/data/EditData.h"
+#include "Classes/data/FlagData.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
@@ -145,6 +148,9 @@ TEST_F(Transport, TheCommonBlockStoresCoinsAndTheServerClock) {
         {R"({"QM": {"time": 950.7}})", 0, 950},
         {R"({"QM": {"time": "soon"}})", 0, 950},
         {R"({"QM": {"time": true}})", 0, 950},
+        // Beyond the range of long (once an undefined conversion).
+        {R"({"QM": {"time": 1e300}})", 0, LONG_MAX},
+        {R"({"QM": {"time": -1e300}})", 0, LONG_MIN},
     };
     int shown = -1;
     gOnlineHooks().headerSetCoin = [&](int coin) { shown = coin; };
@@ -154,6 +160,19 @@ TEST_F(Transport, TheCommonBlockStoresCoinsAndTheServerClock) {
         EXPECT_EQ(NetWorkData::getServerTime(), c.time) << c.body;
     }
     EXPECT_EQ(shown, 0);
+}
+
+TEST_F(Transport, ReplyTimesBeyondTheRangeOfLongClamp) {
+    UserData::setUid("someone");
+    mCanned.answer(200, R"({"stat": 1, "next_free_upload_time": 1e300, "grant_next_time": 1e300})");
+    QMWebAPI* api = QMWebAPI::create();
+    api->upload_vazade("vid", "0 0 0 1\n", 90, 6, "", nullptr);
+    api->setPresent(PRESENT_AD, nullptr);
+    ASSERT_TRUE(submitAndWait(api));
+    EXPECT_EQ(EditData::getUploadFreeTime(), static_cast<double>(LONG_MAX));
+    // The next grant lies beyond any server time.
+    NetWorkData::setServerTime(2000000000);
+    EXPECT_FALSE(FlagData::isADIncentiveEnabled());
 }
 
 TEST_F(Transport, RequestsCarryTheUserAgentAndEncodedBodies) {
@@ -259,6 +278,39 @@ TEST(TransportBatch, ABatchOfThreeIsDoneOnceAfterItsLastReplyInAnyOrder) {
         api->release();
         engine::HttpClient::install(nullptr);
     }
+}
+
+// A maintenance reply used to leave the batch holding itself forever.
+TEST(TransportBatch, ABatchTakenOverRunsNoDoneAndLetsGoOfItselfOnceItsRepliesAreIn) {
+    TempDir dir;
+    resetClient(dir.path(), 1);
+    HeldClient held;
+    engine::HttpClient::install(&held);
+    std::vector<int> answered;
+    int done = 0;
+    QMWebAPI* api = QMWebAPI::create();
+    for (int i = 0; i < 2; ++i) {
+        api->add("info.json/read/", "n=" + std::to_string(i),
+                 [&answered, i](std::string, long, Json, std::string) { answered.push_back(i); });
+    }
+    api->retain();
+    api->submit([&](bool) { ++done; });
+    ASSERT_EQ(held.mHeld.size(), 2u);
+    engine::HttpResponse maintenance;
+    maintenance.statusCode = 503;
+    maintenance.body = R"({"stat": 0, "QM": {"status": 2}})";
+    held.mHeld[0].second(held.mHeld[0].first, maintenance);
+    runFrame();
+    EXPECT_EQ(shownTakeover(), "maintenance");
+    // The other reply is still handled; the batch is not done.
+    held.answer(1, "{}");
+    runFrame();
+    EXPECT_EQ(answered, std::vector<int>({1}));
+    EXPECT_EQ(done, 0);
+    engine::AutoreleasePool::current().drain();
+    EXPECT_EQ(api->getReferenceCount(), 1u);
+    api->release();
+    engine::HttpClient::install(nullptr);
 }
 
 }  // namespace
