@@ -22,8 +22,13 @@
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/screens/ForceUpdateScene.h"
+#include "Classes/screens/MaintenanceScene.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/net/HttpClient.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -85,11 +90,24 @@ const Endpoint kEndpoints[] = {
      }},
 };
 
+void runMainThread() { engine::Director::getInstance()->getScheduler()->runMainThreadQueue(); }
+
+// A maintenance or forced-update reply replaces the running scene with its blocking screen.
+bool takenOver() {
+    engine::Director::getInstance()->mainLoop();
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<MaintenanceScene*>(child) || dynamic_cast<ForceUpdateScene*>(child)) return true;
+    }
+    return false;
+}
+
 // Back to a fresh install with a user: empty records, the default hooks, nothing queued.
 void resetClient() {
-    gDiscardMainThreadQueue();
+    runMainThread();
+    engine::Director::getInstance()->end();
     gResetOnlineHooks();
-    gServiceTakeover().clear();
     UserData::getInstance()->deleteSave();
     GameSetting::getInstance()->deleteSave();
     FlagData::getInstance()->deleteSave();
@@ -131,16 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tips) {
         // The loading tips are fetched outside any batch.
         QMWebAPI::getTips([](Json reply) { reply.dump(); });
-        gPumpMainThread();
+        runMainThread();
         return 0;
     }
     QMWebAPI* api = QMWebAPI::create();
     endpoint->add(api);
     bool done = false;
     api->submit([&done](bool) { done = true; });
-    gPumpMainThread();
+    runMainThread();
     // Either the batch finished or the service took the application over.
-    fuzz::check(done || !gServiceTakeover().empty(), "every batch ends");
+    fuzz::check(done || takenOver(), "every batch ends");
     engine::AutoreleasePool::current().drain();
     return 0;
 }
