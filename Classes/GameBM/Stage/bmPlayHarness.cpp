@@ -27,7 +27,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/render/GL.h"
 
 BMPlayHarness* BMPlayHarness::sThis = nullptr;
 
