@@ -255,9 +255,7 @@ struct Drawer {
             const Image image = tr.renderImage(shown, style, int(std::ceil(item.textSize.width)),
                                                int(std::ceil(item.textSize.height)));
             if (image.empty()) return;
-            Texture2D* texture = Texture2D::createWithImage(image);
-            item.textTexture = texture;
-            if (texture) texture->release();  // the item holds the only reference
+            item.textTexture = Texture2D::createWithImage(image);
         }
         if (!item.textTexture) return;
         const Rect box = boxOf(def, item.textSize.width, item.textSize.height);

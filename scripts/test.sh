@@ -6,3 +6,5 @@ build="${QUILMORA_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+# A short run of every fuzz target (clang build in build-fuzz/).
+bash "$root/scripts/fuzz.sh" 20

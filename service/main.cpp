@@ -9,6 +9,7 @@
 
 #include "service/protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
+#include "service/src/ServiceConfig.h"
 
 namespace {
 const char* kUsage =
@@ -27,9 +28,12 @@ const char* kUsage =
     "  --force-update      start with forced update on (common status 3)\n"
     "  --new-version TEXT  the \"new_version\" text of every reply\n"
     "  --start-coins N     coins of a new account (default 100)\n"
+    "  --config FILE       settings file in the game's quilmora.conf format (name=value lines)\n"
     "  --help              this text\n"
     "\n"
-    "The token key is the game's setting QUILMORA_TOKEN_KEY (environment), else the built-in key.\n"
+    "The token key is read as the game reads it: the environment variable QUILMORA_TOKEN_KEY,\n"
+    "else the line token_key=... of the --config file, else the built-in key. It must be 32\n"
+    "printable ASCII characters and the same as the game's.\n"
     "Tokens are accepted when made at most 300 s before and 60 s after the service's clock.\n"
     "\n"
     "Switches while running:\n"
@@ -50,6 +54,7 @@ bool parseInt(const char* text, int& out) {
 int main(int argc, char** argv) {
     service::ServiceOptions options;
     options.port = -1;
+    std::string configFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -82,6 +87,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "quilmora-service: bad coin count\n");
                 return 2;
             }
+        } else if (arg == "--config") {
+            configFile = needValue();
         } else if (arg == "--maintenance") {
             options.maintenance = true;
         } else if (arg == "--force-update") {
@@ -95,9 +102,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quilmora-service: --port and --data-dir are needed\n%s", kUsage);
         return 2;
     }
+    service::ConfigValues config;
+    std::string error;
+    if (!configFile.empty() && !service::readConfigFile(configFile, config, error)) {
+        std::fprintf(stderr, "quilmora-service: %s\n", error.c_str());
+        return 2;
+    }
+    std::string keySource;
+    options.tokenKey =
+        service::configValue(config, "token_key", "QUILMORA_TOKEN_KEY", token::defaultKey(), &keySource);
+    // Tokens made with another key than the game's would all be refused: say so now, naming
+    // only where the key came from.
+    if (!token::isValidKey(options.tokenKey)) {
+        std::fprintf(stderr, "quilmora-service: the token key from %s is not 32 printable ASCII characters\n",
+                     keySource.c_str());
+        return 2;
+    }
     mkdir(options.dataDir.c_str(), 0700);
-    const char* key = std::getenv("QUILMORA_TOKEN_KEY");
-    options.tokenKey = key && *key ? key : token::defaultKey();
 
     // Signals are taken by this thread alone (sigwait), so the server's threads never see them.
     sigset_t signals;
@@ -106,7 +127,6 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     service::QuilmoraService server(options);
-    std::string error;
     if (!server.start(error)) {
         std::fprintf(stderr, "quilmora-service: %s\n", error.c_str());
         return 1;

@@ -8,6 +8,7 @@
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/data/SimpleSave.h"
 #include "engine/core/Log.h"
 
 RuraZizoredor* RuraZizoredor::ddmThis = nullptr;
@@ -132,6 +133,8 @@ void RuraZizoredorDispose() {
 }
 
 void ddgEnterBackground() {
+    // The app may be ended while in the background: a save write waiting for its delay goes now.
+    SimpleSave::getInstance()->flush();
     if (!RuraZizoredor::ddmThis) return;
     switch (RuraZizoredor::ddmThis->ddStage()) {
         case 2:

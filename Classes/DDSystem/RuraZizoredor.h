@@ -67,5 +67,6 @@ void RuraZizoredorSetView(DS_STAGE stage);
 // Does nothing when there is no game system.
 void RuraZizoredorProcess();
 void RuraZizoredorDispose();
-// The app went to the background: pause the play, or open the editor's pause menu.
+// The app went to the background: write a save still waiting for its delay, then pause the play
+// or open the editor's pause menu.
 void ddgEnterBackground();

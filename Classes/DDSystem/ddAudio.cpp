@@ -177,13 +177,12 @@ void DDYoutubePlayer::holdAtMinusOne() {
 }
 
 void DDYoutubePlayer::requestLoadingView() {
-    // One request at a time: the overlay is made after this frame, on the main thread.
-    if (mLoadingViewRequested) return;
-    mLoadingViewRequested = true;
+    if (mOverlayRequest != OverlayRequest::kNotAsked) return;
+    mOverlayRequest = OverlayRequest::kAsked;
     DDYoutubePlayer* self = this;
     ddRunOnMainThread([self] {
         if (sYT != self) return;  // the clock ended before the overlay was made
-        self->mLoadingViewRequested = false;
+        self->mOverlayRequest = OverlayRequest::kAnswered;
         if (!ddPlayLinks().makeLoadingView) return;
         self->mLoadingView = ddPlayLinks().makeLoadingView([] {
             engine::log("onCancel");
@@ -198,6 +197,12 @@ void DDYoutubePlayer::removeLoadingView() {
     if (view) ddRunOnMainThread([view] { view->remove(); });
 }
 
+void DDYoutubePlayer::startFromTheTop() {
+    mPrepStep = 3;
+    if (player()) player()->seek(0);
+    removeLoadingView();
+}
+
 void DDYoutubePlayer::muStatePrep() {
     mLast = mTime;
     mTime = ddStageTimerPassage();
@@ -207,19 +212,21 @@ void DDYoutubePlayer::muStatePrep() {
 
     switch (mPrepStep) {
         case 0:
-            if (!mLoadingView) {
+            if (!mLoadingView && mOverlayRequest != OverlayRequest::kAnswered) {
                 requestLoadingView();
                 break;
             }
             holdAtMinusOne();
             if (!video || video->getPlayerState() == YoutubeWebPlayer::kNone) break;
+            // A share of 0 has not been reported yet (the page's "cued" can arrive before its first
+            // status), and with nothing loaded buffering could not move on anyway: waiting for the
+            // share keeps a loaded video from being taken for one still to buffer.
+            if (loaded <= 0.0f) break;
             if (loaded < 1.0f) {
                 mPrepStep = 1;
                 video->mute(true);
             } else {
-                mPrepStep = 3;
-                video->seek(0);
-                removeLoadingView();
+                startFromTheTop();
             }
             break;
         case 1: {
@@ -230,17 +237,17 @@ void DDYoutubePlayer::muStatePrep() {
             // A record without a duration can only rely on the 15 s rule.
             const bool enough =
                 (recordDuration > 0 && loadedSeconds / recordDuration >= 0.3f) || loadedSeconds >= 15.0f;
-            if (enough && video->getCurrentTime() >= 0.5f && mLoadingView) {
-                mPrepStep = 2;
-                mLoadingView->setButtonType(1, [] {
-                    engine::log("onStart");
-                    DDYoutubePlayer* clock = sYT;
-                    if (!clock) return;
-                    clock->mPrepStep = 3;
-                    if (player()) player()->seek(0);
-                    clock->removeLoadingView();
-                });
+            if (!enough || video->getCurrentTime() < 0.5f) break;
+            if (!mLoadingView) {
+                // No overlay to offer the start button on: start as soon as it would be offered.
+                startFromTheTop();
+                break;
             }
+            mPrepStep = 2;
+            mLoadingView->setButtonType(1, [] {
+                engine::log("onStart");
+                if (sYT) sYT->startFromTheTop();
+            });
             break;
         }
         case 2:

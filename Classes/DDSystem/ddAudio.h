@@ -90,7 +90,12 @@ class DDYoutubePlayer : public DDMusicPlayer {
     void holdAtMinusOne();
     void requestLoadingView();
     void removeLoadingView();
-    bool mLoadingViewRequested = false;
+    // Rewinds the video to start the count-in from the top (step 3) and takes the overlay away.
+    void startFromTheTop();
+    // The overlay is made on the main thread after the frame that asks for it; once that has run,
+    // the count-in goes on with the overlay or, when the overlay module is absent, without one.
+    enum class OverlayRequest { kNotAsked, kAsked, kAnswered };
+    OverlayRequest mOverlayRequest = OverlayRequest::kNotAsked;
 };
 
 class DDDummyPlayer : public DDMusicPlayer {

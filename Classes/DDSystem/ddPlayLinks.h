@@ -1,8 +1,8 @@
 #pragma once
 // Entry points of the modules built on top of the game system: the stage classes, the rendering
-// set-up, the texture table, the player's settings, the pause button and the chart editor.
+// set-up, the texture table, the pause button and the chart editor.
 // Each module fills in its entries when the program starts. An empty entry means the module is
-// not linked in: the game system then skips that step (settings read as their defaults), except
+// not linked in: the game system then skips that step, except
 // for the stage maker, without which no stage can be built (fatal, as for an unknown stage).
 #include <functional>
 #include <string>
@@ -20,10 +20,6 @@ struct DDPlayLinks {
     // Creates and fills the shared texture table / releases and deletes it.
     void (*textureTableInitial)() = nullptr;
     void (*textureTableDispose)() = nullptr;
-    // The player's settings: calibration in milliseconds, note speed level, moving bar.
-    int (*calibrate)() = nullptr;
-    int (*speed)() = nullptr;
-    bool (*movebar)() = nullptr;
     // Pauses the play through the pause button, if the button exists.
     void (*pauseByButton)() = nullptr;
     // Creates the pause button over a rectangle of the field / deletes it if it exists.
@@ -42,9 +38,6 @@ struct DDPlayLinks {
     // Puts a loading overlay with its cancel button enabled over the current scene (z-order 1000);
     // none when the overlay module is absent.
     DDLoadingView* (*makeLoadingView)(std::function<void()> onCancel) = nullptr;
-    // The service's base address (ending in "/") and the player's encrypted id for page addresses.
-    std::string (*serviceBase)() = nullptr;
-    std::string (*encryptUid)() = nullptr;
 };
 
 DDPlayLinks& ddPlayLinks();

@@ -1,40 +1,32 @@
 #include "Classes/DDSystem/ddView.h"
 
-#include <vector>
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
-std::vector<std::function<void()>>& mainThreadQueue() {
-    static std::vector<std::function<void()>> queue;
-    return queue;
+engine::Director* director() {
+    return engine::Director::getInstance();
 }
-// A 1080 x 1920 phone until the host reports its surface.
-engine::Size sFrameSize(1080, 1920);
-engine::Size sDesignResolution(320, 480);
 }  // namespace
 
 engine::Size ddViewFrameSize() {
-    return sFrameSize;
+    const engine::Size frame = director()->getFrameSize();
+    if (frame.width <= 0 || frame.height <= 0) return engine::Size(1080, 1920);
+    return frame;
 }
 
 void ddViewSetDesignResolution(float w, float h) {
-    sDesignResolution = engine::Size(w, h);
+    director()->setDesignResolutionSize(w, h, engine::ResolutionPolicy::EXACT_FIT);
 }
 
 engine::Size ddViewDesignResolution() {
-    return sDesignResolution;
+    return director()->getDesignResolutionSize();
 }
 
 void ddViewSetFrameSize(float w, float h) {
-    sFrameSize = engine::Size(w, h);
+    director()->setFrameSize(w, h);
 }
 
 void ddRunOnMainThread(std::function<void()> work) {
-    mainThreadQueue().push_back(std::move(work));
-}
-
-void ddRunMainThreadQueue() {
-    // Work queued while the queue runs waits for the next call.
-    std::vector<std::function<void()>> due;
-    due.swap(mainThreadQueue());
-    for (auto& work : due) work();
+    director()->getScheduler()->runOnMainThread(std::move(work));
 }

@@ -6,6 +6,9 @@
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/Game/ddGame.h"
 #include "engine/core/Log.h"
+#include "engine/event/EventListener.h"
+#include "engine/event/Touch.h"
+#include "engine/scene/Director.h"
 
 using engine::Vec2;
 
@@ -284,4 +287,34 @@ int gInputFingerID(int slot) {
 
 void gInputReset() {
     DITouch::touchReset();
+}
+
+// The engine's locationInView is in frame pixels; the game wants the design area, so the design
+// location (y up, the viewport and scale already applied) is flipped instead.
+DITouchList diTouchList(const std::vector<engine::Touch*>& touches) {
+    const float designHeight = engine::Director::getInstance()->getWinSize().height;
+    DITouchList list;
+    list.reserve(touches.size());
+    for (engine::Touch* touch : touches) {
+        const Vec2& location = touch->getLocation();
+        list.push_back(DITouchPoint{touch, Vec2(location.x, designHeight - location.y)});
+    }
+    return list;
+}
+
+engine::EventListenerTouchAllAtOnce* diCreateTouchListener() {
+    auto* listener = engine::EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        DITouch::touchesBegan(diTouchList(touches));
+    };
+    listener->onTouchesMoved = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        DITouch::touchesMoved(diTouchList(touches));
+    };
+    listener->onTouchesEnded = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        DITouch::touchesEnded(diTouchList(touches));
+    };
+    listener->onTouchesCancelled = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        DITouch::touchesCancelled(diTouchList(touches));
+    };
+    return listener;
 }

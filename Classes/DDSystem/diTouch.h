@@ -19,6 +19,17 @@ struct DITouchPoint {
 };
 using DITouchList = std::vector<DITouchPoint>;
 
+namespace engine {
+class EventListenerTouchAllAtOnce;
+class Touch;
+}  // namespace engine
+
+// The engine's touches of one phase as the touch manager takes them: each keeps its engine touch
+// object, its location turned into design units with y growing down from the design area's top.
+DITouchList diTouchList(const std::vector<engine::Touch*>& touches);
+// A multi-touch listener whose four handlers feed DITouch; the play screen registers it.
+engine::EventListenerTouchAllAtOnce* diCreateTouchListener();
+
 // A touchable area of the field, registered in the first free of 32 slots.
 class DTRegion {
   public:

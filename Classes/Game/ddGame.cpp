@@ -7,6 +7,7 @@
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddSystem.h"
+#include "Classes/data/GameSetting.h"
 
 float gScrW = 320, gScrH = 480;
 float gScrW_2 = 160, gScrH_2 = 240;
@@ -39,13 +40,13 @@ void gSetupHiSpeedCo(int level) {
 }
 
 bool gFixedBar() {
-    return ddPlayLinks().movebar ? ddPlayLinks().movebar() : false;
+    return GameSetting::getMovebar();
 }
 int gHiSpeed() {
-    return ddPlayLinks().speed ? ddPlayLinks().speed() : 0;
+    return GameSetting::getSpeed();
 }
 int gCalibrate() {
-    return ddPlayLinks().calibrate ? ddPlayLinks().calibrate() : 0;
+    return GameSetting::getCalibrate();
 }
 
 bool gEditMode() {

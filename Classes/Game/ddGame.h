@@ -20,10 +20,10 @@ void gSetScreenSize(float w, float h);
 // gHiSpeedCo := level * 0.5 + 1; gHiSpeedCo05 := (gHiSpeedCo - 1) * 0.5 + 1.
 void gSetupHiSpeedCo(int level);
 
-// The moving-bar and note-speed preferences of the player's settings.
+// The moving-bar and note-speed preferences of the player's settings (GameSetting).
 bool gFixedBar();
 int gHiSpeed();
-// The calibration preference in milliseconds.
+// The calibration preference in milliseconds (GameSetting).
 int gCalibrate();
 
 // True exactly in the recording and editing stage / the chart viewer stage.

@@ -1,26 +1,12 @@
 #include "Classes/online/OnlineHooks.h"
 
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 
 #include "engine/core/Log.h"
 
 namespace {
-std::mutex sQueueMutex;
-std::deque<std::function<void()>> sQueue;
-
 OnlineHooks defaultHooks() {
     OnlineHooks h;
-    h.lockCurrentScreen = [](const std::string&, const std::function<bool()>& action) { action(); };
-    h.showMaintenanceScene = [] {
-        engine::log("MaintenanceScene::createScene");
-        gServiceTakeover() = "maintenance";
-    };
-    h.showForceUpdateScene = [] {
-        engine::log("ForceUpdateScene::createScene");
-        gServiceTakeover() = "forceUpdate";
-    };
     h.headerSetCoin = [](int) {};
     h.footerSetNotificationFlg = [](bool) {};
     h.achievementsUpload = [] { engine::log("AchievementsManager::upload"); };
@@ -42,34 +28,11 @@ OnlineHooks defaultHooks() {
 }
 }  // namespace
 
-void gRunOnMainThread(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(sQueueMutex);
-    sQueue.push_back(std::move(fn));
-}
-
-int gPumpMainThread() {
-    std::deque<std::function<void()>> ready;
-    {
-        std::lock_guard<std::mutex> lock(sQueueMutex);
-        ready.swap(sQueue);
-    }
-    for (auto& fn : ready) fn();
-    return static_cast<int>(ready.size());
-}
-
-void gDiscardMainThreadQueue() {
-    std::lock_guard<std::mutex> lock(sQueueMutex);
-    sQueue.clear();
-}
-
 OnlineHooks& gOnlineHooks() {
     static OnlineHooks hooks = defaultHooks();
     return hooks;
 }
 
-void gResetOnlineHooks() { gOnlineHooks() = defaultHooks(); }
-
-std::string& gServiceTakeover() {
-    static std::string takeover;
-    return takeover;
+void gResetOnlineHooks() {
+    gOnlineHooks() = defaultHooks();
 }

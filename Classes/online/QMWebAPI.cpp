@@ -1,14 +1,23 @@
 #include "Classes/online/QMWebAPI.h"
 
+#include <climits>
+#include <cmath>
 #include <ctime>
 
 #include "Classes/data/GameConfig.h"
+#include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/screens/ForceUpdateScene.h"
+#include "Classes/screens/MaintenanceScene.h"
+#include "Classes/ui/LWFHelperNode.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 std::string QM_ROOT;
 std::string QM_URLV;
@@ -21,6 +30,20 @@ std::string withSlash(std::string address) {
     if (address.empty() || address.back() != '/') address += '/';
     return address;
 }
+
+// Replaces whatever runs by a blocking screen, under the current screen's lock category. The
+// category is cleared first, so a screen waiting on its own lock (a loading indicator held
+// during a call) cannot keep the blocking screen out; the lock is kept, so the old screen takes
+// no more user actions before it goes.
+void takeOver(const char* lockName, const std::function<engine::Scene*()>& makeScene) {
+    LockManager* locks = LockManager::getInstance();
+    const std::string category = LWFHelperNode::currentJobCategoryName();
+    locks->clear(category);
+    locks->lock(category, lockName, [makeScene] {
+        if (engine::Scene* scene = makeScene()) engine::Director::getInstance()->replaceScene(scene);
+        return true;
+    });
+}
 }  // namespace
 
 void QMWebAPI::initBaseAddresses() {
@@ -29,9 +52,13 @@ void QMWebAPI::initBaseAddresses() {
     QM_URLOUT = withSlash(GameConfig::getString("public_root", "QUILMORA_PUBLIC_ROOT", kDefaultRoot));
 }
 
-Json QMWebFunc::to_json() const { return Json(Json::object{{"scheme", Json(scheme)}, {"param", Json(param)}}); }
+Json QMWebFunc::to_json() const {
+    return Json(Json::object{{"scheme", Json(scheme)}, {"param", Json(param)}});
+}
 
-QMWebAPI* QMWebAPI::create() { return engine::createAutoreleased<QMWebAPI>(); }
+QMWebAPI* QMWebAPI::create() {
+    return engine::createAutoreleased<QMWebAPI>();
+}
 
 bool QMWebAPI::init() {
     // Held until every call has been answered, whatever the autorelease pool does.
@@ -73,7 +100,8 @@ void QMWebAPI::submit(std::function<void(bool)> doneCallback) {
                 std::string body = response.body;
                 if (body.empty()) engine::log("result is empty! %s", response.errorText.c_str());
                 long code = response.statusCode;
-                gRunOnMainThread([this, func, code, body] { handleReply(func, code, body); });
+                engine::Director::getInstance()->getScheduler()->runOnMainThread(
+                    [this, func, code, body] { handleReply(func, code, body); });
             });
     }
 }
@@ -84,14 +112,15 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
         std::string err;
         Json reply = Json::parse(body, err);
         if ((err.empty() || code == 503) && parseCommonQM(reply["QM"], static_cast<int>(code))) {
-            // Taken over: this batch is abandoned, its done never runs.
-            release();
-            return;
+            // Taken over: this batch is abandoned and its done never runs, but it still lets go
+            // of itself once all its replies are in.
+            abandoned = true;
+        } else {
+            func.callback(QM_URLV + func.scheme, code, reply, err);
         }
-        func.callback(QM_URLV + func.scheme, code, reply, err);
     }
     if (++answered == static_cast<int>(funcs.size())) {
-        if (done) done(true);
+        if (done && !abandoned) done(true);
         release();
     }
     release();
@@ -100,19 +129,13 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
 bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     engine::log("QMWebAPI::parseCommonQM");
     if (common.is_null()) return false;
-    OnlineHooks& hooks = gOnlineHooks();
     if (code == 503) {
-        hooks.lockCurrentScreen("maintenance", [] {
-            gOnlineHooks().showMaintenanceScene();
-            return true;
-        });
+        takeOver("maintenance", [] { return MaintenanceScene::createScene(); });
         return true;
     }
     if (common["status"].int_value() == 3) {
-        hooks.lockCurrentScreen("forceUpdate", [] {
-            gOnlineHooks().showForceUpdateScene();
-            return true;
-        });
+        std::string newVersion = common["new_version"].string_value();
+        takeOver("forceUpdate", [newVersion] { return ForceUpdateScene::createScene(newVersion); });
         return true;
     }
     if (common["coin"].is_number()) {
@@ -120,12 +143,12 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
         engine::log("\tcoin = %d", coin);
         if (coin >= 0) {
             UserData::setCoin(coin);
-            hooks.headerSetCoin(coin);
+            gOnlineHooks().headerSetCoin(coin);
         }
     }
     const Json& time = common["time"];
     if (time.is_number()) {
-        NetWorkData::setServerTime(static_cast<long>(time.number_value()));
+        NetWorkData::setServerTime(wholeSeconds(time));
     } else if (time.is_string()) {
         const std::string& text = time.string_value();
         size_t digits = 0;
@@ -133,6 +156,15 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
         if (digits > 0) NetWorkData::setServerTime(std::stol(text.substr(0, digits)));
     }
     return false;
+}
+
+long QMWebAPI::wholeSeconds(const Json& value) {
+    // Out-of-range numbers clamp instead of the undefined conversion.
+    const double seconds = value.number_value();
+    if (std::isnan(seconds)) return 0;
+    if (seconds >= static_cast<double>(LONG_MAX)) return LONG_MAX;
+    if (seconds <= static_cast<double>(LONG_MIN)) return LONG_MIN;
+    return static_cast<long>(seconds);
 }
 
 std::string QMWebAPI::getAddUserAgent() {
@@ -157,8 +189,8 @@ std::string QMWebAPI::urlEncode(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += static_cast<char>(c);
         } else {

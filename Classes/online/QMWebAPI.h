@@ -90,13 +90,19 @@ class QMWebAPI : public engine::Ref {
     friend QMWebAPI* engine::createAutoreleased<QMWebAPI>();
 
     void handleReply(const QMWebFunc& func, long code, const std::string& body);
-    void sendResult(const std::string& yid, int score, int rank, int serial, std::function<void(int, bool, int)> cb);
+    void sendResult(const std::string& yid, int score, int rank, int serial,
+                    std::function<void(int, bool, int)> cb);
+    void sendEvaluation(const std::string& yid, int point);
     void closeCoin(protocol::Path path);
+    // A reply's time in seconds, truncated; numbers beyond the range of long clamp to it.
+    static long wholeSeconds(const Json& value);
 
     Json log;
     std::vector<QMWebFunc> funcs;
     std::function<void(bool)> done;
     int answered = 0;
+    // A reply took the application over: done does not run.
+    bool abandoned = false;
 };
 
 // One byte from two hex digit characters, high digit first; other characters count as 0.

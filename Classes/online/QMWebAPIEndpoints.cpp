@@ -6,11 +6,14 @@
 #include "Classes/data/EditData.h"
 #include "Classes/data/FlagData.h"
 #include "Classes/data/NetWorkData.h"
+#include "Classes/data/SimpleSave.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/online/QMWebAPI.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
 // A request body: key=value pairs joined by "&", each value percent-encoded.
@@ -30,11 +33,25 @@ class Body {
     std::string mText;
 };
 
-Body withUid() { return Body().add("uid", UserData::getEncryptUid()); }
+Body withUid() {
+    return Body().add("uid", UserData::getEncryptUid());
+}
 
-bool failed(const std::string& err, const Json& reply) { return !err.empty() || reply["stat"].int_value() != 1; }
+bool failed(const std::string& err, const Json& reply) {
+    return !err.empty() || reply["stat"].int_value() != 1;
+}
 
-long wholeSeconds(const Json& value) { return static_cast<long>(value.number_value()); }
+// The pending lists go to the save file at once rather than with the delayed save: an entry
+// must be on disk before its request leaves, or an ending process could lose it.
+void storeMissResults(const std::vector<Json>& results) {
+    NetWorkData::setMissResults(results);
+    SimpleSave::getInstance()->flush();
+}
+
+void storeMissEvaluation(const std::vector<Json>& evaluations) {
+    NetWorkData::setMissEvaluation(evaluations);
+    SimpleSave::getInstance()->flush();
+}
 
 // Serial numbers of results sent by this process whose reply has not been handled yet. A pending
 // entry that still carries its serial number but is not in this set was cut off by an ended
@@ -53,13 +70,53 @@ void replacePendingResult(int serial, const Json& replacement) {
     });
     if (it != results.end()) results.erase(it);
     if (!replacement.is_null()) results.push_back(replacement);
-    NetWorkData::setMissResults(results);
+    storeMissResults(results);
 }
 
 void appendPendingResult(Json::object entry) {
     std::vector<Json> results = NetWorkData::getMissResults();
     results.push_back(Json(std::move(entry)));
-    NetWorkData::setMissResults(results);
+    storeMissResults(results);
+}
+
+// Evaluations of this process whose reply has not been handled yet. Equal entries stand for each
+// other: the service keeps one evaluation per player and chart, so which of two equal ones is
+// answered first does not matter.
+using EvaluationKey = std::pair<std::string, int>;
+std::multiset<EvaluationKey>& evaluationsInFlight() {
+    static std::multiset<EvaluationKey> keys;
+    return keys;
+}
+
+EvaluationKey evaluationKey(const Json& entry) {
+    return {entry["yid"].string_value(), entry["evalution_point"].int_value()};
+}
+
+Json evaluationEntry(const std::string& yid, int point) {
+    return Json(Json::object{{"yid", Json(yid)}, {"evalution_point", Json(point)}});
+}
+
+// Lists a new evaluation before it is sent. Older pending evaluations of the same chart go in the
+// same write: the new one supersedes them, and resending one later would overwrite it.
+void listNewEvaluation(const std::string& yid, int point) {
+    std::vector<Json> evaluations = NetWorkData::getMissEvaluation();
+    evaluations.erase(std::remove_if(evaluations.begin(), evaluations.end(),
+                                     [&yid](const Json& e) { return e["yid"].string_value() == yid; }),
+                      evaluations.end());
+    evaluations.push_back(evaluationEntry(yid, point));
+    storeMissEvaluation(evaluations);
+}
+
+// After the reply: a delivered evaluation leaves the list, a failed one moves to its end, in one
+// write. One that a newer evaluation of its chart superseded meanwhile is not listed again.
+void settleEvaluation(const std::string& yid, int point, bool delivered) {
+    std::vector<Json> evaluations = NetWorkData::getMissEvaluation();
+    auto it = std::find_if(evaluations.begin(), evaluations.end(),
+                           [&](const Json& e) { return evaluationKey(e) == EvaluationKey(yid, point); });
+    if (it == evaluations.end()) return;
+    evaluations.erase(it);
+    if (!delivered) evaluations.push_back(evaluationEntry(yid, point));
+    storeMissEvaluation(evaluations);
 }
 }  // namespace
 
@@ -69,8 +126,8 @@ void QMWebAPI::addMissResults(const std::string& yid, int score, int rank) {
 
 void QMWebAPI::addMissEvaluation(const std::string& yid, int point) {
     std::vector<Json> evaluations = NetWorkData::getMissEvaluation();
-    evaluations.push_back(Json(Json::object{{"yid", Json(yid)}, {"evalution_point", Json(point)}}));
-    NetWorkData::setMissEvaluation(evaluations);
+    evaluations.push_back(evaluationEntry(yid, point));
+    storeMissEvaluation(evaluations);
 }
 
 void QMWebAPI::createAccount(const std::string& name, std::function<void(int, bool)> cb) {
@@ -98,17 +155,18 @@ void QMWebAPI::bootAccount(std::function<void(int, bool, Json)> cb) {
     }
     std::string push = gOnlineHooks().pushRegistrationId();
     if (!push.empty()) body.add("push_token", push);
-    add(paths[protocol::ACCOUNT_BOOT], body.text(), [cb](std::string, long code, Json reply, std::string err) {
-        if (failed(err, reply)) {
-            if (cb) cb(static_cast<int>(code), false, Json());
-            return;
-        }
-        FlagData::setNotification(reply["notification_flg"].int_value() == 1);
-        const Json& info = reply["vazade_info"];
-        EditData::setUploadFreeTime(info["free_upload_time"].number_value());
-        EditData::setUploadCoinValue(info["upload_coin_value"].int_value());
-        if (cb) cb(static_cast<int>(code), true, reply);
-    });
+    add(paths[protocol::ACCOUNT_BOOT], body.text(),
+        [cb](std::string, long code, Json reply, std::string err) {
+            if (failed(err, reply)) {
+                if (cb) cb(static_cast<int>(code), false, Json());
+                return;
+            }
+            FlagData::setNotification(reply["notification_flg"].int_value() == 1);
+            const Json& info = reply["vazade_info"];
+            EditData::setUploadFreeTime(info["free_upload_time"].number_value());
+            EditData::setUploadCoinValue(info["upload_coin_value"].int_value());
+            if (cb) cb(static_cast<int>(code), true, reply);
+        });
 }
 
 void QMWebAPI::begin_play(const std::string& yid, int pay, std::function<void(int, bool, int)> cb) {
@@ -134,8 +192,12 @@ void QMWebAPI::closeCoin(protocol::Path path) {
     });
 }
 
-void QMWebAPI::commit_coin() { closeCoin(protocol::COMMIT_COIN); }
-void QMWebAPI::rollback_coin() { closeCoin(protocol::ROLLBACK_COIN); }
+void QMWebAPI::commit_coin() {
+    closeCoin(protocol::COMMIT_COIN);
+}
+void QMWebAPI::rollback_coin() {
+    closeCoin(protocol::ROLLBACK_COIN);
+}
 
 void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
     add(paths[protocol::BEGIN_UPLOAD], withUid().add("pay_amount", pay).text(),
@@ -146,11 +208,12 @@ void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
         });
 }
 
-void QMWebAPI::store_results(const std::string& yid, int score, int rank, std::function<void(int, bool, int)> cb) {
+void QMWebAPI::store_results(const std::string& yid, int score, int rank,
+                             std::function<void(int, bool, int)> cb) {
     int serial = NetWorkData::getSerialNo();
     NetWorkData::setSerialNo(serial + 1);
-    appendPendingResult({{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)},
-                         {"play_serial_no", Json(serial)}});
+    appendPendingResult(
+        {{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)}, {"play_serial_no", Json(serial)}});
     sendResult(yid, score, rank, serial, std::move(cb));
 }
 
@@ -159,12 +222,8 @@ void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int seria
     // The result is in the pending results (with its serial number) while it is on its way, so
     // that a process ending before the reply loses nothing.
     resultsInFlight().insert(serial);
-    std::string body = withUid()
-                           .add("yid", yid)
-                           .add("score", score)
-                           .add("rank", rank)
-                           .add("play_serial_no", serial)
-                           .text();
+    std::string body =
+        withUid().add("yid", yid).add("score", score).add("rank", rank).add("play_serial_no", serial).text();
     add(paths[protocol::STORE_RESULTS], body,
         [cb, yid, score, rank, serial](std::string, long code, Json reply, std::string err) {
             resultsInFlight().erase(serial);
@@ -183,9 +242,20 @@ void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int seria
 }
 
 void QMWebAPI::evaluation_regist(const std::string& yid, int point) {
-    add(paths[protocol::EVALUATION_REGIST], withUid().add("vazade_id", yid).add("evalution_point", point).text(),
+    // Listed while it is on its way, like a result, so that an ending process loses nothing.
+    listNewEvaluation(yid, point);
+    sendEvaluation(yid, point);
+}
+
+void QMWebAPI::sendEvaluation(const std::string& yid, int point) {
+    evaluationsInFlight().insert({yid, point});
+    add(paths[protocol::EVALUATION_REGIST],
+        withUid().add("vazade_id", yid).add("evalution_point", point).text(),
         [yid, point](std::string, long, Json reply, std::string err) {
-            if (failed(err, reply)) addMissEvaluation(yid, point);
+            auto& inFlight = evaluationsInFlight();
+            auto it = inFlight.find({yid, point});
+            if (it != inFlight.end()) inFlight.erase(it);
+            settleEvaluation(yid, point, !failed(err, reply));
         });
 }
 
@@ -315,10 +385,26 @@ void QMWebAPI::changeTrendSetting(int msec) {
 }
 
 void QMWebAPI::upload_miss_datas() {
+    // Evaluations stay listed while they are resent; those of this process still on their way
+    // are left alone. Of several of one chart only the newest is kept: sent together they could
+    // reach the service in any order.
     std::vector<Json> evaluations = NetWorkData::getMissEvaluation();
+    std::vector<Json> newest;
+    std::set<std::string> charts;
+    for (auto e = evaluations.rbegin(); e != evaluations.rend(); ++e) {
+        if (charts.insert((*e)["yid"].string_value()).second) newest.insert(newest.begin(), *e);
+    }
+    if (newest.size() != evaluations.size()) storeMissEvaluation(newest);
+    std::multiset<EvaluationKey> busy = evaluationsInFlight();
+    for (const Json& e : newest) {
+        auto it = busy.find(evaluationKey(e));
+        if (it != busy.end()) {
+            busy.erase(it);
+            continue;
+        }
+        sendEvaluation(e["yid"].string_value(), e["evalution_point"].int_value());
+    }
     std::vector<Json> results = NetWorkData::getMissResults();
-    NetWorkData::setMissEvaluation({});
-    for (const Json& e : evaluations) evaluation_regist(e["yid"].string_value(), e["evalution_point"].int_value());
 
     // Results stay listed while they are resent, so that nothing is lost if the process ends
     // now. A result the service refused takes a new serial number; one whose send was cut off
@@ -338,7 +424,7 @@ void QMWebAPI::upload_miss_datas() {
         resend.push_back(Json(item));
     }
     NetWorkData::setSerialNo(serial);
-    NetWorkData::setMissResults(listed);
+    storeMissResults(listed);
     for (const Json& r : resend) {
         sendResult(r["yid"].string_value(), r["score"].int_value(), r["rank"].int_value(),
                    r["play_serial_no"].int_value(), nullptr);
@@ -351,19 +437,21 @@ void QMWebAPI::getTips(std::function<void(Json)> cb) {
     engine::HttpRequest request;
     request.method = engine::HttpRequest::Method::GET;
     request.url = QM_ROOT + protocol::kTipsPath;
-    engine::HttpClient::getInstance().send(request, [cb](const engine::HttpRequest&, const engine::HttpResponse& response) {
-        engine::log("response code = %ld", response.statusCode);
-        if (response.body.empty()) {
-            engine::log("result is empty! %s", response.errorText.c_str());
-            return;
-        }
-        std::string err;
-        Json tips = Json::parse(response.body, err);
-        if (!err.empty()) {
-            engine::log("result is error! %s", err.c_str());
-            engine::log("result = %s", response.body.c_str());
-            return;
-        }
-        if (cb) gRunOnMainThread([cb, tips] { cb(tips); });
-    });
+    engine::HttpClient::getInstance().send(
+        request, [cb](const engine::HttpRequest&, const engine::HttpResponse& response) {
+            engine::log("response code = %ld", response.statusCode);
+            if (response.body.empty()) {
+                engine::log("result is empty! %s", response.errorText.c_str());
+                return;
+            }
+            std::string err;
+            Json tips = Json::parse(response.body, err);
+            if (!err.empty()) {
+                engine::log("result is error! %s", err.c_str());
+                engine::log("result = %s", response.body.c_str());
+                return;
+            }
+            if (cb)
+                engine::Director::getInstance()->getScheduler()->runOnMainThread([cb, tips] { cb(tips); });
+        });
 }

@@ -7,7 +7,11 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddUtility.h"
 #include "Classes/DDSystem/ddView.h"
+#include "Classes/data/UserData.h"
+#include "Classes/online/QMWebAPI.h"
+#include "Classes/ui/ContextLayer.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/web/WebView.h"
 
 YoutubeWebPlayer* YoutubeWebPlayer::sInstance = nullptr;
@@ -46,6 +50,15 @@ YoutubeWebPlayer::YoutubeWebPlayer() {
     mWebView->setOnJSCallback([](engine::WebView*, const std::string& message) {
         engine::log("onJSCallBack, url is %s", message.c_str());
     });
+    mWebView->setUserAgent(mWebView->getUserAgent() + QMWebAPI::getAddUserAgent());
+}
+
+void YoutubeWebPlayer::doAddChild() {
+    if (!mWebView || !ContextLayer::sContextLayer) return;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    mWebView->setFrame(engine::Rect(origin.x, origin.y, visible.width, visible.height));
 }
 
 YoutubeWebPlayer::~YoutubeWebPlayer() {
@@ -73,13 +86,12 @@ void YoutubeWebPlayer::setVideoID(const std::string& id, float duration) {
     engine::log("YoutubeNode::setYoutubeID");
     mVideoID = id;
     mDuration = duration > 0 ? duration : 549.0f;
-    const DDPlayLinks& links = ddPlayLinks();
-    const std::string uid = links.encryptUid ? links.encryptUid() : std::string();
     // The view sizes are always sent as 0: the page fills the view.
+    const std::string uid = UserData::getEncryptUid();
     const std::string query =
         "uid=" + percentEncode(uid) + "&yt_vid=" + percentEncode(id) + "&view_w=" + "0" + "&view_h=" + "0";
-    const std::string base = links.serviceBase ? links.serviceBase() : std::string();
-    if (mWebView) mWebView->loadURL(base + "youtube/open_game_background?" + query);
+    if (QM_ROOT.empty()) QMWebAPI::initBaseAddresses();
+    if (mWebView) mWebView->loadURL(QM_ROOT + "youtube/open_game_background?" + query);
 }
 
 void YoutubeWebPlayer::play() {

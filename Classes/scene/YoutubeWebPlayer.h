@@ -40,6 +40,9 @@ class YoutubeWebPlayer {
     void setVolume(int v);
     int getVolume() const { return mVolume; }
     void setVisible(bool visible);
+    // Gives the web view to the screen on show: the engine's web view is a platform overlay, not
+    // a scene node, so this lays it over that screen's visible area.
+    void doAddChild();
 
     // A native: address split into its command name and arguments; false when it is none.
     static bool getSchemeCommand(const std::string& url, std::string& name, std::vector<std::string>& args);

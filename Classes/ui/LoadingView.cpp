@@ -4,6 +4,9 @@
 
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddRandom.h"
+#include "Classes/DDSystem/ddUtility.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionEase.h"
@@ -85,6 +88,7 @@ bool LoadingView::init(bool transparent, bool popup) {
         });
         // Tips come from the service; until they do the field stays empty.
         mMovie->setText("tips_txt", "");
+        requestTip();
     }
 
     const Vec2 origin = director->getVisibleOrigin();
@@ -117,6 +121,7 @@ bool LoadingView::init(bool transparent, bool popup) {
 }
 
 LoadingView::~LoadingView() {
+    *mAlive = nullptr;
     if (mTouchListener) {
         if (mTouchListener->isRegistered())
             EventDispatcher::getInstance()->removeEventListener(mTouchListener);
@@ -132,6 +137,23 @@ void LoadingView::onEnter() {
 void LoadingView::onExit() {
     EventDispatcher::getInstance()->removeEventListener(mTouchListener);
     LayerColor::onExit();
+}
+
+std::string LoadingView::pickTip(const Json& reply, bool japanese) {
+    const Json& tips = reply[japanese ? "jp" : "en"];
+    if (!tips.is_array() || tips.array_items().empty()) return "";
+    // The stream's high half: its low bits repeat with a short period.
+    const size_t index = (dcRandStep() >> 16) % tips.array_items().size();
+    const Json& tip = tips.array_items()[index];
+    return tip.is_string() ? tip.string_value() : "";
+}
+
+void LoadingView::requestTip() {
+    // The reply comes on the main thread, as this view's destruction does, so the check holds.
+    QMWebAPI::getTips([alive = mAlive](Json reply) {
+        if (LoadingView* view = *alive)
+            view->mMovie->setText("tips_txt", pickTip(reply, ddIsLocalizeJapan()));
+    });
 }
 
 void LoadingView::setButtonType(ButtonType type) {

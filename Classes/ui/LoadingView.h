@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/json/Json.h"
 #include "engine/scene/Layer.h"
 
 class DDLoadingView;
@@ -24,6 +25,11 @@ class LoadingView : public engine::LayerColor {
     static LoadingView* create(bool transparent, bool popup);
     bool init(bool transparent, bool popup);
     ~LoadingView() override;
+
+    // One tip from the service's tips reply: an element of its "jp" (Japanese devices) or "en"
+    // array, picked with the background random stream, which leaves the play's seeded stream
+    // alone. "" when the array is missing or empty or the element picked is not a string.
+    static std::string pickTip(const Json& reply, bool japanese);
 
     // BUTTON_CANCEL plays "cancel", BUTTON_START plays "start" on the movie's root.
     void setButtonType(ButtonType type);
@@ -54,6 +60,8 @@ class LoadingView : public engine::LayerColor {
   private:
     LoadingView() = default;
     void showNumber(int num);
+    // Asks the service for tips; the reply fills "tips_txt" if the view still exists by then.
+    void requestTip();
 
     LWFHelperNode* mMovie = nullptr;
     int mNum = 0;
@@ -62,4 +70,6 @@ class LoadingView : public engine::LayerColor {
     std::function<void()> mOnCancel;
     engine::EventListenerTouchOneByOne* mTouchListener = nullptr;
     std::unique_ptr<DDLoadingView> mClockLink;
+    // Points at this view until it is destroyed; a tips reply arriving later finds it empty.
+    std::shared_ptr<LoadingView*> mAlive = std::make_shared<LoadingView*>(this);
 };

@@ -1,5 +1,7 @@
 #include "engine/render/GLProgram.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/FileUtils.h"
@@ -53,9 +55,6 @@ void main() {
 }
 )";
 
-GLProgram* gTextured = nullptr;
-GLProgram* gColor = nullptr;
-
 std::string shaderLog(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -72,10 +71,20 @@ std::string programLog(GLuint program) {
     return text.data();
 }
 
-GLuint compile(GLenum type, const std::string& source) {
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    char text[256];
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+GLuint compile(GLenum type, const std::string& source, std::string& error) {
     GLuint shader = glCreateShader(type);
     if (!shader) {
-        log("GLProgram: glCreateShader failed (0x%x)", glGetError());
+        error = format("GLProgram: glCreateShader failed (0x%x)", glGetError());
         return 0;
     }
     const char* text = source.c_str();
@@ -84,29 +93,53 @@ GLuint compile(GLenum type, const std::string& source) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        log("GLProgram: %s shader failed to compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-            shaderLog(shader).c_str());
+        error = std::string("GLProgram: ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader failed to compile: " + shaderLog(shader);
         glDeleteShader(shader);
         return 0;
     }
     return shader;
 }
 
-GLProgram* builtin(GLProgram*& slot, const char* vs, const char* fs,
-                   const std::unordered_map<std::string, GLuint>& attributes) {
-    if (!slot) slot = GLProgram::createWithSources(vs, fs, attributes);
-    return slot;
-}
-
 }  // namespace
 
-GLProgram* GLProgram::createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
-                                        const std::unordered_map<std::string, GLuint>& attributes) {
+// A built-in program, made on first use in a context. Without a usable context every frame asks
+// again, so the reason it failed is logged only when it differs from the last one.
+struct GLProgram::Builtin {
+    GLProgram* program = nullptr;
+    std::string lastFailure;
+};
+GLProgram::Builtin GLProgram::sTextured, GLProgram::sColor;
+
+GLProgram* GLProgram::build(const std::string& vertexSource, const std::string& fragmentSource,
+                            const std::unordered_map<std::string, GLuint>& attributes, std::string& error) {
     auto* program = new GLProgram();
-    if (!program->init(vertexSource, fragmentSource, attributes)) {
+    if (!program->init(vertexSource, fragmentSource, attributes, error)) {
         delete program;
         return nullptr;
     }
+    return program;
+}
+
+GLProgram* GLProgram::builtin(Builtin& slot, const char* vs, const char* fs,
+                              const std::unordered_map<std::string, GLuint>& attributes) {
+    if (slot.program) return slot.program;
+    std::string error;
+    slot.program = build(vs, fs, attributes, error);
+    if (slot.program) {
+        slot.lastFailure.clear();
+    } else if (error != slot.lastFailure) {
+        logLine(error);
+        slot.lastFailure = error;
+    }
+    return slot.program;
+}
+
+GLProgram* GLProgram::createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
+                                        const std::unordered_map<std::string, GLuint>& attributes) {
+    std::string error;
+    GLProgram* program = build(vertexSource, fragmentSource, attributes, error);
+    if (!program) logLine(error);
     return program;
 }
 
@@ -123,29 +156,30 @@ GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const s
 }
 
 GLProgram* GLProgram::builtinTextured() {
-    return builtin(gTextured, kTexturedVertex, kTexturedFragment,
+    return builtin(sTextured, kTexturedVertex, kTexturedFragment,
                    {{ATTRIBUTE_NAME_POSITION, ATTRIB_POSITION},
                     {ATTRIBUTE_NAME_COLOR, ATTRIB_COLOR},
                     {ATTRIBUTE_NAME_TEX_COORD, ATTRIB_TEX_COORD}});
 }
 
 GLProgram* GLProgram::builtinColor() {
-    return builtin(gColor, kColorVertex, kColorFragment,
+    return builtin(sColor, kColorVertex, kColorFragment,
                    {{ATTRIBUTE_NAME_POSITION, ATTRIB_POSITION}, {ATTRIBUTE_NAME_COLOR, ATTRIB_COLOR}});
 }
 
 void GLProgram::releaseBuiltins() {
-    for (GLProgram** slot : {&gTextured, &gColor}) {
-        if (*slot) (*slot)->release();
-        *slot = nullptr;
+    for (Builtin* slot : {&sTextured, &sColor}) {
+        if (slot->program) slot->program->release();
+        // A failure in the next context is news.
+        *slot = Builtin();
     }
 }
 
 bool GLProgram::init(const std::string& vs, const std::string& fs,
-                     const std::unordered_map<std::string, GLuint>& attributes) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, vs);
+                     const std::unordered_map<std::string, GLuint>& attributes, std::string& error) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, vs, error);
     if (!vertex) return false;
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fs);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fs, error);
     if (!fragment) {
         glDeleteShader(vertex);
         return false;
@@ -161,7 +195,7 @@ bool GLProgram::init(const std::string& vs, const std::string& fs,
     GLint ok = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        log("GLProgram: failed to link: %s", programLog(mProgram).c_str());
+        error = "GLProgram: failed to link: " + programLog(mProgram);
         glDeleteProgram(mProgram);
         mProgram = 0;
         return false;

@@ -27,7 +27,8 @@ class GLProgram : public Ref {
     // Same, with the sources read from content files; a missing file is logged and gives nullptr.
     static GLProgram* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile,
                                           const std::unordered_map<std::string, GLuint>& attributes = {});
-    // The engine's built-in programs, made once per context and owned by the engine:
+    // The engine's built-in programs, made once per context and owned by the engine (nullptr
+    // while no context can make them; each new reason for that is logged once):
     // textured: a_position, a_texCoord, a_color; texture colour times vertex colour, u_MVPMatrix.
     // colour: a_position, a_color; vertex colour, u_MVPMatrix.
     static GLProgram* builtinTextured();
@@ -48,9 +49,16 @@ class GLProgram : public Ref {
     ~GLProgram() override;
 
   private:
+    struct Builtin;
+    static Builtin sTextured, sColor;
     GLProgram() = default;
+    // Compiles and links; on failure gives the reason instead of logging it.
+    static GLProgram* build(const std::string& vs, const std::string& fs,
+                            const std::unordered_map<std::string, GLuint>& attributes, std::string& error);
+    static GLProgram* builtin(Builtin& slot, const char* vs, const char* fs,
+                              const std::unordered_map<std::string, GLuint>& attributes);
     bool init(const std::string& vs, const std::string& fs,
-              const std::unordered_map<std::string, GLuint>& attributes);
+              const std::unordered_map<std::string, GLuint>& attributes, std::string& error);
     GLuint mProgram = 0;
     std::unordered_map<std::string, GLint> mUniforms;
 };

@@ -58,7 +58,9 @@ void blendFunc(GLenum source, GLenum destination) {
     state.blendFuncKnown = true;
     state.blendSource = source;
     state.blendDestination = destination;
-    glBlendFunc(source, destination);
+    // Alpha always composes "over" (premultiplied): an opaque framebuffer stays opaque under
+    // translucent draws, and a transparent one ends with the coverage a compositor expects.
+    glBlendFuncSeparate(source, destination, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void setDepthTest(bool enabled) {

@@ -13,6 +13,8 @@ void useProgram(GLuint program);
 void bindTexture2D(GLuint texture);  // on texture unit 0
 void deleteTexture(GLuint texture);  // forgets it if it was bound
 void setBlending(bool enabled);
+// The colour channels blend with source/destination; the alpha channel always with
+// ONE/ONE_MINUS_SRC_ALPHA.
 void blendFunc(GLenum source, GLenum destination);
 void setDepthTest(bool enabled);
 // The cached bindings; kUnknownName when not known.

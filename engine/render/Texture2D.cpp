@@ -15,6 +15,7 @@ Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int heigh
         delete texture;
         return nullptr;
     }
+    texture->autorelease();
     return texture;
 }
 
@@ -79,8 +80,10 @@ void Texture2D::setAliasTexParameters() {
 }
 
 TextureCache& TextureCache::getInstance() {
-    static TextureCache instance;
-    return instance;
+    // Never destroyed: a GL context torn down during program exit still empties it, whatever
+    // order the exit runs static destructors in.
+    static TextureCache* instance = new TextureCache;
+    return *instance;
 }
 
 Texture2D* TextureCache::addImage(const std::string& filename) {
@@ -92,7 +95,8 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
-    // The cache keeps the creator's reference; users retain what they hold on to.
+    // The cache holds one reference; users retain what they hold on to.
+    texture->retain();
     mTextures.emplace_back(filename, texture);
     return texture;
 }

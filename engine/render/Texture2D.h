@@ -15,7 +15,7 @@ struct Image;
 
 class Texture2D : public Ref {
   public:
-    // Uploads RGBA8 pixels (first row at the top); nullptr when GL refuses.
+    // Uploads RGBA8 pixels (first row at the top); autoreleased, nullptr when GL refuses.
     static Texture2D* createWithPixels(const uint8_t* rgba, int width, int height);
     static Texture2D* createWithImage(const Image& image);
     ~Texture2D() override;

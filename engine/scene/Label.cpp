@@ -93,7 +93,6 @@ void Label::renderTexture() {
     ++mRenderCount;
     Texture2D* texture = image.empty() ? nullptr : Texture2D::createWithImage(image);
     setTexture(texture);
-    if (texture) texture->release();  // the sprite holds it now
     setTextureRect(Rect(0, 0, float(width), float(height)));
 }
 

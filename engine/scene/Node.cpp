@@ -4,6 +4,7 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -454,17 +455,24 @@ void Node::addEventListener(EventListener* listener) {
     mListeners.push_back(listener);
 }
 
+// A listener may outlive this node (held by someone else): the dispatcher must forget that the
+// listener belongs here before the node lets go of it.
+void Node::releaseListener(EventListener* listener) {
+    if (listener->getSceneGraphNode() == this) EventDispatcher::getInstance()->detachFromNode(listener);
+    listener->release();
+}
+
 void Node::removeEventListener(EventListener* listener) {
     auto it = std::find(mListeners.begin(), mListeners.end(), listener);
     if (it == mListeners.end()) return;
     mListeners.erase(it);
-    listener->release();
+    releaseListener(listener);
 }
 
 void Node::removeAllEventListeners() {
     std::vector<EventListener*> listeners;
     listeners.swap(mListeners);
-    for (EventListener* listener : listeners) listener->release();
+    for (EventListener* listener : listeners) releaseListener(listener);
 }
 
 }  // namespace engine

@@ -153,6 +153,7 @@ class Node : public Ref {
     Node();
     void sortChildrenIfNeeded() const;
     void insertChild(Node* child, int localZOrder);
+    void releaseListener(EventListener* listener);
 
     Node* mParent = nullptr;
     mutable std::vector<Node*> mChildren;

@@ -150,7 +150,7 @@ void Scheduler::runOnMainThread(std::function<void()> function) {
     mQueue.push_back(std::move(function));
 }
 
-void Scheduler::runMainThreadQueue() {
+std::size_t Scheduler::runMainThreadQueue() {
     std::vector<std::function<void()>> functions;
     {
         std::lock_guard<std::mutex> lock(mQueueMutex);
@@ -158,6 +158,7 @@ void Scheduler::runMainThreadQueue() {
     }
     // Functions posted by these run next frame.
     for (auto& function : functions) function();
+    return functions.size();
 }
 
 void Scheduler::update(float dt) {

@@ -54,6 +54,9 @@ class Scheduler : public Ref {
     // Queues a function for the main thread; callable from any thread. Queued functions run at
     // the start of the next update(), in posting order.
     void runOnMainThread(std::function<void()> function);
+    // Runs the functions queued so far and says how many (update() starts with this; a loop that
+    // drives the game without a full frame, such as the play harness, calls it between frames).
+    std::size_t runMainThreadQueue();
 
     // One frame. Callbacks scheduled during it start with the next frame.
     void update(float dt);
@@ -80,7 +83,6 @@ class Scheduler : public Ref {
     };
     void insertUpdate(UpdateEntry entry);
     void sweep();
-    void runMainThreadQueue();
 
     std::vector<UpdateEntry> mUpdates;  // sorted by priority, stable
     std::vector<Timer> mTimers;

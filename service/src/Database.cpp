@@ -61,7 +61,8 @@ Database::~Database() {
 }
 
 bool Database::open(const std::string& path, std::string& error) {
-    if (sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         error = mDb ? sqlite3_errmsg(mDb) : "out of memory";
         return false;
     }
@@ -114,7 +115,9 @@ bool Database::step(const char* sql, const std::vector<SqlValue>& params, std::v
     return true;
 }
 
-bool Database::run(const char* sql, const std::vector<SqlValue>& params) { return step(sql, params, nullptr); }
+bool Database::run(const char* sql, const std::vector<SqlValue>& params) {
+    return step(sql, params, nullptr);
+}
 
 std::vector<SqlRow> Database::query(const char* sql, const std::vector<SqlValue>& params, bool* ok) {
     std::vector<SqlRow> rows;
@@ -123,7 +126,9 @@ std::vector<SqlRow> Database::query(const char* sql, const std::vector<SqlValue>
     return rows;
 }
 
-int Database::changes() const { return sqlite3_changes(mDb); }
+int Database::changes() const {
+    return sqlite3_changes(mDb);
+}
 
 WriteTransaction::WriteTransaction(Database& db) : mDb(db), mOpen(db.run("BEGIN IMMEDIATE")) {}
 

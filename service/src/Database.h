@@ -51,8 +51,7 @@ class Database {
     // Runs one statement with its parameters; returns false (and logs) on an SQL error.
     bool run(const char* sql, const std::vector<SqlValue>& params = {});
     // Runs one query and returns every row; `ok` (when given) is false on an SQL error.
-    std::vector<SqlRow> query(const char* sql, const std::vector<SqlValue>& params = {},
-                              bool* ok = nullptr);
+    std::vector<SqlRow> query(const char* sql, const std::vector<SqlValue>& params = {}, bool* ok = nullptr);
     // Rows changed by the last statement.
     int changes() const;
 

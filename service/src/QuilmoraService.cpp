@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <openssl/rand.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cmath>
@@ -94,7 +95,8 @@ bool isPlainText(const std::string& s, size_t maxBytes) {
 bool isId(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
     for (unsigned char c : s) {
-        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                  c == '_';
         if (!ok) return false;
     }
     return true;
@@ -103,14 +105,16 @@ bool isId(const std::string& s) {
 // Moves coins in one database transaction; a committed row of kind "reward" records the move.
 bool grantCoins(Call& c, const char* kind, long amount) {
     std::string id = randomHex(16);
-    return c.db.run("INSERT INTO coin_transactions (id, uid, kind, amount, state, opened, closed, close_count)"
-                    " VALUES (?, ?, ?, ?, 'committed', ?, ?, 1)",
-                    {id, c.uid, kind, amount, c.now, c.now}) &&
+    return c.db.run(
+               "INSERT INTO coin_transactions (id, uid, kind, amount, state, opened, closed, close_count)"
+               " VALUES (?, ?, ?, ?, 'committed', ?, ?, 1)",
+               {id, c.uid, kind, amount, c.now, c.now}) &&
            c.db.run("UPDATE accounts SET coins = coins + ? WHERE uid = ?", {amount, c.uid});
 }
 
 std::string openTransactionOf(Call& c) {
-    auto rows = c.db.query("SELECT id FROM coin_transactions WHERE uid = ? AND state = 'open' LIMIT 1", {c.uid});
+    auto rows =
+        c.db.query("SELECT id FROM coin_transactions WHERE uid = ? AND state = 'open' LIMIT 1", {c.uid});
     return rows.empty() ? "" : rows[0].text(0);
 }
 
@@ -127,17 +131,20 @@ bool chartCoinValue(Call& c, const std::string& yid, long& value) {
 void closeTransaction(Call& c, const std::string& id, bool commit) {
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
-    auto rows = c.db.query("SELECT amount, state FROM coin_transactions WHERE id = ? AND uid = ?", {id, c.uid});
+    auto rows =
+        c.db.query("SELECT amount, state FROM coin_transactions WHERE id = ? AND uid = ?", {id, c.uid});
     if (rows.empty()) return c.fail(STAT_NO_SUCH_TRANSACTION, "no such transaction");
     long amount = static_cast<long>(rows[0].integer(0));
     std::string state = rows[0].text(1);
     if (state == "open") {
         const char* next = commit ? "committed" : "rolledback";
-        bool ok = c.db.run("UPDATE coin_transactions SET state = ?, closed = ?, close_count = close_count + 1"
-                           " WHERE id = ? AND state = 'open'",
-                           {next, c.now, id}) &&
+        bool ok = c.db.run(
+                      "UPDATE coin_transactions SET state = ?, closed = ?, close_count = close_count + 1"
+                      " WHERE id = ? AND state = 'open'",
+                      {next, c.now, id}) &&
                   c.db.changes() == 1;
-        if (ok && commit) ok = c.db.run("UPDATE accounts SET coins = coins + ? WHERE uid = ?", {amount, c.uid});
+        if (ok && commit)
+            ok = c.db.run("UPDATE accounts SET coins = coins + ? WHERE uid = ?", {amount, c.uid});
         if (!ok || !tx.commit()) return c.fail(STAT_NOT_ENOUGH_COINS, "the transaction cannot be applied");
         state = next;
     }
@@ -178,7 +185,8 @@ void createAccount(Call& c) {
     std::string uid = randomHex(16);
     std::string gameId = randomDigits(12);
     if (uid.empty() || gameId.empty() ||
-        !c.db.run("INSERT INTO accounts (uid, game_id, name, coins, start_coins, created) VALUES (?, ?, ?, ?, ?, ?)",
+        !c.db.run("INSERT INTO accounts (uid, game_id, name, coins, start_coins, created) VALUES (?, ?, ?, "
+                  "?, ?, ?)",
                   {uid, gameId, name, c.options.startCoins, c.options.startCoins, c.now})) {
         return c.fail(STAT_FAILED, "the account cannot be created");
     }
@@ -199,7 +207,8 @@ void bootAccount(Call& c) {
         c.db.run("UPDATE accounts SET push_token = ? WHERE uid = ?", {c.text("push_token"), c.uid});
     }
     auto rows = c.db.query(
-        "SELECT name, game_id, notification, news, present, free_upload_time, timing_msec FROM accounts WHERE uid = ?",
+        "SELECT name, game_id, notification, news, present, free_upload_time, timing_msec FROM accounts "
+        "WHERE uid = ?",
         {c.uid});
     if (rows.empty()) return c.fail(STAT_FAILED, "no account");
     const SqlRow& a = rows[0];
@@ -232,8 +241,12 @@ void beginUpload(Call& c) {
     beginTransaction(c, "upload", "", pay);
 }
 
-void commitCoin(Call& c) { closeTransaction(c, c.text("transaction_id"), true); }
-void rollbackCoin(Call& c) { closeTransaction(c, c.text("transaction_id"), false); }
+void commitCoin(Call& c) {
+    closeTransaction(c, c.text("transaction_id"), true);
+}
+void rollbackCoin(Call& c) {
+    closeTransaction(c, c.text("transaction_id"), false);
+}
 
 int myRanking(Call& c, const std::string& yid) {
     auto rows = c.db.query(
@@ -283,7 +296,8 @@ void downloadVazade(Call& c) {
     std::string yid = c.text("yid");
     if (!isId(yid)) return c.fail(STAT_BAD_PARAMETER, "bad parameters");
     auto rows = c.db.query(
-        "SELECT c.vazade_id, c.composer_uid, a.name, c.vazade_level, c.uploaded, c.vazade_data, c.composer_comment,"
+        "SELECT c.vazade_id, c.composer_uid, a.name, c.vazade_level, c.uploaded, c.vazade_data, "
+        "c.composer_comment,"
         " c.youtube_title, c.vazade_duration, c.youtube_published_at, c.video_id,"
         " (SELECT MAX(score) FROM results WHERE yid = c.vazade_id AND uid = ?),"
         " (SELECT MAX(score) FROM results WHERE yid = c.vazade_id),"
@@ -296,13 +310,20 @@ void downloadVazade(Call& c) {
     auto num = [&](size_t i) { return Json(static_cast<int>(r.integer(i))); };
     c.stat(STAT_OK);
     c.reply["vazade_info"] = Json(Json::object{
-        {"vazade_id", Json(r.text(0))},       {"composer_id", Json(r.text(1))},
-        {"composer_name", Json(r.text(2))},   {"vazade_level", num(3)},
-        {"vazade_uploaddate", num(4)},        {"vazade_data", Json(r.text(5))},
-        {"composer_comment", Json(r.text(6))}, {"youtube_title", Json(r.text(7))},
-        {"youtube_duration", num(8)},         {"youtube_published_at", num(9)},
-        {"video_id", Json(r.text(10))},       {"vazade_coin_value", Json(static_cast<int>(value))},
-        {"best_score", num(11)},              {"high_score", num(12)},
+        {"vazade_id", Json(r.text(0))},
+        {"composer_id", Json(r.text(1))},
+        {"composer_name", Json(r.text(2))},
+        {"vazade_level", num(3)},
+        {"vazade_uploaddate", num(4)},
+        {"vazade_data", Json(r.text(5))},
+        {"composer_comment", Json(r.text(6))},
+        {"youtube_title", Json(r.text(7))},
+        {"youtube_duration", num(8)},
+        {"youtube_published_at", num(9)},
+        {"video_id", Json(r.text(10))},
+        {"vazade_coin_value", Json(static_cast<int>(value))},
+        {"best_score", num(11)},
+        {"high_score", num(12)},
         {"my_evaluation_point", num(13)},
     });
 }
@@ -332,7 +353,8 @@ void uploadVazade(Call& c) {
     }
     std::string yid = randomHex(8);
     if (yid.empty() ||
-        !c.db.run("INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, vazade_duration,"
+        !c.db.run("INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, "
+                  "vazade_duration,"
                   " composer_comment, coin_value, uploaded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {yid, c.uid, vid, data, level, duration, comment, -c.options.playPrice, c.now})) {
         return c.fail(STAT_FAILED, "the chart cannot be stored");
@@ -360,10 +382,11 @@ void applilinkInfo(Call& c) {
     long unread = 0;
     if (!c.integer("recommend_unread_count", unread)) unread = 0;
     auto flag = [&](const char* name) { return c.text(name) == "1" ? "1" : "0"; };
-    c.db.run("INSERT OR REPLACE INTO applilink (uid, reward_disp_status, reward_all_install_flg,"
-             " recommend_disp_status, recommend_unread_count) VALUES (?, ?, ?, ?, ?)",
-             {c.uid, flag("reward_disp_status"), flag("reward_all_install_flg"), flag("recommend_disp_status"),
-              unread});
+    c.db.run(
+        "INSERT OR REPLACE INTO applilink (uid, reward_disp_status, reward_all_install_flg,"
+        " recommend_disp_status, recommend_unread_count) VALUES (?, ?, ?, ?, ?)",
+        {c.uid, flag("reward_disp_status"), flag("reward_all_install_flg"), flag("recommend_disp_status"),
+         unread});
     c.stat(STAT_OK);
 }
 
@@ -413,7 +436,8 @@ void setPresent(Call& c) {
     std::string type = c.text("type");
     if (type != "sns" && type != "ad") return c.fail(STAT_BAD_PARAMETER, "bad present type");
     bool sns = type == "sns";
-    const char* select = sns ? "SELECT sns_next FROM accounts WHERE uid = ?" : "SELECT ad_next FROM accounts WHERE uid = ?";
+    const char* select =
+        sns ? "SELECT sns_next FROM accounts WHERE uid = ?" : "SELECT ad_next FROM accounts WHERE uid = ?";
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     auto rows = c.db.query(select, {c.uid});
@@ -427,7 +451,8 @@ void setPresent(Call& c) {
     next = c.now + (sns ? c.options.snsPresentInterval : c.options.adPresentInterval);
     const char* update = sns ? "UPDATE accounts SET sns_next = ?, present = 1, notification = 1 WHERE uid = ?"
                              : "UPDATE accounts SET ad_next = ?, present = 1, notification = 1 WHERE uid = ?";
-    if (!grantCoins(c, "reward", c.options.presentReward) || !c.db.run(update, {next, c.uid}) || !tx.commit()) {
+    if (!grantCoins(c, "reward", c.options.presentReward) || !c.db.run(update, {next, c.uid}) ||
+        !tx.commit()) {
         return c.fail(STAT_FAILED, "the present cannot be granted");
     }
     c.stat(STAT_OK);
@@ -446,12 +471,15 @@ void changeTrendSetting(Call& c) {
 
 using Handler = void (*)(Call&);
 const Handler kHandlers[protocol::PATH_COUNT] = {
-    createAccount, bootAccount,      beginPlay,     commitCoin, rollbackCoin,     beginUpload,
-    storeResults,  evaluationRegist, downloadVazade, uploadVazade, vazadeCharge,  applilinkInfo,
-    newBadge,      newToast,         achievementStore, infoRead, setPresent,      changeTrendSetting,
+    createAccount, bootAccount,      beginPlay,        commitCoin,   rollbackCoin, beginUpload,
+    storeResults,  evaluationRegist, downloadVazade,   uploadVazade, vazadeCharge, applilinkInfo,
+    newBadge,      newToast,         achievementStore, infoRead,     setPresent,   changeTrendSetting,
 };
 
 thread_local std::chrono::steady_clock::time_point tRequestStart;
+
+// Connection requests the kernel queues while the server is busy accepting.
+constexpr int kListenBacklog = 512;
 }  // namespace
 
 QuilmoraService::QuilmoraService(ServiceOptions options) : mOptions(std::move(options)) {
@@ -459,13 +487,15 @@ QuilmoraService::QuilmoraService(ServiceOptions options) : mOptions(std::move(op
     mForceUpdate = mOptions.forceUpdate;
 }
 
-QuilmoraService::~QuilmoraService() { stop(); }
+QuilmoraService::~QuilmoraService() {
+    stop();
+}
 
 long QuilmoraService::now() const {
-    double seconds = mOptions.clock ? mOptions.clock()
-                                    : std::chrono::duration<double>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count();
+    double seconds =
+        mOptions.clock
+            ? mOptions.clock()
+            : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     return static_cast<long>(std::floor(seconds));
 }
 
@@ -498,12 +528,22 @@ bool QuilmoraService::start(std::string& error) {
     mServer->set_payload_max_length(2u << 20);
     // Clients reconnecting every few requests would overflow the small listen backlog.
     mServer->set_keep_alive_max_count(100000);
+    // The library listens with a backlog of 5: a burst of clients connecting at once overflows
+    // it, and every dropped connection request is resent by the client's kernel only after 1 s.
+    // The listening socket is kept here and its queue deepened once it is bound (listen() on a
+    // listening socket only changes its backlog).
+    auto listenSocket = std::make_shared<int>(-1);
+    mServer->set_socket_options([listenSocket](socket_t sock) {
+        httplib::default_socket_options(sock);
+        if (*listenSocket < 0) *listenSocket = sock;
+    });
     installRoutes();
     if (mOptions.port == 0) {
         mPort = mServer->bind_to_any_port(mOptions.host);
     } else {
         mPort = mServer->bind_to_port(mOptions.host.c_str(), mOptions.port) ? mOptions.port : -1;
     }
+    if (mPort > 0 && ::listen(*listenSocket, kListenBacklog) != 0) mPort = -1;
     if (mPort <= 0) {
         error = "cannot listen on " + mOptions.host + ":" + std::to_string(mOptions.port);
         mServer.reset();
@@ -528,19 +568,21 @@ void QuilmoraService::installRoutes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     mServer->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart)
+                .count();
         char line[64];
         std::snprintf(line, sizeof(line), " %d %.3f ms", res.status, ms);
         logLine("quilmora-service: " + req.method + " " + req.path + line);
     });
     std::string base = std::string("/") + protocol::kCallBase;
     for (size_t i = 0; i < protocol::PATH_COUNT; ++i) {
-        mServer->Post(base + protocol::kPaths[i],
-                      [this, i](const httplib::Request& req, httplib::Response& res) { handleCall(i, req, res); });
+        mServer->Post(
+            base + protocol::kPaths[i],
+            [this, i](const httplib::Request& req, httplib::Response& res) { handleCall(i, req, res); });
     }
-    mServer->Post("/operator/switch", [this](const httplib::Request& req, httplib::Response& res) {
-        handleOperator(req, res);
-    });
+    mServer->Post("/operator/switch",
+                  [this](const httplib::Request& req, httplib::Response& res) { handleOperator(req, res); });
     if (!mOptions.publicDir.empty()) mServer->set_mount_point("/", mOptions.publicDir);
 }
 
@@ -555,7 +597,8 @@ void QuilmoraService::handleOperator(const httplib::Request& req, httplib::Respo
         bool on = req.get_param_value(name) == "1";
         (std::string(name) == "maintenance" ? mMaintenance : mForceUpdate) = on;
     }
-    Json state(Json::object{{"maintenance", Json(mMaintenance.load())}, {"force_update", Json(mForceUpdate.load())}});
+    Json state(Json::object{{"maintenance", Json(mMaintenance.load())},
+                            {"force_update", Json(mForceUpdate.load())}});
     res.set_content(state.dump(), "application/json");
 }
 
@@ -567,7 +610,8 @@ void QuilmoraService::handleCall(size_t path, const httplib::Request& req, httpl
     if (mMaintenance) {
         common["status"] = Json(2);
         res.status = 503;
-        res.set_content(Json(Json::object{{"stat", Json(0)}, {"QM", Json(common)}}).dump(), "application/json");
+        res.set_content(Json(Json::object{{"stat", Json(0)}, {"QM", Json(common)}}).dump(),
+                        "application/json");
         return;
     }
     std::lock_guard<std::mutex> lock(mDbMutex);
@@ -578,7 +622,8 @@ void QuilmoraService::handleCall(size_t path, const httplib::Request& req, httpl
         // reaches the call; anything else gets a failure and no data.
         std::optional<token::Contents> contents = token::openStamped(call.text("uid"), mOptions.tokenKey);
         long age = contents ? call.now - contents->epochSeconds : 0;
-        if (!contents || contents->text.empty() || age > mOptions.tokenMaxAge || -age > mOptions.tokenMaxAhead) {
+        if (!contents || contents->text.empty() || age > mOptions.tokenMaxAge ||
+            -age > mOptions.tokenMaxAhead) {
             call.fail(STAT_BAD_TOKEN, "invalid uid");
         } else if (mDb->query("SELECT 1 FROM accounts WHERE uid = ?", {contents->text}).empty()) {
             call.fail(STAT_BAD_TOKEN, "unknown uid");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,18 +11,26 @@
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddTimer.h"
-#include "Classes/DDSystem/ddView.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/data/GameSetting.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 using engine::headless::SimulatedPage;
 using engine::headless::SimulatedPageContext;
 using engine::headless::SimulatedWeb;
 
 namespace {
+
+// The start of an engine frame: the scheduler runs the work posted to the main thread.
+void runMainThreadWork() {
+    engine::Director::getInstance()->getScheduler()->update(0);
+}
 
 // The player page: remembers its context so a test can send the page's reports.
 SimulatedPageContext* gPage = nullptr;
@@ -74,7 +83,7 @@ class VideoClock : public testing::Test {
                                                  [] { return std::make_unique<PlayerPage>(); });
         DDPlayLinks& links = ddPlayLinks();
         links.makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
-        links.serviceBase = [] { return std::string("https://service.test/"); };
+        QM_ROOT = "https://service.test/";
         links.recordDuration = [] { return 200.0f; };
         links.makeLoadingView = [](std::function<void()> onCancel) -> DDLoadingView* {
             return new RecordingLoadingView(std::move(onCancel));
@@ -88,7 +97,7 @@ class VideoClock : public testing::Test {
     }
     void TearDown() override {
         RuraZizoredorDispose();
-        ddRunMainThreadQueue();
+        runMainThreadWork();
         delete RecordingLoadingView::sLive;
         RecordingLoadingView::sLive = nullptr;
         mPlayer.reset();
@@ -101,7 +110,7 @@ class VideoClock : public testing::Test {
         mClock.advance(1.0 / 60.0);
         SimulatedWeb::getInstance().update();
         RuraZizoredorProcess();
-        ddRunMainThreadQueue();
+        runMainThreadWork();
     }
     void report(const std::string& command) {
         gPage->navigate("native:" + command);
@@ -187,6 +196,67 @@ TEST_F(VideoClock, BufferingVideoOffersTheStartButtonOnceEnoughIsLoaded) {
     EXPECT_FLOAT_EQ(clock().mTime, -1.5f);
 }
 
+// Steps frames until the clock reaches the preparation step or starts playing; false after 10 s.
+bool stepUntil(const std::function<bool()>& reached, const std::function<void()>& step) {
+    for (int frame = 0; frame < 600; ++frame) {
+        if (reached()) return true;
+        step();
+    }
+    return reached();
+}
+
+TEST_F(VideoClock, WithoutAnOverlayModuleTheVideoStillCountsInAndPlays) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> reports;  // the page's first reports
+    };
+    for (const Case& c : {Case{"loaded", {"cued()", "status(0,1)"}},
+                          // 40 s of 200 s loaded and the muted video past 0.5 s: enough to start.
+                          Case{"buffering", {"buffering()", "status(0.6,0.2)"}}}) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        ddPlayLinks().makeLoadingView = nullptr;
+        step();  // asks for the overlay; none can be made
+        step();
+        for (const std::string& r : c.reports) report(r);
+        ASSERT_TRUE(stepUntil([&] { return clock().mPrepStep == 3; }, [&] { step(); }));
+        EXPECT_EQ(scripts().back(), "player.seekTo( 0.000000, true );");
+        report("status(0.05,1)");  // the page has rewound
+        ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
+        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+        EXPECT_EQ(scripts().back(), "player.unMute();");
+        EXPECT_TRUE(mPlayer->getWebView()->isVisible());
+        EXPECT_TRUE(RecordingLoadingView::sCalls.empty());
+        EXPECT_FALSE(mLog.contains("onStart"));
+    }
+}
+
+TEST_F(VideoClock, FirstReportsInEitherOrderTellALoadedVideoFromABufferingOne) {
+    struct Case {
+        std::string first, second;  // delivered in separate frames, as delayed reports are
+        int step;
+    };
+    for (const Case& c : {Case{"cued()", "status(0,1)", 3}, Case{"status(0,1)", "cued()", 3},
+                          Case{"youtubePlay()", "status(0,1)", 3}, Case{"cued()", "status(0,0.05)", 1},
+                          Case{"status(0,0.05)", "buffering()", 1}}) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        TearDown();
+        SetUp();
+        step();  // the overlay is made
+        report(c.first);
+        for (int i = 0; i < 5; ++i) step();
+        EXPECT_EQ(clock().mPrepStep, 0);
+        report(c.second);
+        step();
+        EXPECT_EQ(clock().mPrepStep, c.step);
+        if (c.step != 3) continue;
+        EXPECT_EQ(RecordingLoadingView::sCalls, (std::vector<std::string>{"create", "remove"}));
+        ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
+        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+    }
+}
+
 TEST_F(VideoClock, CancelOnTheOverlayEndsTheScreenAsQuit) {
     static int endStatus = 0;
     ddPlayLinks().endScreen = [](int status) { endStatus = status; };
@@ -257,11 +327,9 @@ TEST(MusicStart, CalibrationSetsTheOffsetAndAnEarlierStart) {
     engine::ManualClock manual(50.0);
     engine::ScopedClock scope(manual);
     engine::LogCapture quiet;
-    static int calibrate = 0;
     ddPlayLinks().makeStage = [](DS_STAGE) -> DDStroke* { return new PlayStage(); };
-    ddPlayLinks().calibrate = [] { return calibrate; };
     for (Case c : {Case{5, 120, 0.12f, -1.12f}, Case{5, -80, -0.08f, -1.0f}, Case{4, 120, 0, -1.0f}}) {
-        calibrate = c.calibrateMs;
+        GameSetting::setCalibrate(c.calibrateMs);
         RuraZizoredorInitial();
         RuraZizoredorSetView(c.stage);
         ASSERT_NE(DDMusicPlayer::sMU, nullptr);
@@ -269,9 +337,10 @@ TEST(MusicStart, CalibrationSetsTheOffsetAndAnEarlierStart) {
         EXPECT_FLOAT_EQ(DDMusicPlayer::sMU->mTime, c.start);
         EXPECT_NEAR(ddStageTimerPassage(), c.start, 1e-3);
         RuraZizoredorDispose();
-        ddRunMainThreadQueue();
+        runMainThreadWork();
         EXPECT_EQ(DDMusicPlayer::sMU, nullptr);
     }
+    GameSetting::setCalibrate(0);
     ddPlayLinks() = DDPlayLinks();
 }
 

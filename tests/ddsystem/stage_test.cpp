@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
@@ -11,6 +12,7 @@
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/ddGame.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 
 namespace {
 
@@ -176,7 +178,42 @@ TEST(DesignResolution, TallScreensAre320WideOthers480High) {
         EXPECT_NEAR(gScrH, c.h, 1e-3);
         EXPECT_FLOAT_EQ(ddViewDesignResolution().width, c.w);
         EXPECT_NEAR(ddViewDesignResolution().height, c.h, 1e-3);
+        // The engine lays the screen out in the same design area, stretched over the frame.
+        engine::Director* director = engine::Director::getInstance();
+        EXPECT_EQ(director->getFrameSize(), engine::Size(c.frameW, c.frameH));
+        EXPECT_NEAR(director->getScaleX(), c.frameW / c.w, 1e-4);
+        EXPECT_NEAR(director->getScaleY(), c.frameH / c.h, 1e-4);
+        const engine::Vec2 bottomRight = director->convertToGL(engine::Vec2(c.frameW, c.frameH));
+        EXPECT_NEAR(bottomRight.x, c.w, 1e-3);
+        EXPECT_NEAR(bottomRight.y, 0, 1e-3);
     }
+    // With no frame reported yet the metrics are those of a 1080 x 1920 phone, not a division by 0.
+    engine::Director::getInstance()->reset();
+    RuraZizoredor::ddSetDesignResolutionSize();
+    EXPECT_FLOAT_EQ(gScrW, 320);
+    EXPECT_NEAR(gScrH, 568.8889f, 1e-3);
+    engine::Director::getInstance()->reset();
+}
+
+TEST(MainThread, WorkPostedFromAnyThreadRunsInOrderAtTheNextEngineFrame) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    std::vector<int> ran;
+    ddRunOnMainThread([&] { ran.push_back(1); });
+    std::thread([&] { ddRunOnMainThread([&] { ran.push_back(2); }); }).join();
+    EXPECT_TRUE(ran.empty());
+    director->mainLoop();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    // Work posted by work waits for the frame after.
+    ddRunOnMainThread([&] {
+        ddRunOnMainThread([&] { ran.push_back(4); });
+        ran.push_back(3);
+    });
+    director->mainLoop();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    director->mainLoop();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    director->reset();
 }
 
 TEST(PlayField, MetricsAndHiSpeedCoefficients) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddView.h"
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/Game/ddGame.h"
 #include "engine/core/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Director.h"
 
 namespace {
 
@@ -208,6 +211,51 @@ TEST(Touch, EventsWithoutATouchManagerAreDropped) {
     DITouch::touchesEnded(at(&gTouchA, 2, 2));
     DITouch::touchesCancelled(at(&gTouchA, 2, 2));
     EXPECT_EQ(DITouch::sDITouch, nullptr);
+}
+
+// Engine touches reach the touch manager through the real dispatcher: a 1080 x 1920 frame in
+// pixels, the game's 320-wide design area, and field points where the regions are.
+TEST_F(TouchFrame, EngineTouchesReachTheFingersInFieldCoordinates) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    ddViewSetFrameSize(1080, 1920);
+    RuraZizoredor::ddSetDesignResolutionSize();
+    engine::EventDispatcher* dispatcher = engine::EventDispatcher::getInstance();
+    dispatcher->addEventListenerWithFixedPriority(diCreateTouchListener(), 1);
+    // The frame pixel (y down) the platform reports for a field point.
+    auto screen = [&](float fieldX, float fieldY) {
+        const float designX = fieldX - gTouchWofs, designYDown = fieldY - gTouchHofs;
+        return director->convertToUI(engine::Vec2(designX, director->getWinSize().height - designYDown));
+    };
+    auto* button = new DTRegionRect(100, 100, 40, 40);
+    auto* other = new DTRegionSphere(250, 300, 20);
+
+    dispatcher->handleTouchesBegin({{7, screen(120, 110)}, {9, screen(250, 310)}});
+    Bits bits = frame();
+    EXPECT_EQ(bits.press, (1u << button->dtrSlot()) | (1u << other->dtrSlot()));
+    const std::vector<engine::Touch*> active = dispatcher->getActiveTouches();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(gInputFinger(0).touch, active[0]) << "finger 0 follows the engine touch of id 7";
+    EXPECT_NEAR(gInputFinger(0).start.x, 120, 1e-3);
+    EXPECT_NEAR(gInputFinger(0).start.y, 110, 1e-3);
+    EXPECT_NEAR(gInputFinger(1).start.y, 310, 1e-3);
+
+    dispatcher->handleTouchesMove({{7, screen(125, 118)}});
+    frame();
+    EXPECT_NEAR(gInputFinger(0).current.x, 125, 1e-3);
+    EXPECT_NEAR(gInputFinger(0).current.y, 118, 1e-3);
+    EXPECT_NEAR(gInputFinger(0).movement.y, 8, 1e-3);
+
+    // Lifted over its region: a completed tap; the other finger slides off before it lifts.
+    dispatcher->handleTouchesEnd({{7, screen(125, 118)}, {9, screen(10, 10)}});
+    bits = frame();
+    EXPECT_EQ(bits.offUp, 1u << button->dtrSlot());
+    EXPECT_EQ(bits.state, 0u);
+    EXPECT_FALSE(gInputFinger(0).down());
+    EXPECT_FALSE(gInputFinger(1).down());
+
+    dispatcher->removeAllEventListeners();
+    director->reset();
 }
 
 }  // namespace

@@ -365,3 +365,61 @@ TEST_F(EventTest, StoppedEventsDisabledAndPausedListenersReachNoOneBehind) {
 }
 
 }  // namespace
+
+// A listener held elsewhere outlives the node that registered it, whichever way the node drops
+// it; the listener must then belong to no node and be free to register again.
+TEST_F(EventTest, AListenerOutlivingItsNodeForgetsTheNode) {
+    struct Case {
+        const char* name;
+        void (*drop)(Node* node, EventListener* listener);
+    };
+    const Case cases[] = {
+        {"node destroyed", [](Node*, EventListener*) {}},
+        {"removeEventListener",
+         [](Node* node, EventListener* listener) { node->removeEventListener(listener); }},
+        {"removeAllEventListeners", [](Node* node, EventListener*) { node->removeAllEventListeners(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        RefPtr<EventListenerKeyboard> listener = keyRecorder("kept");
+        {
+            RefPtr<Node> node = Node::create();
+            scene->addChild(node.get());
+            dispatcher->addEventListenerWithSceneGraphPriority(listener.get(), node.get());
+            host->stepFrame();  // empties the autorelease pool: the node lives on its references only
+            c.drop(node.get(), listener.get());
+            node->removeFromParent();
+        }
+        EXPECT_EQ(listener->getSceneGraphNode(), nullptr);
+        EXPECT_FALSE(listener->isRegistered());
+        dispatcher->dispatchKey(KeyCode::KEY_A, true);
+        EXPECT_TRUE(calls.empty());
+        // Removing it again must not reach the dead node.
+        dispatcher->removeEventListener(listener.get());
+        dispatcher->addEventListenerWithFixedPriority(listener.get(), 1);
+        dispatcher->dispatchKey(KeyCode::KEY_A, true);
+        EXPECT_EQ(calls, (Calls{"kept"}));
+        dispatcher->removeEventListener(listener.get());
+    }
+}
+
+// A node that drops its listener from inside that listener's own handler (and dies there): the
+// running dispatch holds both, so the rest of the snapshot is walked safely and the listener
+// afterwards belongs to no node.
+TEST_F(EventTest, ANodeDroppingTheRunningListenerInItsHandler) {
+    RefPtr<EventListenerKeyboard> listener = keyRecorder("self");
+    Node* owner = addNode(scene, 1, "owner");
+    listener->onKeyPressed = [&](KeyCode, Event*) {
+        calls.push_back("self");
+        owner->removeAllEventListeners();
+        owner->removeFromParent();
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener.get(), owner);
+    dispatcher->addEventListenerWithSceneGraphPriority(keyRecorder("behind"), addNode(scene, 0, "behind"));
+    host->stepFrame();
+    dispatcher->dispatchKey(KeyCode::KEY_A, true);
+    EXPECT_EQ(calls, (Calls{"self", "behind"}));
+    EXPECT_EQ(listener->getSceneGraphNode(), nullptr);
+    EXPECT_FALSE(listener->isRegistered());
+}

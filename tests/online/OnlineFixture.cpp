@@ -5,9 +5,16 @@
 #include <chrono>
 #include <thread>
 
+#include "Classes/data/LockManager.h"
 #include "Classes/data/SimpleSave.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/screens/ForceUpdateScene.h"
+#include "Classes/screens/MaintenanceScene.h"
+#include "Classes/ui/LWFHelperNode.h"
+#include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "service/protocol/TokenCipher.h"
 
 namespace online_test {
@@ -25,7 +32,9 @@ TempDir::~TempDir() {
 
 ServiceUnderTest::ServiceUnderTest(const std::string& dataDir) : mDataDir(dataDir) {}
 
-ServiceUnderTest::~ServiceUnderTest() { stop(); }
+ServiceUnderTest::~ServiceUnderTest() {
+    stop();
+}
 
 bool ServiceUnderTest::start() {
     service::ServiceOptions o;
@@ -45,23 +54,50 @@ void ServiceUnderTest::stop() {
 }
 
 void resetClient(const std::string& writableDir, int port) {
+    runFrame();
+    resetScreen();
     engine::FileUtils::getInstance().setWritablePath(writableDir + "/");
-    gDiscardMainThreadQueue();
     gResetOnlineHooks();
-    gServiceTakeover() = "";
     SimpleSave::getInstance()->deleteSave();
     SimpleSave::getInstance()->forceUpdate(Json());
     setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
     QMWebAPI::initBaseAddresses();
 }
 
+void runFrame() {
+    // Kept to the end of the process: textures of a scene may still be released at exit.
+    static engine::headless::HeadlessGL* gl = [] {
+        engine::headless::HeadlessGL* made = engine::headless::HeadlessGL::create(270, 480).release();
+        engine::Director::getInstance()->setFrameSize(270, 480);
+        return made;
+    }();
+    if (gl) gl->makeCurrent();
+    engine::Director::getInstance()->mainLoop();
+}
+
 bool pumpUntil(const std::function<bool()>& done, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        if (gPumpMainThread() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        runFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+std::string shownTakeover() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return "";
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<MaintenanceScene*>(child)) return "maintenance";
+        if (dynamic_cast<ForceUpdateScene*>(child)) return "forceUpdate";
+    }
+    return "";
+}
+
+void resetScreen() {
+    engine::Director::getInstance()->end();
+    LockManager::getInstance()->clear(LWFHelperNode::currentJobCategoryName());
 }
 
 bool submitAndWait(QMWebAPI* api, double seconds) {

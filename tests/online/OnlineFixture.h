@@ -36,12 +36,22 @@ class ServiceUnderTest {
     std::unique_ptr<service::QuilmoraService> mService;
 };
 
-// Empties the save store and records, puts the hooks back, writes into `writableDir`, and
-// points the client at the service on `port`.
+// Finishes main-thread work left by an earlier test, leaves any screen, empties the save store
+// and records, puts the hooks back, writes into `writableDir`, and points the client at the
+// service on `port`.
 void resetClient(const std::string& writableDir, int port);
 
-// Runs main-thread work until `done` holds or `seconds` pass; false on time-out.
+// One frame of the engine's main loop on a headless GL context (made on first use in a process):
+// work posted to the main thread, the pending scene switch and the drawing.
+void runFrame();
+
+// Runs frames until `done` holds or `seconds` pass; false on time-out.
 bool pumpUntil(const std::function<bool()>& done, double seconds = 10);
+
+// The blocking screen the running scene shows: "maintenance", "forceUpdate" or "".
+std::string shownTakeover();
+// Leaves the running scene and frees the current screen's lock category, as a fresh start would.
+void resetScreen();
 
 // Submits the batch and waits for its done callback; false when it did not come.
 bool submitAndWait(QMWebAPI* api, double seconds = 10);

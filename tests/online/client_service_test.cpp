@@ -98,7 +98,9 @@ TEST_F(ClientService, PlayOfAPublishedChartSpendsCoinsOnceThroughItsTransaction)
     EXPECT_EQ(chart->vazade_coin_value, -10);
 
     int stat = 0;
-    one([&](QMWebAPI* api) { api->begin_play(yid, chart->vazade_coin_value, [&](int, bool, int s) { stat = s; }); });
+    one([&](QMWebAPI* api) {
+        api->begin_play(yid, chart->vazade_coin_value, [&](int, bool, int s) { stat = s; });
+    });
     ASSERT_EQ(stat, 1);
     std::string id = NetWorkData::getTransactionId();
     EXPECT_FALSE(id.empty());
@@ -160,14 +162,18 @@ TEST_F(ClientService, ResultsCarrySerialNumbersAndAreResentAfterAFailure) {
     signUp("alice");
     std::string yid = publish();
     int ranking = 0;
-    one([&](QMWebAPI* api) { api->store_results(yid, 800, 5, [&](int, bool ok, int r) { ranking = ok ? r : -9; }); });
+    one([&](QMWebAPI* api) {
+        api->store_results(yid, 800, 5, [&](int, bool ok, int r) { ranking = ok ? r : -9; });
+    });
     EXPECT_EQ(ranking, 1);
     EXPECT_EQ(NetWorkData::getSerialNo(), 1);
     EXPECT_TRUE(NetWorkData::getMissResults().empty());
 
     // No service: the result waits in the pending list.
     mService->stop();
-    one([&](QMWebAPI* api) { api->store_results(yid, 900, 6, [&](int, bool ok, int r) { ranking = ok ? r : -1; }); });
+    one([&](QMWebAPI* api) {
+        api->store_results(yid, 900, 6, [&](int, bool ok, int r) { ranking = ok ? r : -1; });
+    });
     EXPECT_EQ(ranking, -1);
     ASSERT_EQ(NetWorkData::getMissResults().size(), 1u);
     EXPECT_EQ(NetWorkData::getMissResults()[0]["score"].int_value(), 900);
@@ -210,6 +216,33 @@ TEST_F(ClientService, AFailedEvaluationIsQueuedAndResent) {
     EXPECT_EQ(chart->my_evaluation_point, 4);
 }
 
+// An evaluation is on the pending list from before it is sent until the service confirmed it, and
+// a newer evaluation of the same chart replaces the pending one, so the resend cannot overwrite
+// the player's last word.
+TEST_F(ClientService, AnEvaluationIsListedUntilConfirmedAndTheNewestOfAChartWins) {
+    signUp("alice");
+    std::string yid = publish();
+    mService->stop();
+    one([&](QMWebAPI* api) { api->evaluation_regist(yid, 2); });
+    QMWebAPI* api = QMWebAPI::create();
+    api->evaluation_regist(yid, 5);
+    ASSERT_EQ(NetWorkData::getMissEvaluation().size(), 1u) << "listed before the request leaves";
+    EXPECT_EQ(NetWorkData::getMissEvaluation()[0]["evalution_point"].int_value(), 5);
+    ASSERT_TRUE(submitAndWait(api));
+    ASSERT_EQ(NetWorkData::getMissEvaluation().size(), 1u);
+
+    ASSERT_TRUE(mService->start());
+    api = QMWebAPI::create();
+    api->upload_miss_datas();
+    ASSERT_EQ(NetWorkData::getMissEvaluation().size(), 1u) << "kept while the resend is on its way";
+    ASSERT_TRUE(submitAndWait(api));
+    EXPECT_TRUE(NetWorkData::getMissEvaluation().empty());
+    engine::RefPtr<VazadeData> chart;
+    one([&](QMWebAPI* a) { a->download_youtube_vazade(yid, [&](int, VazadeData* v) { chart = v; }); });
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->my_evaluation_point, 5);
+}
+
 TEST_F(ClientService, ARefusedUploadStillUpdatesTheFreeUploadTime) {
     signUp("alice");
     ASSERT_FALSE(publish().empty());
@@ -218,17 +251,21 @@ TEST_F(ClientService, ARefusedUploadStillUpdatesTheFreeUploadTime) {
     EditData::setUploadFreeTime(0);
     bool ok = true;
     one([&](QMWebAPI* api) {
-        api->upload_vazade("vid02", "1,1000,384,0\n", 30, 10, "second", [&](int, bool success, Json) { ok = success; });
+        api->upload_vazade("vid02", "1,1000,384,0\n", 30, 10, "second",
+                           [&](int, bool success, Json) { ok = success; });
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(EditData::getUploadFreeTime(), freeTime);
 
     // Paid: the upload transaction opens, the upload goes through, the commit takes the price.
     bool opened = false;
-    one([&](QMWebAPI* api) { api->bigin_upload(EditData::getUploadCoinValue(), [&](int, bool s) { opened = s; }); });
+    one([&](QMWebAPI* api) {
+        api->bigin_upload(EditData::getUploadCoinValue(), [&](int, bool s) { opened = s; });
+    });
     ASSERT_TRUE(opened);
     one([&](QMWebAPI* api) {
-        api->upload_vazade("vid02", "1,1000,384,0\n", 30, 10, "second", [&](int, bool success, Json) { ok = success; });
+        api->upload_vazade("vid02", "1,1000,384,0\n", 30, 10, "second",
+                           [&](int, bool success, Json) { ok = success; });
     });
     EXPECT_TRUE(ok);
     one([](QMWebAPI* api) { api->commit_coin(); });
@@ -277,20 +314,22 @@ TEST_F(ClientService, TipsComeFromTheServiceFiles) {
 
 TEST_F(ClientService, MaintenanceAndForcedUpdateTakeOverFromTheService) {
     signUp("alice");
-    mService->service().setForceUpdate(true);
-    bool called = false;
-    QMWebAPI* api = QMWebAPI::create();
-    api->bootAccount([&](int, bool, Json) { called = true; });
-    EXPECT_FALSE(submitAndWait(api, 1));
-    EXPECT_FALSE(called);
-    EXPECT_EQ(gServiceTakeover(), "forceUpdate");
-    mService->service().setForceUpdate(false);
-    mService->service().setMaintenance(true);
-    api = QMWebAPI::create();
-    api->bootAccount([&](int, bool, Json) { called = true; });
-    EXPECT_FALSE(submitAndWait(api, 1));
-    EXPECT_FALSE(called);
-    EXPECT_EQ(gServiceTakeover(), "maintenance");
+    struct Case {
+        bool forceUpdate, maintenance;
+        const char* screen;
+    } cases[] = {{true, false, "forceUpdate"}, {false, true, "maintenance"}};
+    for (const Case& c : cases) {
+        resetScreen();
+        mService->service().setForceUpdate(c.forceUpdate);
+        mService->service().setMaintenance(c.maintenance);
+        bool called = false, finished = false;
+        QMWebAPI* api = QMWebAPI::create();
+        api->bootAccount([&](int, bool, Json) { called = true; });
+        api->submit([&](bool) { finished = true; });
+        EXPECT_TRUE(pumpUntil([&] { return shownTakeover() == c.screen; })) << c.screen;
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(finished);
+    }
 }
 
 }  // namespace

@@ -91,8 +91,30 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
+std::vector<int> journalNumbers(const std::string& path) {
+    std::vector<int> numbers;
+    std::istringstream lines(readText(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) numbers.push_back(std::stoi(line));
+    }
+    return numbers;
+}
+
+int evaluationsGiven(const std::string& dir) {
+    return static_cast<int>(journalNumbers(dir + "/evaluated").size());
+}
+
 // Where a client may end itself.
-enum FaultPoint { NONE, AFTER_BEGIN, BEFORE_RESULT_REPLY, DURING_RESEND, BEFORE_CLOSE_REPLY };
+enum FaultPoint {
+    NONE,
+    AFTER_BEGIN,
+    BEFORE_RESULT_REPLY,
+    DURING_RESEND,
+    BEFORE_CLOSE_REPLY,
+    EVALUATION_NOT_YET_SENT,
+    BEFORE_EVALUATION_REPLY
+};
 
 // Runs one batch to its end (or for at most 5 s).
 bool run(QMWebAPI* api, FaultPoint point = NONE, FaultPoint here = NONE) {
@@ -109,7 +131,7 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
     setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
     QMWebAPI::initBaseAddresses();
     std::mt19937 rng(seed);
-    FaultPoint fault = static_cast<FaultPoint>(rng() % 8 < 4 ? 1 + rng() % 4 : 0);
+    FaultPoint fault = static_cast<FaultPoint>(rng() % 8 < 4 ? 1 + rng() % 6 : 0);
     int faultOp = static_cast<int>(rng() % kOpsPerLife);
 
     if (UserData::getUid().empty()) {
@@ -170,6 +192,16 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
         // Sent from here on: the result is in the pending list and handed to the network.
         appendLine(dir + "/sent", std::to_string(score));
         run(result, f, BEFORE_RESULT_REPLY);
+        if (rng() % 2 == 0) {
+            // Every evaluation of a client has its own point (its count so far), so the check can
+            // tell the newest from an older one that a resend brought back.
+            int point = evaluationsGiven(dir) % 101;
+            QMWebAPI* evaluation = QMWebAPI::create();
+            evaluation->evaluation_regist(chart, point);
+            appendLine(dir + "/evaluated", std::to_string(point));
+            if (f == EVALUATION_NOT_YET_SENT) raise(SIGKILL);
+            run(evaluation, f, BEFORE_EVALUATION_REPLY);
+        }
         QMWebAPI* close = QMWebAPI::create();
         rng() % 2 ? close->commit_coin() : close->rollback_coin();
         run(close, f, BEFORE_CLOSE_REPLY);
@@ -183,9 +215,44 @@ pid_t spawnClient(const std::string& dir, int port, const std::string& chart, un
     return pid;
 }
 
-std::vector<Json> pendingResults(const std::string& dir) {
+Json networkRecord(const std::string& dir) {
     Json::object store = SimpleSave::decode(readText(dir + "/" + SimpleSave::FILE_NAME), GameKeys::saveKey());
-    return store["5"][NetWorkData::KEY_MISS_RESULTS].array_items();
+    return store["5"];
+}
+
+// Between lives, the service must hold a client's newest evaluation, or it must still be pending
+// in the client's save. A client ended between listing an evaluation and writing its journal
+// line gave one more, which its next life gives again with the same point.
+void checkNewestEvaluation(int client, const std::string& dir, const std::string& dataDir,
+                           const std::string& chart, std::set<std::pair<int, int>>& lost) {
+    std::vector<int> given = journalNumbers(dir + "/evaluated");
+    if (given.empty()) return;
+    std::string uid = readText(dir + "/uid");
+    uid = uid.substr(0, uid.find('\n'));
+    std::set<int> newest{given.back(), (given.back() + 1) % 101};
+    bool kept = false;
+    Json network = networkRecord(dir);
+    for (const Json& e : network[NetWorkData::KEY_MISS_EVALUATION].array_items()) {
+        kept = kept || newest.count(e["evalution_point"].int_value()) > 0;
+    }
+    sqlite3* db = nullptr;
+    int storedPoint = -1;
+    if (sqlite3_open_v2((dataDir + "/quilmora.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT point FROM evaluations WHERE uid = ? AND yid = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, chart.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) storedPoint = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    if (kept || newest.count(storedPoint) > 0) return;
+    if (lost.insert({client, given.back()}).second) {
+        std::fprintf(stderr, "fault run: client %d gave %d last; the service holds %d, nothing is pending\n",
+                     client, given.back(), storedPoint);
+    }
 }
 }  // namespace
 
@@ -199,6 +266,8 @@ int main() {
     pid_t service = startService(port, data);
     std::mt19937 rng(20261222);
     int faults = 0;
+    // (client, point) of every newest evaluation found neither stored nor pending.
+    std::set<std::pair<int, int>> lostEvaluations;
 
     // The publisher (client 0) makes the account and the chart everyone plays.
     std::vector<std::string> dirs;
@@ -215,8 +284,9 @@ int main() {
         run(api);
         appendLine(dirs[0] + "/uid", UserData::getUid());
         QMWebAPI* up = QMWebAPI::create();
-        up->upload_vazade("video0", "1,1000,384,0\n", 60, 12, "the chart",
-                          [&](int, bool, Json reply) { appendLine(dirs[0] + "/../chart", reply["yid"].string_value()); });
+        up->upload_vazade("video0", "1,1000,384,0\n", 60, 12, "the chart", [&](int, bool, Json reply) {
+            appendLine(dirs[0] + "/../chart", reply["yid"].string_value());
+        });
         run(up);
         _exit(0);
     }
@@ -230,7 +300,8 @@ int main() {
 
     for (int round = 0; round < kRounds; ++round) {
         std::vector<pid_t> clients;
-        for (int i = 0; i < kClients; ++i) clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0));
+        for (int i = 0; i < kClients; ++i)
+            clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0));
         if (rng() % 10 < 3) {
             usleep(rng() % 150000);
             kill(service, SIGKILL);
@@ -249,6 +320,7 @@ int main() {
             waitpid(c, &status, 0);
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++faults;
         }
+        for (int i = 0; i < kClients; ++i) checkNewestEvaluation(i, dirs[i], data, chart, lostEvaluations);
     }
     // A last quiet boot of every client settles what the faults left open and resends.
     for (int i = 0; i < kClients; ++i) {
@@ -282,25 +354,31 @@ int main() {
     int badBalances = count(
         "SELECT COUNT(*) FROM accounts a WHERE a.coins != a.start_coins + (SELECT COALESCE(SUM(amount), 0)"
         " FROM coin_transactions t WHERE t.uid = a.uid AND t.state = 'committed')");
-    int closedTwice = count("SELECT COUNT(*) FROM coin_transactions WHERE close_count > 1 OR"
-                            " (state != 'open' AND close_count != 1)");
+    int closedTwice = count(
+        "SELECT COUNT(*) FROM coin_transactions WHERE close_count > 1 OR"
+        " (state != 'open' AND close_count != 1)");
     int transactions = count("SELECT COUNT(*) FROM coin_transactions");
     int stored = count("SELECT COUNT(*) FROM results");
     violations += badBalances + closedTwice;
 
     int sent = 0, lost = 0, pending = 0, duplicates = 0;
+    int evaluationsGiven = 0, evaluationsPending = 0;
     for (int i = 0; i < kClients; ++i) {
         std::string uid = readText(dirs[i] + "/uid");
         uid = uid.substr(0, uid.find('\n'));
         std::multiset<int> pendingScores;
-        for (const Json& e : pendingResults(dirs[i])) pendingScores.insert(e["score"].int_value());
+        Json network = networkRecord(dirs[i]);
+        for (const Json& e : network[NetWorkData::KEY_MISS_RESULTS].array_items()) {
+            pendingScores.insert(e["score"].int_value());
+        }
         pending += static_cast<int>(pendingScores.size());
         std::istringstream lines(readText(dirs[i] + "/sent"));
         std::string line;
         while (std::getline(lines, line)) {
             ++sent;
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st, nullptr);
+            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st,
+                               nullptr);
             sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, std::stoi(line));
             int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
@@ -308,13 +386,23 @@ int main() {
             if (n > 1) duplicates += n - 1;
             if (n == 0 && pendingScores.count(std::stoi(line)) == 0) ++lost;
         }
+
+        evaluationsGiven += static_cast<int>(journalNumbers(dirs[i] + "/evaluated").size());
+        evaluationsPending +=
+            static_cast<int>(network[NetWorkData::KEY_MISS_EVALUATION].array_items().size());
+        checkNewestEvaluation(i, dirs[i], data, chart, lostEvaluations);
     }
-    violations += lost;
+    int evaluationsLost = static_cast<int>(lostEvaluations.size());
+    violations += lost + evaluationsLost;
     sqlite3_close(db);
-    std::printf("fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
-                " %d still pending, %d duplicates\n",
-                kRounds, faults, transactions, sent, stored, pending, duplicates);
-    std::printf("fault run: violations %d (balances %d, closed twice %d, results lost %d)\n", violations,
-                badBalances, closedTwice, lost);
-    return violations == 0 && sent > 0 ? 0 : 1;
+    std::printf(
+        "fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
+        " %d still pending, %d duplicates\n",
+        kRounds, faults, transactions, sent, stored, pending, duplicates);
+    std::printf("fault run: %d evaluations given, %d still pending\n", evaluationsGiven, evaluationsPending);
+    std::printf(
+        "fault run: violations %d (balances %d, closed twice %d, results lost %d, newest evaluations"
+        " lost %d)\n",
+        violations, badBalances, closedTwice, lost, evaluationsLost);
+    return violations == 0 && sent > 0 && evaluationsGiven > 0 ? 0 : 1;
 }

@@ -3,15 +3,24 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <regex>
 #include <thread>
 
+#include "Classes/data/EditData.h"
+#include "Classes/data/FlagData.h"
+#include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/screens/ForceUpdateScene.h"
+#include "Classes/ui/LWFHelperNode.h"
 #include "OnlineFixture.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 
 using namespace online_test;
 
@@ -84,9 +93,8 @@ class Transport : public ::testing::Test {
             out->err = err;
         });
         api->submit([out](bool) { out->done = true; });
-        // A taken-over call never finishes; the service has answered once the queue ran dry.
-        pumpUntil([out] { return out->done; }, 2);
-        gPumpMainThread();
+        // A taken-over call never finishes: the blocking screen coming up ends the wait.
+        pumpUntil([out] { return out->done || !shownTakeover().empty(); }, 2);
         return *out;
     }
 
@@ -112,11 +120,11 @@ TEST_F(Transport, RepliesReachTheCallbackOrTakeOverTheApplication) {
         {500, "not json", true, false, ""},
     };
     for (const Case& c : cases) {
-        gServiceTakeover() = "";
+        resetScreen();
         Outcome out = send(c.status, c.body);
         EXPECT_EQ(out.called, c.called) << c.body;
         EXPECT_EQ(out.done, c.called) << c.body;
-        EXPECT_EQ(gServiceTakeover(), c.takeover) << c.body;
+        EXPECT_EQ(shownTakeover(), c.takeover) << c.body;
         if (c.called) {
             EXPECT_EQ(out.code, c.status) << c.body;
             EXPECT_EQ(out.err.empty(), c.parsed) << c.body;
@@ -140,6 +148,9 @@ TEST_F(Transport, TheCommonBlockStoresCoinsAndTheServerClock) {
         {R"({"QM": {"time": 950.7}})", 0, 950},
         {R"({"QM": {"time": "soon"}})", 0, 950},
         {R"({"QM": {"time": true}})", 0, 950},
+        // Beyond the range of long (once an undefined conversion).
+        {R"({"QM": {"time": 1e300}})", 0, LONG_MAX},
+        {R"({"QM": {"time": -1e300}})", 0, LONG_MIN},
     };
     int shown = -1;
     gOnlineHooks().headerSetCoin = [&](int coin) { shown = coin; };
@@ -151,6 +162,19 @@ TEST_F(Transport, TheCommonBlockStoresCoinsAndTheServerClock) {
     EXPECT_EQ(shown, 0);
 }
 
+TEST_F(Transport, ReplyTimesBeyondTheRangeOfLongClamp) {
+    UserData::setUid("someone");
+    mCanned.answer(200, R"({"stat": 1, "next_free_upload_time": 1e300, "grant_next_time": 1e300})");
+    QMWebAPI* api = QMWebAPI::create();
+    api->upload_vazade("vid", "0 0 0 1\n", 90, 6, "", nullptr);
+    api->setPresent(PRESENT_AD, nullptr);
+    ASSERT_TRUE(submitAndWait(api));
+    EXPECT_EQ(EditData::getUploadFreeTime(), static_cast<double>(LONG_MAX));
+    // The next grant lies beyond any server time.
+    NetWorkData::setServerTime(2000000000);
+    EXPECT_FALSE(FlagData::isADIncentiveEnabled());
+}
+
 TEST_F(Transport, RequestsCarryTheUserAgentAndEncodedBodies) {
     NetWorkData::setUserAgent("Mozilla/5.0 Test");
     UserData::setUid("u1");
@@ -158,8 +182,41 @@ TEST_F(Transport, RequestsCarryTheUserAgentAndEncodedBodies) {
     api->createAccount("a b/c~&=", nullptr);
     ASSERT_TRUE(submitAndWait(api));
     EXPECT_EQ(mCanned.lastBody(), "username=a%20b%2fc~%26%3d");
-    std::regex form(R"(Mozilla/5\.0 Test ::: quilmora\(app_version; [^;]+;locale; [^;]*;device; [^;]+;os; [^;]+;tz; [+-]\d{4};\)$)");
+    std::regex form(
+        R"(Mozilla/5\.0 Test ::: quilmora\(app_version; [^;]+;locale; [^;]*;device; [^;]+;os; [^;]+;tz; [+-]\d{4};\)$)");
     EXPECT_TRUE(std::regex_match(mCanned.userAgent(), form)) << mCanned.userAgent();
+}
+
+// The screen on show was busy with its own call (a loading indicator holds its category) when the
+// service demanded an update: the blocking screen still comes, and the old screen's category
+// stays locked against user actions until it is gone.
+TEST_F(Transport, ATakeOverGetsPastABusyScreenAndKeepsItsCategoryLocked) {
+    LWFHelperNode::setJobCategorySource([] { return std::string("SelectScene"); });
+    LockManager* locks = LockManager::getInstance();
+    locks->retain("SelectScene");
+    locks->retain("SelectScene");
+
+    Outcome out = send(200, R"({"QM": {"status": 3, "new_version": "2.0.1"}})");
+    EXPECT_FALSE(out.called);
+    ASSERT_EQ(shownTakeover(), "forceUpdate");
+    auto* screen = dynamic_cast<ForceUpdateScene*>(
+        engine::Director::getInstance()->getRunningScene()->getChildren().front());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getNewVersion(), "2.0.1");
+    auto* message = dynamic_cast<engine::Label*>(screen->getChildByName("message"));
+    ASSERT_NE(message, nullptr) << "the font is missing";
+    EXPECT_NE(message->getString().find("2.0.1"), std::string::npos) << message->getString();
+
+    EXPECT_EQ(locks->getCount("SelectScene"), 1) << "cleared, then held by the take-over";
+    bool acted = false;
+    locks->lock("SelectScene", "onBack", [&] { return acted = true; });
+    EXPECT_FALSE(acted);
+    // A later maintenance reply replaces the update screen the same way.
+    send(503, R"({"QM": {}})");
+    EXPECT_TRUE(pumpUntil([] { return shownTakeover() == "maintenance"; }, 2));
+    EXPECT_EQ(locks->getCount("SelectScene"), 1);
+    resetScreen();
+    LWFHelperNode::setJobCategorySource(nullptr);
 }
 
 TEST(TransportText, PercentEncodingAndDecoding) {
@@ -169,8 +226,8 @@ TEST(TransportText, PercentEncodingAndDecoding) {
         const char* in;
         std::string out;
     } cases[] = {
-        {"a+b%2Fc", "a b/c"}, {"%41%62", "Ab"}, {"100%", "100%"}, {"ab%4", "ab%4"},
-        {"%", "%"},           {"%zz", std::string(1, '\0')},       {"", ""},
+        {"a+b%2Fc", "a b/c"},          {"%41%62", "Ab"}, {"100%", "100%"}, {"ab%4", "ab%4"}, {"%", "%"},
+        {"%zz", std::string(1, '\0')}, {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(QMWebAPI::urlDecode(c.in), c.out) << c.in;
     EXPECT_EQ(decode_hex_to_char('f', 'F'), '\xff');
@@ -211,7 +268,7 @@ TEST(TransportBatch, ABatchOfThreeIsDoneOnceAfterItsLastReplyInAnyOrder) {
         ASSERT_EQ(held.mHeld.size(), 3u);
         for (size_t k = 0; k < 3; ++k) {
             held.answer(order[k], "{}");
-            gPumpMainThread();
+            runFrame();
             EXPECT_EQ(done, k == 2 ? 1 : 0);
         }
         EXPECT_EQ(answered, std::vector<int>({int(order[0]), int(order[1]), int(order[2])}));
@@ -221,6 +278,39 @@ TEST(TransportBatch, ABatchOfThreeIsDoneOnceAfterItsLastReplyInAnyOrder) {
         api->release();
         engine::HttpClient::install(nullptr);
     }
+}
+
+// A maintenance reply used to leave the batch holding itself forever.
+TEST(TransportBatch, ABatchTakenOverRunsNoDoneAndLetsGoOfItselfOnceItsRepliesAreIn) {
+    TempDir dir;
+    resetClient(dir.path(), 1);
+    HeldClient held;
+    engine::HttpClient::install(&held);
+    std::vector<int> answered;
+    int done = 0;
+    QMWebAPI* api = QMWebAPI::create();
+    for (int i = 0; i < 2; ++i) {
+        api->add("info.json/read/", "n=" + std::to_string(i),
+                 [&answered, i](std::string, long, Json, std::string) { answered.push_back(i); });
+    }
+    api->retain();
+    api->submit([&](bool) { ++done; });
+    ASSERT_EQ(held.mHeld.size(), 2u);
+    engine::HttpResponse maintenance;
+    maintenance.statusCode = 503;
+    maintenance.body = R"({"stat": 0, "QM": {"status": 2}})";
+    held.mHeld[0].second(held.mHeld[0].first, maintenance);
+    runFrame();
+    EXPECT_EQ(shownTakeover(), "maintenance");
+    // The other reply is still handled; the batch is not done.
+    held.answer(1, "{}");
+    runFrame();
+    EXPECT_EQ(answered, std::vector<int>({1}));
+    EXPECT_EQ(done, 0);
+    engine::AutoreleasePool::current().drain();
+    EXPECT_EQ(api->getReferenceCount(), 1u);
+    api->release();
+    engine::HttpClient::install(nullptr);
 }
 
 }  // namespace

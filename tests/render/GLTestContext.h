@@ -8,9 +8,18 @@
 #include <string>
 
 #include "engine/backends/headless/HeadlessGL.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Image.h"
 
 namespace rendertest {
+
+// Render tests run outside the director, whose frames drain the autorelease pool: what the tests
+// created through create() is released after the last test, while the shared context still lives.
+struct DrainAutoreleasePool : ::testing::Environment {
+    void TearDown() override { engine::AutoreleasePool::current().drain(); }
+};
+inline ::testing::Environment* const kDrainAutoreleasePool =
+    ::testing::AddGlobalTestEnvironment(new DrainAutoreleasePool);
 
 // One context for the whole test binary, made current and sized for the caller.
 inline engine::headless::HeadlessGL& context(int width, int height) {

@@ -79,7 +79,6 @@ Image renderChecker() {
     GLStateCache::setDepthTest(false);
     const std::vector<uint8_t> texels = checkerPixels();
     RefPtr<Texture2D> texture(Texture2D::createWithPixels(texels.data(), 4, 4));
-    texture->release();  // the RefPtr holds it now
     texture->setAliasTexParameters();
     drawTexturedQuad(texture.get(), 8, 8, 16, 16);
     return gl.readPixels();
@@ -123,7 +122,6 @@ TEST(HeadlessGL, SecondContextSharesTexturesAndLeavesTheFirstWorking) {
     auto& first = rendertest::context(kFrame, kFrame);
     const uint8_t green[] = {0, 255, 0, 255};
     RefPtr<Texture2D> texture(Texture2D::createWithPixels(green, 1, 1));
-    texture->release();
     {
         auto second = headless::HeadlessGL::create(kFrame, kFrame);
         ASSERT_NE(second, nullptr);
@@ -169,7 +167,6 @@ TEST(TexturedQuad, VertexColourTintsTheTexture) {
     glClear(GL_COLOR_BUFFER_BIT);
     const uint8_t white[] = {255, 255, 255, 255};
     RefPtr<Texture2D> texture(Texture2D::createWithPixels(white, 1, 1));
-    texture->release();
     GLProgram* program = GLProgram::builtinTextured();
     program->use();
     program->setUniformMVP(Mat4::orthographic(0, float(kFrame), float(kFrame), 0, -1, 1));
@@ -388,7 +385,10 @@ TEST(TextureCache, OneTexturePerNameNullptrWhenMissingAndRemoveAllEmpties) {
     }
     EXPECT_EQ(cache.size(), 2u);
 
-    // A holder's reference keeps the texture alive after the cache lets it go.
+    // After the frame's autorelease pool is drained the cache holds the only reference; a
+    // holder's reference keeps the texture alive after the cache lets it go.
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(a->getReferenceCount(), 1u);
     RefPtr<Texture2D> held(a);
     cache.removeTextureForKey(dir + "a.png");
     EXPECT_EQ(cache.getTextureForKey(dir + "a.png"), nullptr);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Label.h"
@@ -26,7 +27,6 @@ class DrawTest : public enginetest::FrameFixture {
     Texture2D* quadrantTexture() {
         const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         Texture2D* texture = Texture2D::createWithPixels(pixels, 2, 2);
-        texture->autorelease();
         texture->setAliasTexParameters();
         return texture;
     }
@@ -105,6 +105,42 @@ TEST_F(DrawTest, SpriteTintAndBlendModes) {
     EXPECT_EQ(pixelAt(225, 275) >> 8, 0x808080u) << "premultiplied: the tint is premultiplied as well";
 }
 
+// Translucent draws compose alpha "over": an opaque clear colour stays opaque (screenshots and a
+// compositor see no hole), a transparent one ends with the drawn coverage and premultiplied colour.
+TEST_F(DrawTest, TranslucentDrawsComposeTheFramebufferAlphaOver) {
+    struct Case {
+        const char* name;
+        BlendFunc blend;  // for the sprite
+    };
+    const Case cases[] = {
+        {"straight alpha", BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"premultiplied", BlendFunc::ALPHA_PREMULTIPLIED},
+        {"additive", BlendFunc::ADDITIVE},
+    };
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+    layer->setOpacity(128);
+    scene->addChild(layer);
+    Sprite* sprite = Sprite::createWithTexture(quadrantTexture());
+    sprite->setScale(50);
+    sprite->setPosition(300, 300);
+    sprite->setOpacity(128);
+    scene->addChild(sprite);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite->setBlendFunc(c.blend);
+        director->setClearColor(Color4F(0, 0, 0.5f, 1));
+        step();
+        EXPECT_EQ(pixelAt(50, 50) & 0xFF, 0xFFu) << "half-transparent layer over an opaque clear colour";
+        EXPECT_EQ(pixelAt(325, 275) & 0xFF, 0xFFu) << "half-transparent sprite over an opaque clear colour";
+
+        director->setClearColor(Color4F(0, 0, 0, 0));
+        step();
+        EXPECT_NEAR(int(pixelAt(50, 50) & 0xFF), 128, 1);
+        EXPECT_NEAR(int(pixelAt(50, 50) >> 24), 128, 1) << "colour premultiplied by the coverage";
+        EXPECT_NEAR(int(pixelAt(325, 275) & 0xFF), 128, 1);
+    }
+}
+
 TEST_F(DrawTest, DesignResolutionScalesDrawingIntoTheFrame) {
     // A frame of half the design size: every design unit is half a pixel.
     gl->resize(270, 480);
@@ -157,6 +193,45 @@ TEST_F(DrawTest, LabelRendersItsTextOnlyWhenTextOrStyleChanges) {
     step();
     EXPECT_EQ(label->getRenderCount(), 3u);
     EXPECT_EQ(Label::create("x", "fonts/missing.ttf", 12), nullptr);
+}
+
+// Without a GL context the built-in programs cannot be made and every frame asks again; the
+// reason is logged once per failure state: once while it lasts, again after a context came and went.
+TEST(DrawWithoutContext, BuiltinProgramFailureIsLoggedOncePerFailureState) {
+    ManualClock clock{0};
+    ScopedClock scoped{clock};
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setFrameSize(100, 100);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 50, 50));
+    director->runWithScene(scene);
+    LogCapture log;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1.0 / 60.0);
+            director->mainLoop();
+        }
+    };
+    auto failures = [&] {
+        int n = 0;
+        for (std::size_t at = log.text().find("glCreateShader failed"); at != std::string::npos;
+             at = log.text().find("glCreateShader failed", at + 1))
+            ++n;
+        return n;
+    };
+    frames(5);
+    EXPECT_EQ(failures(), 1);
+    {
+        auto gl = headless::HeadlessGL::create(100, 100);
+        ASSERT_NE(gl, nullptr);
+        gl->makeCurrent();
+        frames(1);
+        EXPECT_EQ(gl->readPixels().pixelRGBA(10, 90), kRed) << "the program is made once a context exists";
+    }
+    frames(5);
+    EXPECT_EQ(failures(), 2);
+    director->reset();
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ TEST_F(SceneGraphTest, TransitionFadeCurtainRisesThenFalls) {
     auto* fade = TransitionFade::create(1.0f, RecordingScene::create("B", &log), Color3B::BLACK);
     director->replaceScene(fade);
     step();  // the transition becomes the running scene
-    auto* curtain = static_cast<LayerColor*>(fade->getChildren().at(0));
+    // Held: the transition and its curtain are gone once the fade has finished.
+    RefPtr<LayerColor> curtain(static_cast<LayerColor*>(fade->getChildren().at(0)));
     std::vector<int> opacity;
     for (int i = 0; i < 60; ++i) {
         step();

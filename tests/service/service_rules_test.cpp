@@ -49,9 +49,12 @@ class ServiceRules : public ::testing::Test {
     }
     // A published chart of `owner`, free upload.
     std::string chart(const std::string& owner) {
-        Json r = call("vazade.json/upload_youtube_vazade/",
-                      {{"uid", token(owner, mNow)}, {"vid", "video1"}, {"vazade_data", "1,1000,384,0\n"},
-                       {"vazade_duration", "90"}, {"vazade_level", "20"}, {"comment", "hello"}});
+        Json r = call("vazade.json/upload_youtube_vazade/", {{"uid", token(owner, mNow)},
+                                                             {"vid", "video1"},
+                                                             {"vazade_data", "1,1000,384,0\n"},
+                                                             {"vazade_duration", "90"},
+                                                             {"vazade_level", "20"},
+                                                             {"comment", "hello"}});
         return r["yid"].string_value();
     }
 
@@ -99,34 +102,42 @@ TEST_F(ServiceRules, CoinsMoveOnlyOnceThroughTransactions) {
     ASSERT_FALSE(yid.empty());
     auto tb = [&] { return token(bob, mNow); };
     // The price is the chart's own; a client cannot pick what it pays or earns.
-    EXPECT_EQ(call("account.json/begin_coin_transaction_to_play/", {{"uid", tb()}, {"yid", yid}, {"pay_amount", "50"}})["stat"]
+    EXPECT_EQ(call("account.json/begin_coin_transaction_to_play/",
+                   {{"uid", tb()}, {"yid", yid}, {"pay_amount", "50"}})["stat"]
                   .int_value(),
               6);
-    Json begin = call("account.json/begin_coin_transaction_to_play/", {{"uid", tb()}, {"yid", yid}, {"pay_amount", "-10"}});
+    Json begin = call("account.json/begin_coin_transaction_to_play/",
+                      {{"uid", tb()}, {"yid", yid}, {"pay_amount", "-10"}});
     ASSERT_EQ(begin["stat"].int_value(), 1);
     std::string id = begin["transaction_id"].string_value();
-    Json again = call("account.json/begin_coin_transaction_to_play/", {{"uid", tb()}, {"yid", yid}, {"pay_amount", "-10"}});
+    Json again = call("account.json/begin_coin_transaction_to_play/",
+                      {{"uid", tb()}, {"yid", yid}, {"pay_amount", "-10"}});
     EXPECT_EQ(again["stat"].int_value(), 2);
     EXPECT_EQ(again["transaction_id"].string_value(), id);
     // Another player cannot close it.
-    EXPECT_EQ(call("account.json/commit_coin_transaction/", {{"uid", token(alice, mNow)}, {"transaction_id", id}})["stat"]
+    EXPECT_EQ(call("account.json/commit_coin_transaction/",
+                   {{"uid", token(alice, mNow)}, {"transaction_id", id}})["stat"]
                   .int_value(),
               7);
     Json commit = call("account.json/commit_coin_transaction/", {{"uid", tb()}, {"transaction_id", id}});
     EXPECT_EQ(commit["stat"].int_value(), 1);
     EXPECT_EQ(commit["QM"]["coin"].int_value(), 90);
     // Resent closes of either kind succeed and move nothing.
-    for (const char* path : {"account.json/commit_coin_transaction/", "account.json/rollback_coin_transaction/"}) {
+    for (const char* path :
+         {"account.json/commit_coin_transaction/", "account.json/rollback_coin_transaction/"}) {
         Json r = call(path, {{"uid", tb()}, {"transaction_id", id}});
         EXPECT_EQ(r["stat"].int_value(), 1) << path;
         EXPECT_EQ(r["transaction_state"].string_value(), "committed") << path;
         EXPECT_EQ(r["QM"]["coin"].int_value(), 90) << path;
     }
     // A rolled back play costs nothing; the author's own chart is free.
-    Json second = call("account.json/begin_coin_transaction_to_play/", {{"uid", tb()}, {"yid", yid}, {"pay_amount", "-10"}});
-    Json rollback = call("account.json/rollback_coin_transaction/", {{"uid", tb()}, {"transaction_id", second["transaction_id"].string_value()}});
+    Json second = call("account.json/begin_coin_transaction_to_play/",
+                       {{"uid", tb()}, {"yid", yid}, {"pay_amount", "-10"}});
+    Json rollback = call("account.json/rollback_coin_transaction/",
+                         {{"uid", tb()}, {"transaction_id", second["transaction_id"].string_value()}});
     EXPECT_EQ(rollback["QM"]["coin"].int_value(), 90);
-    EXPECT_EQ(call("account.json/begin_coin_transaction_to_play/", {{"uid", token(alice, mNow)}, {"yid", yid}, {"pay_amount", "-10"}})["stat"]
+    EXPECT_EQ(call("account.json/begin_coin_transaction_to_play/",
+                   {{"uid", token(alice, mNow)}, {"yid", yid}, {"pay_amount", "-10"}})["stat"]
                   .int_value(),
               6);
 }
@@ -136,11 +147,14 @@ TEST_F(ServiceRules, APlayThatCostsMoreThanTheBalanceIsRefused) {
     std::string alice = account("alice"), bob = account("bob");
     std::string yid = chart(alice);
     for (int i = 0; i < 10; ++i) {
-        Json b = call("account.json/begin_coin_transaction_to_play/", {{"uid", token(bob, mNow)}, {"yid", yid}, {"pay_amount", "-10"}});
+        Json b = call("account.json/begin_coin_transaction_to_play/",
+                      {{"uid", token(bob, mNow)}, {"yid", yid}, {"pay_amount", "-10"}});
         ASSERT_EQ(b["stat"].int_value(), 1);
-        call("account.json/commit_coin_transaction/", {{"uid", token(bob, mNow)}, {"transaction_id", b["transaction_id"].string_value()}});
+        call("account.json/commit_coin_transaction/",
+             {{"uid", token(bob, mNow)}, {"transaction_id", b["transaction_id"].string_value()}});
     }
-    Json broke = call("account.json/begin_coin_transaction_to_play/", {{"uid", token(bob, mNow)}, {"yid", yid}, {"pay_amount", "-10"}});
+    Json broke = call("account.json/begin_coin_transaction_to_play/",
+                      {{"uid", token(bob, mNow)}, {"yid", yid}, {"pay_amount", "-10"}});
     EXPECT_EQ(broke["stat"].int_value(), 4);
     EXPECT_EQ(broke["QM"]["coin"].int_value(), 0);
 }
@@ -149,8 +163,11 @@ TEST_F(ServiceRules, AResultIsStoredOncePerSerialNumberAndRanked) {
     std::string alice = account("alice"), bob = account("bob");
     std::string yid = chart(alice);
     auto store = [&](const std::string& uid, const char* score, const char* serial) {
-        return call("account.json/store_results/",
-                    {{"uid", token(uid, mNow)}, {"yid", yid}, {"score", score}, {"rank", "5"}, {"play_serial_no", serial}});
+        return call("account.json/store_results/", {{"uid", token(uid, mNow)},
+                                                    {"yid", yid},
+                                                    {"score", score},
+                                                    {"rank", "5"},
+                                                    {"play_serial_no", serial}});
     };
     EXPECT_EQ(store(alice, "500", "0")["my_ranking"].int_value(), 1);
     Json bobFirst = store(bob, "900", "0");
@@ -193,16 +210,23 @@ TEST_F(ServiceRules, SwitchesAnswerMaintenanceAndForcedUpdate) {
 TEST_F(ServiceRules, UploadsAreFreeOncePerIntervalAndOtherwisePaid) {
     std::string alice = account("alice");
     ASSERT_FALSE(chart(alice).empty());
-    Json second = call("vazade.json/upload_youtube_vazade/",
-                       {{"uid", token(alice, mNow)}, {"vid", "video2"}, {"vazade_data", "1,1000,384,0\n"},
-                        {"vazade_duration", "90"}, {"vazade_level", "20"}, {"comment", "again"}});
+    Json second = call("vazade.json/upload_youtube_vazade/", {{"uid", token(alice, mNow)},
+                                                              {"vid", "video2"},
+                                                              {"vazade_data", "1,1000,384,0\n"},
+                                                              {"vazade_duration", "90"},
+                                                              {"vazade_level", "20"},
+                                                              {"comment", "again"}});
     EXPECT_EQ(second["stat"].int_value(), 4);
     EXPECT_EQ(second["next_free_upload_time"].int_value(), 1800000000 + 86400);
-    Json begin = call("account.json/begin_coin_transaction_to_upload/", {{"uid", token(alice, mNow)}, {"pay_amount", "-50"}});
+    Json begin = call("account.json/begin_coin_transaction_to_upload/",
+                      {{"uid", token(alice, mNow)}, {"pay_amount", "-50"}});
     ASSERT_EQ(begin["stat"].int_value(), 1);
-    Json paid = call("vazade.json/upload_youtube_vazade/",
-                     {{"uid", token(alice, mNow)}, {"vid", "video2"}, {"vazade_data", "1,1000,384,0\n"},
-                      {"vazade_duration", "90"}, {"vazade_level", "20"}, {"comment", std::string("bad\x01")}});
+    Json paid = call("vazade.json/upload_youtube_vazade/", {{"uid", token(alice, mNow)},
+                                                            {"vid", "video2"},
+                                                            {"vazade_data", "1,1000,384,0\n"},
+                                                            {"vazade_duration", "90"},
+                                                            {"vazade_level", "20"},
+                                                            {"comment", std::string("bad\x01")}});
     EXPECT_EQ(paid["stat"].int_value(), 88);
 }
 

@@ -109,7 +109,16 @@ Canvas::Canvas(float w, float h, float scale)
       mScale(scale),
       mPW(std::max(1, int(std::lround(w * scale)))),
       mPH(std::max(1, int(std::lround(h * scale)))),
+      mFrameW(w),
+      mFrameH(h),
       mPixels(size_t(mPW) * mPH) {}
+
+void Canvas::setFrame(float x, float y, float w, float h) {
+    mFrameX = x;
+    mFrameY = y;
+    mFrameW = w;
+    mFrameH = h;
+}
 
 void Canvas::blendOver(int i, const RGBA& c, float coverage) {
     const float a = clamp01(c.a * coverage);
@@ -139,10 +148,14 @@ float Canvas::falloff(float d, float radius) {
     return std::max(0.0f, (std::exp(-d / radius) - kFloor) / (1 - kFloor));
 }
 
-float Canvas::edgeFade(float x, float y, float radius) const {
-    // Light dies out before the picture's border, so no picture shows its rectangle.
-    const float edge = std::min(std::min(x, mW - x), std::min(y, mH - y));
-    const float t = clamp01(edge / (1.5f * radius));
+float Canvas::edgeFade(float x, float y, float width) const {
+    // Light dies out before the frame's border, so no picture or cell shows its rectangle: the
+    // pixels a linear sample at the border reads are clear (clamp-to-edge repeats the outermost
+    // one). The margin is a pixel and a half, as the game cuts cells at fractions of the picture's
+    // rounded pixel size, up to half a pixel off the frame in units.
+    const float edge =
+        std::min(std::min(x - mFrameX, mFrameX + mFrameW - x), std::min(y - mFrameY, mFrameY + mFrameH - y));
+    const float t = clamp01((edge - 1.5f / mScale) / std::max(width, 1.0f / mScale));
     return t * t * (3 - 2 * t);
 }
 
@@ -151,7 +164,7 @@ void Canvas::glow(const Shape& s, RGBA c, float radius) {
         for (int i = 0; i < mPW; ++i) {
             const float x = (i + 0.5f) / mScale, y = (j + 0.5f) / mScale;
             const float d = std::max(0.0f, s(x, y));
-            blendOver(j * mPW + i, c, falloff(d, radius) * edgeFade(x, y, radius));
+            blendOver(j * mPW + i, c, falloff(d, radius) * edgeFade(x, y, 1.5f * radius));
         }
     }
 }
@@ -160,7 +173,7 @@ void Canvas::light(const Shape& s, RGBA c, float radius) {
     for (int j = 0; j < mPH; ++j) {
         for (int i = 0; i < mPW; ++i) {
             const float x = (i + 0.5f) / mScale, y = (j + 0.5f) / mScale;
-            const float k = c.a * falloff(std::max(0.0f, s(x, y)), radius) * edgeFade(x, y, radius);
+            const float k = c.a * falloff(std::max(0.0f, s(x, y)), radius) * edgeFade(x, y, 1.5f * radius);
             RGBA& d = mPixels[j * mPW + i];
             d.r = std::min(1.0f, d.r + c.r * k);
             d.g = std::min(1.0f, d.g + c.g * k);
@@ -224,14 +237,19 @@ std::vector<float> Canvas::blur(const std::vector<float>& mask, int w, int h, in
 void Canvas::text(const std::string& utf8, float cx, float cy, float size, const Paint& p, RGBA outlineColor,
                   float outlineWidth, RGBA glowColor, float glowRadius) {
     const std::vector<float> mask = textMask(utf8, cx, cy, size);
-    if (glowRadius > 0 && glowColor.a > 0) {
-        const std::vector<float> g = blur(mask, mPW, mPH, std::max(1, int(glowRadius * mScale / 2)));
-        for (size_t i = 0; i < g.size(); ++i) blendOver(int(i), glowColor, std::min(1.0f, g[i] * 2.5f));
-    }
-    if (outlineWidth > 0 && outlineColor.a > 0) {
-        const std::vector<float> o = blur(mask, mPW, mPH, std::max(1, int(outlineWidth * mScale / 2)));
-        for (size_t i = 0; i < o.size(); ++i) blendOver(int(i), outlineColor, std::min(1.0f, o[i] * 4.0f));
-    }
+    // The blurred halos reach 1.5 times their width beyond the glyphs; they fade out at the frame.
+    auto halo = [&](float width, RGBA color, float gain) {
+        const std::vector<float> h = blur(mask, mPW, mPH, std::max(1, int(width * mScale / 2)));
+        for (int j = 0; j < mPH; ++j)
+            for (int i = 0; i < mPW; ++i) {
+                const size_t k = size_t(j) * mPW + i;
+                if (h[k] <= 0) continue;
+                const float fade = edgeFade((i + 0.5f) / mScale, (j + 0.5f) / mScale, width);
+                blendOver(int(k), color, std::min(1.0f, h[k] * gain) * fade);
+            }
+    };
+    if (glowRadius > 0 && glowColor.a > 0) halo(glowRadius, glowColor, 2.5f);
+    if (outlineWidth > 0 && outlineColor.a > 0) halo(outlineWidth, outlineColor, 4.0f);
     for (int j = 0; j < mPH; ++j) {
         for (int i = 0; i < mPW; ++i) {
             const float m = mask[size_t(j) * mPW + i];
@@ -239,6 +257,51 @@ void Canvas::text(const std::string& utf8, float cx, float cy, float size, const
         }
     }
 }
+
+namespace {
+// Gives every clear pixel (alpha 0) the mean colour of its already coloured neighbours, one ring of
+// pixels after the other outwards from the visible ones.
+void bleedIntoClearPixels(std::vector<unsigned char>& px, int w, int h) {
+    std::vector<char> coloured(size_t(w) * h);
+    std::vector<int> ring;
+    for (int i = 0; i < w * h; ++i) coloured[i] = px[size_t(i) * 4 + 3] > 0;
+    auto collectRing = [&](const std::vector<int>& from) {
+        std::vector<int> next;
+        for (int i : from) {
+            const int x = i % w, y = i / w;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const int n = ny * w + nx;
+                    if (coloured[n]) continue;
+                    coloured[n] = 2;  // queued: coloured once this ring is done
+                    next.push_back(n);
+                }
+        }
+        return next;
+    };
+    std::vector<int> visible;
+    for (int i = 0; i < w * h; ++i)
+        if (coloured[i]) visible.push_back(i);
+    for (ring = collectRing(visible); !ring.empty(); ring = collectRing(ring)) {
+        for (int i : ring) {
+            const int x = i % w, y = i / w;
+            int sum[3] = {0, 0, 0}, count = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || coloured[ny * w + nx] != 1) continue;
+                    for (int ch = 0; ch < 3; ++ch) sum[ch] += px[(size_t(ny) * w + nx) * 4 + ch];
+                    ++count;
+                }
+            for (int ch = 0; ch < 3; ++ch)
+                px[size_t(i) * 4 + ch] = (unsigned char)((sum[ch] + count / 2) / count);
+        }
+        for (int i : ring) coloured[i] = 1;
+    }
+}
+}  // namespace
 
 std::vector<unsigned char> Canvas::toRGBA8() const {
     std::vector<unsigned char> out(mPixels.size() * 4);
@@ -251,6 +314,7 @@ std::vector<unsigned char> Canvas::toRGBA8() const {
         out[i * 4 + 2] = (unsigned char)std::lround(clamp01(c.b * inv) * 255);
         out[i * 4 + 3] = (unsigned char)std::lround(a * 255);
     }
+    bleedIntoClearPixels(out, mPW, mPH);
     return out;
 }
 

@@ -47,6 +47,12 @@ class Canvas {
     int pixelsWide() const { return mPW; }
     int pixelsHigh() const { return mPH; }
 
+    // The rectangle that glows, lights and the text's outline and glow die out in: the whole canvas
+    // by default, one cell while a sheet of cells is drawn, so that no cell shows its neighbours'
+    // light or a rectangle at its border.
+    void setFrame(float x, float y, float w, float h);
+    void resetFrame() { setFrame(0, 0, mW, mH); }
+
     // Fills the inside of a shape (anti-aliased over one pixel, or softened by feather units).
     void fill(const Shape& s, const Paint& p, float feather = 0);
     void fill(const Shape& s, RGBA c, float feather = 0) { fill(s, solid(c), feather); }
@@ -60,20 +66,26 @@ class Canvas {
               RGBA outlineColor = RGBA(), float outlineWidth = 0, RGBA glowColor = RGBA(),
               float glowRadius = 0);
 
-    // Straight-alpha RGBA8, first row at the top.
+    // Straight-alpha RGBA8, first row at the top. Fully clear pixels carry the colour of their nearest
+    // visible neighbours rather than black: the game draws these pictures with straight alpha
+    // (source factor SRC_ALPHA) and linear filtering, which would otherwise mix black into the
+    // faint edge of every glow.
     std::vector<unsigned char> toRGBA8() const;
     bool save(const std::string& path) const;
 
   private:
     void blendOver(int i, const RGBA& c, float coverage);
     static float falloff(float d, float radius);
-    float edgeFade(float x, float y, float radius) const;
+    // 1 well inside the frame, falling smoothly to exactly 0 over `width` units towards its border and
+    // staying 0 on its outermost pixels and outside it.
+    float edgeFade(float x, float y, float width) const;
     // A mask of the text's coverage at pixel resolution, centred on (cx, cy).
     std::vector<float> textMask(const std::string& utf8, float cx, float cy, float size) const;
     static std::vector<float> blur(const std::vector<float>& mask, int w, int h, int radius);
 
     float mW, mH, mScale;
     int mPW, mPH;
+    float mFrameX = 0, mFrameY = 0, mFrameW, mFrameH;
     // Premultiplied colour.
     std::vector<RGBA> mPixels;
 };

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -85,10 +86,11 @@ void digitSheet(Canvas& c, const std::string& chars, int columns, float cellW, f
                 RGBA top, RGBA bottom, RGBA edge, float edgeWidth, RGBA glowColor = RGBA()) {
     for (size_t i = 0; i < chars.size(); ++i) {
         const float cx = (i % columns + 0.5f) * cellW, cy = (i / columns + 0.5f) * cellH;
+        c.setFrame(cx - cellW / 2, cy - cellH / 2, cellW, cellH);
         const std::string ch(1, chars[i]);
         if (ch == ";") {
-            // The timer's leading mark: a small stopwatch.
-            const float r = cellH * 0.3f;
+            // The timer's leading mark: a small stopwatch, its rim inside the cell.
+            const float r = std::min(cellW * 0.34f, cellH * 0.3f);
             c.fill(outline(circle(cx, cy + r * 0.15f, r), r * 0.14f), top);
             c.fill(segment(cx, cy + r * 0.15f, cx, cy - r * 0.45f, r * 0.1f), top);
             c.fill(segment(cx, cy + r * 0.15f, cx + r * 0.45f, cy + r * 0.15f, r * 0.1f), top);
@@ -96,8 +98,9 @@ void digitSheet(Canvas& c, const std::string& chars, int columns, float cellW, f
             continue;
         }
         c.text(ch, cx, cy, em, linearY(cy - em * 0.35f, top, cy + em * 0.35f, bottom), edge, edgeWidth,
-               glowColor, glowColor.a > 0 ? em * 0.15f : 0);
+               glowColor, glowColor.a > 0 ? em * 0.1f : 0);
     }
+    c.resetFrame();
 }
 
 // A phone-shaped frame with the base line drawn at a place (x, y up from the field centre, angle).
@@ -143,9 +146,11 @@ std::string multiplierText(int tenths) {
 std::vector<Picture> gamePictures() {
     std::vector<Picture> p;
     auto add = [&](const std::string& folder, const std::string& name, float w, float h,
-                   std::function<void(Canvas&)> draw) {
-        p.push_back({folder, name, w, h, std::move(draw)});
+                   std::function<void(Canvas&)> draw, int columns = 1, int rows = 1) {
+        p.push_back({folder, name, w, h, std::move(draw), columns, rows});
     };
+    // Marks the picture just added as drawn up to its border on purpose.
+    auto reachesBorder = [&] { p.back().reachesBorder = true; };
 
     // ---- notes and the base line
     add("game/object", "tap.png", 44, 44, [](Canvas& c) {
@@ -173,15 +178,20 @@ std::vector<Picture> gamePictures() {
         c.fill(segment(10, 22, 34, 22, 1.2f), RGBA::hex(0x203050));
         c.fill(outline(circle(22, 22, 7), 1.1f), RGBA::hex(0x203050));
     });
-    add("game/object", "flick.png", 88, 88, [](Canvas& c) {
-        // Four arrows in a 2 x 2 sheet: up, right / down, left.
-        const float dirs[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-        for (int i = 0; i < 4; ++i) {
-            const float cx = 22 + 44 * (i % 2), cy = 22 + 44 * (i / 2);
-            noteBody(c, cx, cy, 17, kMagenta);
-            c.fill(arrow(cx, cy, 20, dirs[i][0], dirs[i][1]), kWhite);
-        }
-    });
+    add(
+        "game/object", "flick.png", 88, 88,
+        [](Canvas& c) {
+            // Four arrows in a 2 x 2 sheet: up, right / down, left.
+            const float dirs[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+            for (int i = 0; i < 4; ++i) {
+                const float cx = 22 + 44 * (i % 2), cy = 22 + 44 * (i / 2);
+                c.setFrame(cx - 22, cy - 22, 44, 44);
+                noteBody(c, cx, cy, 17, kMagenta);
+                c.fill(arrow(cx, cy, 20, dirs[i][0], dirs[i][1]), kWhite);
+            }
+            c.resetFrame();
+        },
+        2, 2);
     add("game/object", "trace.png", 40, 40, [](Canvas& c) {
         // The ribbon's cross-section runs down the picture; its left and right halves are the caps.
         c.glow(circle(20, 20, 14), kYellow.withAlpha(0.6f), 3);
@@ -189,6 +199,7 @@ std::vector<Picture> gamePictures() {
         c.fill(roundRect(0, 15, 40, 10, 5), RGBA(1, 1, 0.85f, 0.55f), 3);
         c.fill(outline(circle(20, 20, 13.4f), 0.9f), RGBA(1, 1, 1, 0.9f));
     });
+    reachesBorder();  // the ribbon band runs on into the next piece
     add("game/object", "trace_h.png", 44, 44, [](Canvas& c) {
         noteBody(c, 22, 22, 17, kYellow);
         c.fill(outline(circle(22, 22, 8), 2), kWhite);
@@ -217,7 +228,7 @@ std::vector<Picture> gamePictures() {
     });
     add("game/effect", "particle.png", 16, 16, [](Canvas& c) {
         c.glow(circle(8, 8, 1), RGBA(1, 1, 1, 0.8f), 1.5f);
-        c.fill(star(8, 8, 7.5f, 1.4f, 4), kWhite, 0.8f);
+        c.fill(star(8, 8, 6.6f, 1.3f, 4), kWhite, 0.8f);
     });
     add("game/effect", "scale.png", 64, 64, [](Canvas& c) {
         c.glow(outline(circle(32, 32, 26), 1.5f), RGBA(1, 1, 1, 0.7f), 2.5f);
@@ -227,12 +238,13 @@ std::vector<Picture> gamePictures() {
         c.text("\xE2\x99\xAA", 16, 16, 26, solid(kWhite), RGBA(), 0, RGBA(1, 1, 1, 0.6f), 4);
     });
     add("game/effect", "simple.png", 32, 128, [](Canvas& c) {
-        c.fill(roundRect(6, 2, 20, 124, 10), linearY(2, RGBA(1, 1, 1, 0), 126, RGBA(1, 1, 1, 0.9f)), 6);
+        // The feathered beam ends 3 units outside its shape, still inside the picture.
+        c.fill(roundRect(6, 4, 20, 120, 10), linearY(4, RGBA(1, 1, 1, 0), 124, RGBA(1, 1, 1, 0.9f)), 6);
         c.fill(roundRect(13, 10, 6, 114, 3), linearY(10, RGBA(1, 1, 1, 0.1f), 124, kWhite), 2);
     });
     add("game/effect", "burst.png", 64, 64, [](Canvas& c) {
         for (int k = 0; k < 12; ++k) {
-            const float a = 2 * kPi * k / 12, r0 = (k % 2) ? 10 : 6, r1 = (k % 2) ? 24 : 30;
+            const float a = 2 * kPi * k / 12, r0 = (k % 2) ? 10 : 6, r1 = (k % 2) ? 24 : 28;
             c.fill(segment(32 + r0 * std::cos(a), 32 + r0 * std::sin(a), 32 + r1 * std::cos(a),
                            32 + r1 * std::sin(a), 1.4f),
                    RGBA(1, 1, 1, 0.9f), 1.2f);
@@ -243,8 +255,10 @@ std::vector<Picture> gamePictures() {
         c.fill(polygon({20, 0, 40, 0, 44, 64, 24, 64}), RGBA(1, 1, 1, 0.35f), 8);
         c.fill(polygon({46, 0, 52, 0, 56, 64, 50, 64}), RGBA(1, 1, 1, 0.25f), 3);
     });
+    reachesBorder();  // a sheen swept across from edge to edge
     add("game/effect", "fadein.png", 32, 64,
         [](Canvas& c) { c.fill(roundRect(0, 0, 32, 64, 0), linearY(0, RGBA(1, 1, 1, 0), 64, kWhite)); });
+    reachesBorder();  // stretched over the whole screen
     add("Tex", "box.png", 32, 32, [](Canvas& c) {
         c.fill(outline(roundRect(3, 3, 26, 26, 5), 1.2f), kWhite);
         c.fill(roundRect(5, 5, 22, 22, 4), RGBA(1, 1, 1, 0.18f));
@@ -261,8 +275,9 @@ std::vector<Picture> gamePictures() {
         c.fill(outline(roundRect(50, 3, 200, 28, 6), 0.6f), RGBA::hex(0x7FEFFF, 0.55f));
         c.text("SCORE", 70, 9, 7, solid(RGBA::hex(0x9FF6FF)));
     });
+    reachesBorder();  // the band is as wide as the screen and starts at its top
     add("game/score", "gauge_base_bg.png", 180, 10, [](Canvas& c) {
-        const Shape s = roundRect(1, 1, 178, 8, 4);
+        const Shape s = roundRect(1.5f, 1.5f, 177, 7, 3.5f);
         c.fill(s, RGBA::hex(0x050A18, 0.85f));
         c.fill(outline(s, 0.6f), RGBA(1, 1, 1, 0.75f));
     });
@@ -330,10 +345,13 @@ std::vector<Picture> gamePictures() {
         c.text("MAX FEVER", 100, 15, 22, linearX(40, kGold, 160, kMagenta), RGBA::hex(0x300020, 0.9f), 2,
                RGBA::hex(0xFF80E0, 0.8f), 6);
     });
-    add("game/score", "score_num.png", 120, 56, [](Canvas& c) {
-        digitSheet(c, "0123456789", 5, 24, 28, 30, kWhite, RGBA::hex(0xDDEEFF), RGBA::hex(0x000814, 0.75f),
-                   2.2f);
-    });
+    add(
+        "game/score", "score_num.png", 120, 56,
+        [](Canvas& c) {
+            digitSheet(c, "0123456789", 5, 24, 28, 30, kWhite, RGBA::hex(0xDDEEFF),
+                       RGBA::hex(0x000814, 0.75f), 2.2f);
+        },
+        5, 2);
     const RGBA comboTop[4] = {kWhite, RGBA::hex(0xFFFBD8), RGBA::hex(0xFFF0C0), RGBA::hex(0xFFE0F6)};
     const RGBA comboBottom[4] = {kCyan, kYellow, kOrange, kMagenta};
     const RGBA comboEdge[4] = {RGBA::hex(0x062A5A, 0.95f), RGBA::hex(0x5A3A00, 0.95f),
@@ -341,15 +359,21 @@ std::vector<Picture> gamePictures() {
     const char* comboNames[4] = {"combo_number.png", "combo_number_fever01.png", "combo_number_fever02.png",
                                  "combo_number_fever03.png"};
     for (int i = 0; i < 4; ++i) {
-        add("game/score", comboNames[i], 200, 100, [=](Canvas& c) {
-            digitSheet(c, "0123456789", 5, 40, 50, 54, comboTop[i], comboBottom[i], comboEdge[i], 4,
-                       comboBottom[i].withAlpha(i == 0 ? 0.3f : 0.55f));
-        });
+        add(
+            "game/score", comboNames[i], 200, 100,
+            [=](Canvas& c) {
+                digitSheet(c, "0123456789", 5, 40, 50, 54, comboTop[i], comboBottom[i], comboEdge[i], 4,
+                           comboBottom[i].withAlpha(i == 0 ? 0.3f : 0.55f));
+            },
+            5, 2);
     }
-    add("game/score", "time_text.png", 60, 54, [](Canvas& c) {
-        digitSheet(c, "0123456789:;", 5, 12, 18, 18, kWhite, RGBA::hex(0xCFF6FF), RGBA::hex(0x000814, 0.7f),
-                   1.3f);
-    });
+    add(
+        "game/score", "time_text.png", 60, 54,
+        [](Canvas& c) {
+            digitSheet(c, "0123456789:;", 5, 12, 18, 18, kWhite, RGBA::hex(0xCFF6FF),
+                       RGBA::hex(0x000814, 0.7f), 1.3f);
+        },
+        5, 3);
     const int multipliers[5] = {12, 14, 16, 18, 20};
     const RGBA multiplierColors[5] = {kYellow, kGold, kOrange, kRed, kMagenta};
     for (int i = 0; i < 5; ++i) {

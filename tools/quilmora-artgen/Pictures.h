@@ -14,6 +14,11 @@ struct Picture {
     std::string name;     // file name
     float width, height;  // field units
     std::function<void(Canvas&)> draw;
+    // The grid of cells the game cuts the picture into (digit fonts, the flick arrows): each cell's
+    // outermost pixels are clear, like a whole picture's.
+    int columns = 1, rows = 1;
+    // Drawn up to its border on purpose (a band, a full-screen fade): exempt from the clear border.
+    bool reachesBorder = false;
 };
 
 // Every picture drawn per resolution root ("drawable_hdpi/game/", "drawable_xxhdpi/game/").

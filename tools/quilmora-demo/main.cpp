@@ -9,20 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "PictureNode.h"
 #include "engine/action/Action.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/InputScript.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
-#include "engine/text/TextRenderer.h"
 
 using namespace engine;
-using demo::PictureNode;
 using headless::HeadlessHost;
 
 namespace {
@@ -49,17 +48,11 @@ Texture2D* makeBadgeTexture() {
     return Texture2D::createWithPixels(rgba.data(), n, n);
 }
 
-// Text drawn by the engine's text renderer into a texture just large enough for it.
-PictureNode* makeText(const std::string& text, float fontSize, const Color4B& color) {
-    TextStyle style;
-    style.fontSize = fontSize;
-    style.color = color;
-    style.hAlign = TextHAlign::CENTER;
-    style.vAlign = TextVAlign::CENTER;
-    Size size = TextRenderer::getInstance().measure(text, style);
-    int w = static_cast<int>(size.width) + 4, h = static_cast<int>(size.height) + 4;
-    Image image = TextRenderer::getInstance().renderImage(text, style, w, h);
-    return image.empty() ? nullptr : PictureNode::create(Texture2D::createWithImage(image));
+// A label in the build's font, sized to its text; nullptr (logged) when the font is missing.
+Label* makeText(const std::string& text, float fontSize, const Color4B& color) {
+    Label* label = Label::create(text, "fonts/font.ttf", fontSize);
+    if (label) label->setTextColor(color);
+    return label;
 }
 
 Scene* makeFirstScene() {
@@ -73,7 +66,8 @@ Scene* makeFirstScene() {
     scene->addChild(square, 1);
 
     // The sprite follows a finger that went down on it.
-    PictureNode* badge = PictureNode::create(makeBadgeTexture());
+    Sprite* badge = Sprite::createWithTexture(makeBadgeTexture());
+    if (!badge) return nullptr;
     badge->setPosition(180, 250);
     scene->addChild(badge, 2);
     auto* drag = EventListenerTouchOneByOne::create();
@@ -86,7 +80,7 @@ Scene* makeFirstScene() {
     };
     EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(drag, badge);
 
-    if (PictureNode* title = makeText("こんにちは、quilmora", 28, Color4B(255, 255, 255, 255))) {
+    if (Label* title = makeText("こんにちは、quilmora", 28, Color4B(255, 255, 255, 255))) {
         title->setPosition(180, 560);
         scene->addChild(title, 3);
     }
@@ -96,7 +90,7 @@ Scene* makeFirstScene() {
 Scene* makeSecondScene() {
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(30, 120, 70, 255)));
-    if (PictureNode* label = makeText("次の画面へようこそ", 40, Color4B(255, 240, 200, 255))) {
+    if (Label* label = makeText("次の画面へようこそ", 34, Color4B(255, 240, 200, 255))) {
         label->setPosition(180, 320);
         scene->addChild(label, 1);
     }
@@ -144,7 +138,12 @@ int main(int argc, char** argv) {
     }
     Director* director = Director::getInstance();
     director->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::SHOW_ALL);
-    director->runWithScene(makeFirstScene());
+    Scene* first = makeFirstScene();
+    if (!first) {
+        std::fprintf(stderr, "quilmora-demo: cannot make the badge texture\n");
+        return 1;
+    }
+    director->runWithScene(first);
     host->setInputScript(dragScript());
 
     // Frames worth a look: the start, the drag and slide, the fade out, mid transition, the end.

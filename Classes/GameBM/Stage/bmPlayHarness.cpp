@@ -1,5 +1,6 @@
 #include "Classes/GameBM/Stage/bmPlayHarness.h"
 
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +25,9 @@
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/GameBM/bmVazade.h"
+#include "Classes/data/GameSetting.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -119,11 +123,12 @@ class BMHarnessStage : public DDStroke {
     int mSkin;
 };
 
-// The player's settings of the running harness.
+// How the running harness draws its stage, and the player's settings it replaced for its play.
 struct HarnessSettings {
-    int speed = 0, calibrate = 0;
-    bool fixedBar = false, draw = false;
+    bool draw = false;
     int skin = 0;
+    int speedBefore = 0, calibrateBefore = 0;
+    bool movebarBefore = false;
 };
 HarnessSettings gSettings;
 
@@ -151,14 +156,14 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
         mScope = std::make_unique<engine::ScopedClock>(*mOwnClock);
         mClock = mOwnClock.get();
     }
-    gSettings = {options.hiSpeed, options.calibrateMs, options.fixedBar, options.draw, options.skin};
+    gSettings = {options.draw, options.skin, GameSetting::getSpeed(), GameSetting::getCalibrate(),
+                 GameSetting::getMovebar()};
+    // The play reads these from the player's settings, as a real play does.
+    GameSetting::setSpeed(options.hiSpeed);
+    GameSetting::setCalibrate(options.calibrateMs);
+    GameSetting::setMovebar(options.fixedBar);
     DDPlayLinks& links = ddPlayLinks();
-    links.makeStage = [](DS_STAGE) -> DDStroke* {
-        return new BMHarnessStage(gSettings.draw, gSettings.skin);
-    };
-    links.speed = [] { return gSettings.speed; };
-    links.calibrate = [] { return gSettings.calibrate; };
-    links.movebar = [] { return gSettings.fixedBar; };
+    links.makeStage = [](DS_STAGE) -> DDStroke* { return new BMHarnessStage(gSettings.draw, gSettings.skin); };
     links.endScreen = [](int status) {
         if (sThis && !sThis->mEndStatus) sThis->mEndStatus = status;
     };
@@ -195,9 +200,12 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
 
 BMPlayHarness::~BMPlayHarness() {
     RuraZizoredorDispose();
-    ddRunMainThreadQueue();
+    engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
     BMNoteBase::sNoteMap.clear();
     ddPlayLinks() = DDPlayLinks();
+    GameSetting::setSpeed(gSettings.speedBefore);
+    GameSetting::setCalibrate(gSettings.calibrateBefore);
+    GameSetting::setMovebar(gSettings.movebarBefore);
     // The GL layer's program belongs to the caller's context, which may go with the play.
     if (mOptions.draw) DDGLHelper::release();
     engine::FileUtils::getInstance().setSearchPaths(mSavedSearchPaths);
@@ -350,7 +358,7 @@ void BMPlayHarness::runDrawing() {
 
 void BMPlayHarness::endFrame() {
     DITouch::touchStrokeOutro();
-    ddRunMainThreadQueue();
+    engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
     ++mFrames;
 }
 

@@ -51,6 +51,8 @@ class BMPlayHarness {
         // The screen in pixels the field is laid out for (and, when drawing, the pictures chosen
         // for: below 1080 wide the low-resolution set); 0 keeps the current frame size.
         int screenWidth = 0, screenHeight = 0;
+        // The player's settings for this play; the records get their earlier values back when
+        // the harness goes.
         int hiSpeed = 0;
         bool fixedBar = false;
         int calibrateMs = 0;

@@ -1,0 +1,45 @@
+#include "Classes/GameBM/GameOver.h"
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddSystem.h"
+#include "Classes/Game/Menu/menuView.h"
+#include "Classes/Game/btnReturn.h"
+
+GameOver* GameOver::sThis = nullptr;
+
+namespace {
+MNdata sGameOverBackground[] = {{8, 160, 220, 0, 0, 0, DDColor(0xFFFFFFFFu), "game_over_pop_bg.png"}, {}};
+MNdata sGameOverEnd[] = {
+    {5, 160, 300, 0, 0, 1, DDColor(0xFFFFFFFFu), "paused_pop_end_btn.png", game_over_callback}, {}};
+}  // namespace
+
+void game_over_callback(MNView* view) {
+    view->onClose = [] {
+        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(2);
+    };
+    view->mnvTransit();
+}
+
+GameOver::GameOver() : DSAction(9), DVDraw(68) {
+    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    sThis = this;
+    if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPause();
+    sGameOverEnd[0].text = BGGetLocalTexFileName("paused_pop_end_btn.png");
+    sGameOverBackground[0].text = BGGetLocalTexFileName("game_over_pop_bg.png");
+    new MNView(nullptr);
+    if (DDStroke::dsmThis) DDStroke::dsmThis->mPause = true;
+}
+
+GameOver::~GameOver() {
+    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    sThis = nullptr;
+}
+
+int GameOver::daAction() {
+    ++mCounter;
+    if (MNView::sThis && mCounter == 30) MNView::mnsAppendItemData(*MNView::sThis, sGameOverBackground);
+    if (MNView::sThis && mCounter == 60) MNView::mnsAppendItemData(*MNView::sThis, sGameOverEnd);
+    return 1;
+}

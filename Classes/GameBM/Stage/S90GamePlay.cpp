@@ -1,0 +1,230 @@
+#include "Classes/GameBM/Stage/S90GamePlay.h"
+
+#include <cmath>
+
+#include "Classes/DDSystem/ddFont.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddResourceCommon.h"
+#include "Classes/DDSystem/ddSystem.h"
+#include "Classes/DDSystem/ddUtility.h"
+#include "Classes/DDSystem/dvTexture.h"
+#include "Classes/DDSystem/dvVision.h"
+#include "Classes/Game/Effect/effOXLauncher.h"
+#include "Classes/Game/btnReturn.h"
+#include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/GameBm.h"
+#include "Classes/GameBM/GameOver.h"
+#include "Classes/GameBM/PopUpTutorial.h"
+#include "Classes/GameBM/VazadeData.h"
+#include "Classes/GameBM/bmVazade.h"
+#include "Classes/data/EditData.h"
+#include "Classes/data/GameConfig.h"
+#include "Classes/data/GameSetting.h"
+#include "Classes/scene/RuraZizoredorScene.h"
+#include "Classes/scene/YoutubeNode.h"
+#include "Classes/scene/YoutubeWebPlayer.h"
+#include "engine/core/Log.h"
+
+namespace {
+struct NotePicture {
+    DDRC_TEX slot;
+    const char* file;
+};
+const NotePicture kNotePictures[] = {
+    {32, "new_bar_img1010.png"}, {23, "tap.png"},     {24, "flick.png"},  {25, "trace.png"},
+    {26, "trace_h.png"},         {27, "fast.png"},    {28, "freeze.png"}, {29, "calibration_note.png"},
+};
+// The title of a chart record that had nothing to play.
+const char* const kNoVideoTitle = "dizがないよ";
+constexpr int kTutorialStartValue = 121;
+}  // namespace
+
+std::string gTutoVID() {
+    return GameConfig::getString("tutorial_video_id", "QUILMORA_TUTORIAL_VIDEO", "quilmora-tutorial");
+}
+
+S90GamePlay::S90GamePlay() {
+    ddMemoryCollect(8);
+    mVision = new DSVision();
+}
+
+S90GamePlay::~S90GamePlay() {
+    EOXLauncher::gDispose();
+    delete mVision;
+    mVision = nullptr;
+}
+
+void S90GamePlay::dsSetMarkTexEmerald() {
+    DDResourceCommon* table = DDResourceCommon::sThis;
+    if (!table) return;
+    for (const NotePicture& p : kNotePictures) table->rcTexAppend(p.slot, DVTexture::newImageFile(p.file));
+}
+
+void S90GamePlay::dsSetOXBubble() {
+    EOXLauncher::gInitial();
+    new EOXLaunchBubble(3);
+    new EOXLaunchNeonO();
+    new EOXLaunchTone(0.6f);
+    new EOXLaunchMiss();
+    new EOXLaunchSpark();
+}
+
+void S90GamePlay::dsSetOXSimple() {
+    EOXLauncher::gInitial();
+    new EOXLaunchSimple();
+    new EOXLaunchMiss();
+}
+
+void S90GamePlay::dsSetNotesEmerald() {
+    dsSetMarkTexEmerald();
+}
+void S90GamePlay::dsSetNotesSimple() {
+    dsSetMarkTexEmerald();
+}
+void S90GamePlay::dsSetSkinEmerald() {
+    dsSetNotesEmerald();
+    dsSetOXBubble();
+}
+void S90GamePlay::dsSetSkinSimple() {
+    dsSetNotesSimple();
+    dsSetOXSimple();
+}
+
+void S90GamePlay::createPlay(int skin) {
+    new GameBm();
+    if (skin == 1) {
+        dsSetSkinSimple();
+    } else {
+        dsSetSkinEmerald();
+    }
+    // The number fonts of the score displays.
+    for (FONTS f = 0; f < FONTS_MAX; ++f) new DDFont(f);
+}
+
+void S90GamePlay::dsCreateObject() {
+    createPlay(GameSetting::getSkin());
+}
+
+void S90GamePlay::dsDeleteObject() {
+    DDResourceCommon* table = DDResourceCommon::sThis;
+    if (!table) return;
+    table->rcTexRemove(5);
+    for (DDRC_TEX slot = 23; slot <= 30; ++slot) table->rcTexRemove(slot);
+}
+
+void S90GamePlay::gpPlayYoutube(VazadeData* chart) {
+    YoutubeNode* node = YoutubeNode::getInstance();
+    if (!node || !chart) return;
+    const std::string& held = node->getPlayer()->getVideoID();
+    if (!held.empty() && held != chart->video_id) {
+        // A kept player of another video goes; the new video gets a fresh one.
+        node->removeFromParent();
+        node->release();
+        node = YoutubeNode::getInstance();
+        if (!node) return;
+    }
+    if (ContextLayer::sContextLayer && node->getParent() != ContextLayer::sContextLayer) {
+        node->removeFromParent();
+        ContextLayer::sContextLayer->addChild(node, -1);
+    }
+    node->getPlayer()->doAddChild();
+    node->setYoutubeID(chart->video_id, float(chart->youtube_duration));
+}
+
+void S90GamePlay::gpStopYoutube() {
+    YoutubeNode* node = YoutubeNode::peekInstance();
+    if (!node) return;
+    YoutubeWebPlayer* player = node->getPlayer();
+    player->pause();
+    player->seek(0);
+    player->setVisible(false);
+    const bool keep = GameSetting::getUseBuffer() && player->getLoadedFraction() > 0;
+    node->removeFromParent();
+    // Kept, a replay of the same video starts without loading it again.
+    if (!keep) node->release();
+}
+
+void S92Tutorial::dsCreateObject() {
+    VazadeData* record = VazadeData::create();
+    record->youtube_title = gStageLocalText(58);
+    record->video_id = gTutoVID();
+    record->youtube_duration = kTutorialStartValue;
+    RuraZizoredorScene::setVazadeData(record);
+    gpPlayYoutube(record);
+    gSetVazade(gHelloVazade);
+    gSetupHiSpeedCo(0);
+    // The tutorial always shows the bubble effects.
+    createPlay(0);
+    new PopUpTutorial();
+}
+
+void S92Tutorial::dsDeleteObject() {
+    gSetSongName(" ");
+    S90GamePlay::dsDeleteObject();
+    gpStopYoutube();
+}
+
+void S94Youtube::dsCreateObject() {
+    RuraZizoredorScene::setVazadeData(RuraZizoredorScene::vazade_data);
+    VazadeData* record = RuraZizoredorScene::vazade_data;
+    const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 5;
+    if (stage == 3) {
+        record->video_id = EditData::getVid();
+        record->vazade_data = EditData::getVazade();
+        record->youtube_title = EditData::getTitle();
+        RuraZizoredorScene::setVazadeData(record);
+        gVazadeDecode(record->vazade_data);
+        gVazadeValidate(gVazadeData());
+        record->youtube_duration = int(gVazadeTotalTimeSec);
+    } else {
+        gVazadeDecode(record->vazade_data);
+        // A chart from the service: rows the stage cannot play are dropped (and logged).
+        gVazadeValidate(gVazadeData());
+    }
+    if (record->video_id.empty()) {
+        engine::log("S94Youtube::dsCreateObject no video: the tutorial chart plays");
+        record->youtube_title = kNoVideoTitle;
+        record->video_id = gTutoVID();
+        record->vazade_data = gVazadeEncode(gHelloVazade);
+        gSetVazade(gHelloVazade);
+        record->youtube_duration = int(gVazadeTotalTimeSec);
+        RuraZizoredorScene::setVazadeData(record);
+    }
+    gpPlayYoutube(record);
+    gSetupHiSpeedCo(gHiSpeed());
+    S90GamePlay::dsCreateObject();
+}
+
+void S94Youtube::dsDeleteObject() {
+    gSetSongName(" ");
+    S90GamePlay::dsDeleteObject();
+    gpStopYoutube();
+}
+
+void ddStagesInstall() {
+    DDPlayLinks& links = ddPlayLinks();
+    links.makeStage = [](DS_STAGE stage) -> DDStroke* {
+        switch (stage) {
+            case 2:
+                return new S92Tutorial();
+            case 3:
+            case 5:
+                return new S94Youtube();
+            default:
+                // The viewer, recording and calibration stages come with their own modules.
+                ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "stage %d not in this build", stage);
+                return nullptr;
+        }
+    };
+    links.pauseByButton = [] {
+        if (BTNReturn::sThis) BTNReturn::sThis->bpSetPause();
+    };
+    links.makePauseButton = [](float x, float y, float w, float h) {
+        const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 5;
+        new BTNReturn(stage, x, y, w, h);
+    };
+    links.deletePauseButton = [] { delete BTNReturn::sThis; };
+    links.makeGameOver = [] {
+        if (!GameOver::sThis) new GameOver();
+    };
+}

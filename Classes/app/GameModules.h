@@ -1,0 +1,7 @@
+#pragma once
+// The links the game's modules give one another, made once when the program starts and before
+// the first screen: the service addresses, the screen base's current layer (for the save store
+// and the widgets), the rendering set-up and the play stages (for the game system), the play
+// host's entries and the video clock's loading view. The application, the tools and the tests
+// start the game through this one function.
+void gInstallGameModules();

@@ -1,0 +1,34 @@
+#include "Classes/scene/VolumeTo.h"
+
+#include "Classes/scene/YoutubeWebPlayer.h"
+
+VolumeTo* VolumeTo::create(float duration, float targetVolume, YoutubeWebPlayer* player) {
+    auto* action = new VolumeTo();
+    if (!action->init(duration, targetVolume, player)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+bool VolumeTo::init(float duration, float targetVolume, YoutubeWebPlayer* player) {
+    if (!player) return false;
+    mPlayer = player;
+    mTarget = targetVolume;
+    return initWithDuration(duration);
+}
+
+void VolumeTo::startWithTarget(engine::Node* target) {
+    ActionInterval::startWithTarget(target);
+    mStart = float(mPlayer->getVolume());
+    mDelta = mTarget - mStart;
+}
+
+void VolumeTo::update(float t) {
+    if (getTarget()) mPlayer->setVolume(int(int(mStart) + mDelta * t));
+}
+
+VolumeTo* VolumeTo::clone() const {
+    return create(getDuration(), mTarget, mPlayer);
+}

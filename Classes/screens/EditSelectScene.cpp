@@ -1,0 +1,7 @@
+#include "Classes/screens/EditSelectScene.h"
+
+#include "Classes/screens/StandInScreen.h"
+
+engine::Scene* EditSelectScene::createScene() {
+    return StandInScreen::createScene("EditSelectScene", std::string());
+}

@@ -1,0 +1,7 @@
+#include "Classes/screens/SettingMenuScene.h"
+
+#include "Classes/screens/StandInScreen.h"
+
+engine::Scene* SettingMenuScene::createScene() {
+    return StandInScreen::createScene("SettingMenuScene", std::string());
+}
