@@ -110,8 +110,13 @@ struct VazadeProblem {
 // Every row before the terminating row that the play stages cannot play (an unknown type, the
 // editor-only reference row, a command other than 0, a base line position the play cannot use).
 std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows);
-// Removes the rows gVazadeFindUnplayable reports, in place, logging each removal; returns the number
-// of rows removed. Charts from outside pass through it before a stage plays them.
+// The traces with more than kVazadeTracePointMax points, read as the play reads them (up to the
+// first row with a parameter; a row going back in time from the third point on starts a new one),
+// each reported at its first row.
+std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows);
+// Removes, in place, the rows gVazadeFindUnplayable reports and then every row of each trace
+// longer than kVazadeTracePointMax points in what is left, logging each removal; returns the
+// number of rows removed. Charts from outside pass through it before a stage plays them.
 int gVazadeValidate(NoteData* rows);
 
 // The built-in tutorial chart (263 rows, terminating row included).

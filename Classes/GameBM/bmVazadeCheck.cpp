@@ -55,6 +55,38 @@ std::string unplayableReason(const NoteData& row) {
     return {};
 }
 
+// The last row of the trace starting at index as the play reads it: up to the first row with a
+// parameter or the row before the terminating row, and from the third point on a row going back
+// in time ends it before that row. Unlike the play, no point limit.
+int traceLastRow(const NoteData* rows, int index) {
+    int i = index;
+    while (rows[i].mParam == 0 && rows[i + 1].mType != NOTE_TYPE_TERMINATE) {
+        if (i + 1 - index >= 2 && rows[i + 1].mT < rows[i].mT) break;
+        ++i;
+    }
+    return i;
+}
+
+struct RowRange {
+    int first, last;
+};
+
+// The traces with more points than a trace note holds, as row ranges of rows[0..length).
+std::vector<RowRange> overlongTraces(const NoteData* rows, int length) {
+    std::vector<RowRange> found;
+    for (int i = 0; i < length; ++i) {
+        if (rows[i].mType != NOTE_TYPE_TRACE) continue;
+        const int last = traceLastRow(rows, i);
+        if (last - i + 1 > kVazadeTracePointMax) found.push_back({i, last});
+        i = last;
+    }
+    return found;
+}
+
+std::string overlongReason(int points) {
+    return format("trace of %d points is longer than %d points", points, kVazadeTracePointMax);
+}
+
 }  // namespace
 
 std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
@@ -66,7 +98,17 @@ std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
     return problems;
 }
 
+std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows) {
+    std::vector<VazadeProblem> problems;
+    for (const RowRange& r : overlongTraces(rows, gVazadeLength(rows) - 1))
+        problems.push_back({r.first, overlongReason(r.last - r.first + 1)});
+    return problems;
+}
+
 int gVazadeValidate(NoteData* rows) {
+    // First the rows unplayable on their own; the traces are then measured on what is left, which
+    // is what the play reads. origin[k] is the chart row that kept row k came from.
+    std::vector<int> origin;
     int out = 0;
     int removed = 0;
     for (int i = 0;; ++i) {
@@ -80,8 +122,22 @@ int gVazadeValidate(NoteData* rows) {
                 continue;
             }
         }
+        origin.push_back(i);
         rows[out++] = row;
         if (row.mType == NOTE_TYPE_TERMINATE) break;
     }
+    const int length = out - 1;
+    const std::vector<RowRange> overlong = overlongTraces(rows, length);
+    if (overlong.empty()) return removed;
+    int write = 0, read = 0;
+    for (const RowRange& r : overlong) {
+        while (read < r.first) rows[write++] = rows[read++];
+        const int points = r.last - r.first + 1;
+        engine::log("gVazadeValidate: removed rows %d to %d: %s", origin[size_t(r.first)],
+                    origin[size_t(r.last)], overlongReason(points).c_str());
+        removed += points;
+        read = r.last + 1;
+    }
+    while (read <= length) rows[write++] = rows[read++];
     return removed;
 }

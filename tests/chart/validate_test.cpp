@@ -84,4 +84,92 @@ TEST(VazadeValidate, LeavesAPlayableChartAlone) {
     EXPECT_EQ(log.text(), "");
 }
 
+// A trace of n points from t, 10 ms apart; the last has the end parameter unless open.
+void appendTrace(std::vector<NoteData>& rows, int n, int t, bool open = false) {
+    for (int i = 0; i < n; ++i)
+        rows.push_back({NOTE_TYPE_TRACE, t + i * 10, 384, !open && i == n - 1 ? 1 : 0});
+}
+
+struct TraceCase {
+    const char* name;
+    std::vector<NoteData> trace;  // placed between two taps
+    int removed;                  // rows the check removes
+    const char* log;              // what it writes, "" for nothing
+};
+
+std::vector<TraceCase> traceCases() {
+    std::vector<TraceCase> cases;
+    std::vector<NoteData> rows;
+    appendTrace(rows, 128, 2000);
+    cases.push_back({"128 points are kept", rows, 0, ""});
+    rows.clear();
+    appendTrace(rows, 129, 2000);
+    cases.push_back(
+        {"129 points go", rows, 129,
+         "gVazadeValidate: removed rows 1 to 129: trace of 129 points is longer than 128 points"});
+    // Going back in time from the third point on starts another trace: two of 70 and 60 points.
+    rows.clear();
+    appendTrace(rows, 70, 2000, true);
+    appendTrace(rows, 60, 2100);
+    cases.push_back({"a row back in time splits the run", rows, 0, ""});
+    // A row unplayable on its own goes first; the 128 points left make a trace the play can hold.
+    rows.clear();
+    appendTrace(rows, 128, 2000);
+    rows.insert(rows.begin() + 60, NoteData{3, 2595, 384, 0});
+    cases.push_back({"a bad row inside is removed first", rows, 1,
+                     "gVazadeValidate: removed row 61 (3 2595 384 0): type 3 is not a note type"});
+    // The play reads any row up to the first parameter as a point, a tap without one too.
+    rows.clear();
+    appendTrace(rows, 100, 2000, true);
+    rows.push_back({NOTE_TYPE_TAP, 3000, 384, 0});
+    appendTrace(rows, 40, 3010);
+    cases.push_back(
+        {"rows of other types inside count", rows, 141,
+         "gVazadeValidate: removed rows 1 to 141: trace of 141 points is longer than 128 points"});
+    return cases;
+}
+
+TEST(VazadeValidate, RemovesTracesLongerThanANoteHoldsWhole) {
+    for (const TraceCase& c : traceCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<NoteData> rows = {{NOTE_TYPE_TAP, 1000, 384, 0}};
+        rows.insert(rows.end(), c.trace.begin(), c.trace.end());
+        rows.push_back({NOTE_TYPE_TAP, 9000, 384, 0});
+        rows.push_back({NOTE_TYPE_TERMINATE, 0, 0, 0});
+        const std::vector<NoteData> before = rows;
+        engine::LogCapture log;
+        EXPECT_EQ(gVazadeValidate(rows.data()), c.removed);
+        EXPECT_EQ(gVazadeLength(rows.data()), static_cast<int>(before.size()) - c.removed);
+        EXPECT_EQ(rows[0], before[0]);
+        EXPECT_EQ(rows[gVazadeLength(rows.data()) - 2], before[before.size() - 2]);
+        if (*c.log)
+            EXPECT_TRUE(log.contains(c.log)) << log.text();
+        else
+            EXPECT_EQ(log.text(), "");
+        // What is left has no trace too long for the play.
+        EXPECT_TRUE(gVazadeFindOverlongTraces(rows.data()).empty());
+    }
+}
+
+TEST(VazadeValidate, OverlongTraceAmongBadRowsIsLoggedWithItsChartRows) {
+    std::vector<NoteData> rows = mixedChart();
+    rows.pop_back();
+    appendTrace(rows, 130, 20000);
+    rows.push_back({NOTE_TYPE_TAP, 22000, 384, 0});
+    rows.push_back({NOTE_TYPE_TERMINATE, 0, 0, 0});
+    const int first = static_cast<int>(rows.size()) - 132;
+    const std::vector<VazadeProblem> traces = gVazadeFindOverlongTraces(rows.data());
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].row, first);
+    EXPECT_EQ(traces[0].message, "trace of 130 points is longer than 128 points");
+    engine::LogCapture log;
+    EXPECT_EQ(gVazadeValidate(rows.data()), static_cast<int>(kBadRows.size()) + 130);
+    EXPECT_TRUE(log.contains("gVazadeValidate: removed rows " + std::to_string(first) + " to " +
+                             std::to_string(first + 129) + ": trace of 130 points"))
+        << log.text();
+    const int length = gVazadeLength(rows.data());
+    EXPECT_EQ(rows[length - 2], (NoteData{NOTE_TYPE_TAP, 22000, 384, 0}));
+    EXPECT_EQ(rows[length - 3], goodRows().back());
+}
+
 }  // namespace

@@ -44,9 +44,21 @@ BMNoteTapRadiate::~BMNoteTapRadiate() {
 }
 
 void BMNoteTapRadiate::deleteDecoys() {
-    for (DVDNote* d : mDecoys) delete d;
-    mDecoys.clear();
-    mDecoyVel.clear();
+    for (int i = 0; i < mDecoyCount; ++i) delete mDecoys[i];
+    mDecoyCount = 0;
+}
+
+void BMNoteTapRadiate::makeDecoys() {
+    const float r = float(dcRandStep() >> 16) / 65535.0f;
+    const int count = std::min(int((r * 0.75f + 0.25f) * float(kDecoyMax)), kDecoyMax);
+    const float vy = mVel.y;
+    for (int k = 1; k <= count; ++k) {
+        const float a = float(k) * 2 * kPi / float(count + 1);
+        DVDNote* decoy = new DVDNote(28, 23);
+        decoy->mAngle = mAngle;
+        mDecoys[mDecoyCount] = decoy;
+        mDecoyVel[mDecoyCount++] = DCvec(-std::sin(a) * vy, std::cos(a) * vy, 0);
+    }
 }
 
 void BMNoteTapRadiate::ntMove(float dt) {
@@ -56,24 +68,15 @@ void BMNoteTapRadiate::ntMove(float dt) {
         mShown = true;
         mShownAt = dt;
         mOrigin = mLocal;
-        const float r = float(dcRandStep() >> 16) / 65535.0f;
-        const int count = int((r * 0.75f + 0.25f) * float(kDecoyMax));
-        const float vy = mVel.y;
-        for (int k = 1; k <= count; ++k) {
-            const float a = float(k) * 2 * kPi / float(count + 1);
-            DVDNote* decoy = new DVDNote(28, 23);
-            decoy->mAngle = mAngle;
-            mDecoys.push_back(decoy);
-            mDecoyVel.push_back(DCvec(-std::sin(a) * vy, std::cos(a) * vy, 0));
-        }
+        makeDecoys();
     }
-    if (mDecoys.empty()) return;
+    if (mDecoyCount == 0) return;
     if (dt >= 0) {
         deleteDecoys();
         return;
     }
     const int alpha = int((1 - (mLate + dt) / mLate) * 255);
-    for (size_t i = 0; i < mDecoys.size(); ++i) {
+    for (int i = 0; i < mDecoyCount; ++i) {
         mDecoys[i]->mPos = ntToField(mOrigin + mDecoyVel[i] * (dt - mShownAt));
         mDecoys[i]->dnSetAlpha(alpha);
     }

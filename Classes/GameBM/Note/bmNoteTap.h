@@ -1,7 +1,5 @@
 #pragma once
 // Tap notes: judged by one press, they differ only in how they travel and look.
-#include <vector>
-
 #include "Classes/GameBM/Note/bmNoteBase.h"
 
 class BMNoteTap : public BMNoteBase {
@@ -36,16 +34,19 @@ class BMNoteTapRadiate : public BMNoteTap {
     ~BMNoteTapRadiate() override;
     void ntMove(float dt) override;
 
-    int decoyCount() const { return int(mDecoys.size()); }
+    int decoyCount() const { return mDecoyCount; }
 
   private:
+    // The decoys of the first shown frame: made once, like the note itself.
+    void makeDecoys();
     void deleteDecoys();
     float mLate;
     bool mShown = false;
     float mShownAt = 0;
     DCvec mOrigin;
-    std::vector<DVDNote*> mDecoys;
-    std::vector<DCvec> mDecoyVel;
+    DVDNote* mDecoys[kDecoyMax] = {};
+    DCvec mDecoyVel[kDecoyMax];
+    int mDecoyCount = 0;
 };
 
 // Zig-zags in from a random point above, then straight to its own unsnapped position.

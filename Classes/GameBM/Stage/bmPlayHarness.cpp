@@ -6,6 +6,7 @@
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddFont.h"
+#include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
 #include "Classes/DDSystem/ddSystem.h"
@@ -28,6 +29,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
 BMPlayHarness* BMPlayHarness::sThis = nullptr;
@@ -71,8 +73,8 @@ struct NotePicture {
     const char* file;
 };
 const NotePicture kNotePictures[] = {
-    {32, "new_bar_img1010.png"}, {23, "tap.png"},     {24, "flick.png"},  {25, "trace.png"},
-    {26, "trace_h.png"},         {27, "fast.png"},    {28, "freeze.png"}, {29, "calibration_note.png"},
+    {32, "new_bar_img1010.png"}, {23, "tap.png"},  {24, "flick.png"},  {25, "trace.png"},
+    {26, "trace_h.png"},         {27, "fast.png"}, {28, "freeze.png"}, {29, "calibration_note.png"},
 };
 
 class BMHarnessStage : public DDStroke {
@@ -170,7 +172,21 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
         if (sThis) sThis->mGameOver = true;
         if (DDStroke::dsmThis) DDStroke::dsmThis->mPause = true;
     };
-    if (options.draw) ddRenderInstall();
+    const engine::Size frame = ddViewFrameSize();
+    mSavedFrameW = frame.width;
+    mSavedFrameH = frame.height;
+    mSavedSearchPaths = engine::FileUtils::getInstance().getSearchPaths();
+    if (options.screenWidth > 0 && options.screenHeight > 0)
+        ddViewSetFrameSize(float(options.screenWidth), float(options.screenHeight));
+    if (options.draw) {
+        // The picture set depends on the frame width, so the paths follow the frame size.
+        if (options.installRender) {
+            ddResourceAddSearchPaths();
+            ddRenderInstall();
+        }
+        const engine::Size size = ddViewFrameSize();
+        glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
+    }
 
     gVazadeDecode(chartText);
     if (options.validate) gVazadeValidate(gVazadeData());
@@ -190,6 +206,10 @@ BMPlayHarness::~BMPlayHarness() {
     GameSetting::setSpeed(gSettings.speedBefore);
     GameSetting::setCalibrate(gSettings.calibrateBefore);
     GameSetting::setMovebar(gSettings.movebarBefore);
+    // The GL layer's program belongs to the caller's context, which may go with the play.
+    if (mOptions.draw) DDGLHelper::release();
+    engine::FileUtils::getInstance().setSearchPaths(mSavedSearchPaths);
+    ddViewSetFrameSize(mSavedFrameW, mSavedFrameH);
     sThis = nullptr;
 }
 
@@ -241,8 +261,8 @@ void BMPlayHarness::setPaused(bool paused) {
 }
 
 void BMPlayHarness::deliver(const Touch& touch) {
-    const DITouchList list{{fingerTouch(touch.finger), engine::Vec2(touch.field.x - gTouchWofs,
-                                                                  touch.field.y - gTouchHofs)}};
+    const DITouchList list{
+        {fingerTouch(touch.finger), engine::Vec2(touch.field.x - gTouchWofs, touch.field.y - gTouchHofs)}};
     switch (touch.kind) {
         case 0:
             DITouch::touchesBegan(list);
@@ -259,9 +279,11 @@ void BMPlayHarness::deliver(const Touch& touch) {
 void BMPlayHarness::deliverDue() {
     // The play time the coming frame will have: touches due by then arrive before it.
     const DDMusicPlayer* mu = DDMusicPlayer::sMU;
-    const bool running = mu && (mu->mState == DDMusicPlayer::kPlaying || mu->mState == DDMusicPlayer::kPreparing);
+    const bool running =
+        mu && (mu->mState == DDMusicPlayer::kPlaying || mu->mState == DDMusicPlayer::kPreparing);
     const float next = playTime() + (running ? kFrame : 0.0f) + 0.002f;
-    std::stable_sort(mTouches.begin(), mTouches.end(), [](const Touch& a, const Touch& b) { return a.at < b.at; });
+    std::stable_sort(mTouches.begin(), mTouches.end(),
+                     [](const Touch& a, const Touch& b) { return a.at < b.at; });
     size_t n = 0;
     while (n < mTouches.size() && mTouches[n].at <= next) deliver(mTouches[n++]);
     mTouches.erase(mTouches.begin(), mTouches.begin() + long(n));
@@ -293,7 +315,8 @@ void BMPlayHarness::autoplay() {
     }
     for (BMNoteBase* note : liveNotes()) {
         if (note->mState != BMNoteBase::kStateMove || !note->mRegion || note->mScored) continue;
-        if (note->mPressed || std::find(mAutoFinger, mAutoFinger + 5, note->mIndex) != mAutoFinger + 5) continue;
+        if (note->mPressed || std::find(mAutoFinger, mAutoFinger + 5, note->mIndex) != mAutoFinger + 5)
+            continue;
         BMNoteTrace* trace = dynamic_cast<BMNoteTrace*>(note);
         if (trace && !trace->mWaiting) continue;
         const float start = trace ? trace->mStart : float(note->mNote.mT) / 1000;
@@ -323,7 +346,14 @@ void BMPlayHarness::runActors() {
 }
 
 void BMPlayHarness::runDrawing() {
-    if (mOptions.draw) DDStroke::dsProcessVision();
+    if (!mOptions.draw) return;
+    // The whole screen is the play's: a fresh frame, then every card with the depth test on.
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DDGLHelper::getInstance()->beforDraw();
+    DDStroke::dsProcessVision();
+    DDGLHelper::getInstance()->afterDraw();
 }
 
 void BMPlayHarness::endFrame() {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/DDSystem/ddAudio.h"
-#include "Classes/DDSystem/dcMath.h"
 #include "Classes/DDSystem/RuraZizoredorTypes.h"
+#include "Classes/DDSystem/dcMath.h"
+#include "Classes/DDSystem/ddAudio.h"
 
 namespace engine {
 class ManualClock;
@@ -41,9 +41,16 @@ class BMPlayHarness {
   public:
     struct Options {
         DS_STAGE stage = 5;
-        // Draw every frame (needs a current GL context, e.g. a headless host) with the note
-        // pictures, the effects and the fonts.
+        // Draw every frame (needs a current GL context of the screen size, e.g. a headless host)
+        // with the note pictures, the effects and the fonts.
         bool draw = false;
+        // When drawing: add the device's picture folders to the search paths and install the card
+        // set-up and the texture table, as the start-up does (restored when the play ends). A host
+        // that did so itself turns it off.
+        bool installRender = true;
+        // The screen in pixels the field is laid out for (and, when drawing, the pictures chosen
+        // for: below 1080 wide the low-resolution set); 0 keeps the current frame size.
+        int screenWidth = 0, screenHeight = 0;
         // The player's settings for this play; the records get their earlier values back when
         // the harness goes.
         int hiSpeed = 0;
@@ -112,6 +119,9 @@ class BMPlayHarness {
     Options mOptions;
     std::unique_ptr<engine::ManualClock> mOwnClock;
     std::unique_ptr<engine::ScopedClock> mScope;
+    // What the play changed and gives back at its end.
+    std::vector<std::string> mSavedSearchPaths;
+    float mSavedFrameW = 0, mSavedFrameH = 0;
     engine::ManualClock* mClock = nullptr;
     std::vector<Touch> mTouches;
     bool mAutoplay = false;
