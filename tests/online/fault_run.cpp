@@ -2,6 +2,8 @@
 // (by themselves at chosen points, or from outside) and the service is killed and restarted.
 // Afterwards every balance must equal its start plus the committed transactions, no
 // transaction may be closed twice, and every result sent must be stored or still pending.
+// QM_FAULT_SEED picks the schedule of faults (printed with every run, so a failing one can be
+// replayed); the moments of the kills still fall where the machine's timing puts them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -50,30 +52,42 @@ int freePort() {
     return ntohs(a.sin_port);
 }
 
-bool accepting(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    close(s);
-    return ok;
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-pid_t startService(int port, const std::string& dataDir) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string p = std::to_string(port);
-        execl(QUILMORA_SERVICE_BINARY, "quilmora-service", "--port", p.c_str(), "--data-dir", dataDir.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
+// Starts the service on `port` and waits until it says it listens. Another process may have
+// taken the port while the killed service was down, and a connection that succeeds would then
+// reach that process: only the service's own line counts, and a start that fails is retried
+// for a while. -1 when the service did not come up.
+pid_t startService(int port, const std::string& dataDir, const std::string& outPath) {
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        truncate(outPath.c_str(), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(out, 1);
+            dup2(null, 2);
+            std::string p = std::to_string(port);
+            execl(QUILMORA_SERVICE_BINARY, "quilmora-service", "--port", p.c_str(), "--data-dir",
+                  dataDir.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            if (readText(outPath).find("listening on") != std::string::npos) return pid;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+            usleep(10000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        usleep(200000);
     }
-    for (int i = 0; i < 500 && !accepting(port); ++i) usleep(10000);
-    return pid;
+    std::fprintf(stderr, "fault run: the service did not start on port %d\n", port);
+    return -1;
 }
 
 void appendLine(const std::string& path, const std::string& line) {
@@ -84,25 +98,32 @@ void appendLine(const std::string& path, const std::string& line) {
     close(fd);
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// One line of a client's journal: the account that sent it and a score or an evaluation point.
+// The account is written with every line because a client killed after its account was saved
+// but before it could note the account anywhere else keeps that account in its next lives.
+struct JournalLine {
+    std::string uid;
+    int number = 0;
+};
+
+void appendJournal(const std::string& path, const std::string& uid, int number) {
+    appendLine(path, uid + " " + std::to_string(number));
 }
 
-std::vector<int> journalNumbers(const std::string& path) {
-    std::vector<int> numbers;
+std::vector<JournalLine> readJournal(const std::string& path) {
+    std::vector<JournalLine> entries;
     std::istringstream lines(readText(path));
     std::string line;
     while (std::getline(lines, line)) {
-        if (!line.empty()) numbers.push_back(std::stoi(line));
+        std::istringstream fields(line);
+        JournalLine entry;
+        if (fields >> entry.uid >> entry.number) entries.push_back(entry);
     }
-    return numbers;
+    return entries;
 }
 
 int evaluationsGiven(const std::string& dir) {
-    return static_cast<int>(journalNumbers(dir + "/evaluated").size());
+    return static_cast<int>(readJournal(dir + "/evaluated").size());
 }
 
 // Where a client may end itself.
@@ -124,8 +145,10 @@ bool run(QMWebAPI* api, FaultPoint point = NONE, FaultPoint here = NONE) {
     return pumpUntil([finished] { return *finished; }, 5);
 }
 
-// One life of a client process.
-void clientLife(const std::string& dir, int port, const std::string& chart, unsigned seed, bool publisher) {
+// One life of a client process. With `endsAfterAccount` a life that makes the account ends as
+// soon as the account is saved, before it does anything else.
+void clientLife(const std::string& dir, int port, const std::string& chart, unsigned seed, bool publisher,
+                bool endsAfterAccount) {
     engine::setLogSink([](const std::string&) {});
     engine::FileUtils::getInstance().setWritablePath(dir + "/");
     setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
@@ -139,7 +162,7 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
         api->createAccount("player", nullptr);
         run(api);
         if (UserData::getUid().empty()) _exit(3);
-        appendLine(dir + "/uid", UserData::getUid());
+        if (endsAfterAccount) raise(SIGKILL);
     }
     QMWebAPI* boot = QMWebAPI::create();
     boot->bootAccount(nullptr);
@@ -190,7 +213,7 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
         QMWebAPI* result = QMWebAPI::create();
         result->store_results(chart, score, 5, nullptr);
         // Sent from here on: the result is in the pending list and handed to the network.
-        appendLine(dir + "/sent", std::to_string(score));
+        appendJournal(dir + "/sent", UserData::getUid(), score);
         run(result, f, BEFORE_RESULT_REPLY);
         if (rng() % 2 == 0) {
             // Every evaluation of a client has its own point (its count so far), so the check can
@@ -198,7 +221,7 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
             int point = evaluationsGiven(dir) % 101;
             QMWebAPI* evaluation = QMWebAPI::create();
             evaluation->evaluation_regist(chart, point);
-            appendLine(dir + "/evaluated", std::to_string(point));
+            appendJournal(dir + "/evaluated", UserData::getUid(), point);
             if (f == EVALUATION_NOT_YET_SENT) raise(SIGKILL);
             run(evaluation, f, BEFORE_EVALUATION_REPLY);
         }
@@ -209,9 +232,10 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
     _exit(0);
 }
 
-pid_t spawnClient(const std::string& dir, int port, const std::string& chart, unsigned seed, bool publisher) {
+pid_t spawnClient(const std::string& dir, int port, const std::string& chart, unsigned seed, bool publisher,
+                  bool endsAfterAccount) {
     pid_t pid = fork();
-    if (pid == 0) clientLife(dir, port, chart, seed, publisher);
+    if (pid == 0) clientLife(dir, port, chart, seed, publisher, endsAfterAccount);
     return pid;
 }
 
@@ -225,11 +249,11 @@ Json networkRecord(const std::string& dir) {
 // line gave one more, which its next life gives again with the same point.
 void checkNewestEvaluation(int client, const std::string& dir, const std::string& dataDir,
                            const std::string& chart, std::set<std::pair<int, int>>& lost) {
-    std::vector<int> given = journalNumbers(dir + "/evaluated");
+    std::vector<JournalLine> given = readJournal(dir + "/evaluated");
     if (given.empty()) return;
-    std::string uid = readText(dir + "/uid");
-    uid = uid.substr(0, uid.find('\n'));
-    std::set<int> newest{given.back(), (given.back() + 1) % 101};
+    const std::string& uid = given.back().uid;
+    int last = given.back().number;
+    std::set<int> newest{last, (last + 1) % 101};
     bool kept = false;
     Json network = networkRecord(dir);
     for (const Json& e : network[NetWorkData::KEY_MISS_EVALUATION].array_items()) {
@@ -249,10 +273,34 @@ void checkNewestEvaluation(int client, const std::string& dir, const std::string
     }
     sqlite3_close(db);
     if (kept || newest.count(storedPoint) > 0) return;
-    if (lost.insert({client, given.back()}).second) {
-        std::fprintf(stderr, "fault run: client %d gave %d last; the service holds %d, nothing is pending\n",
-                     client, given.back(), storedPoint);
+    if (lost.insert({client, last}).second) {
+        std::fprintf(stderr,
+                     "fault run: client %d (%s) gave %d last; the service holds %d, nothing is pending\n",
+                     client, uid.c_str(), last, storedPoint);
     }
+}
+// Rows of `score` stored for the account `uid`.
+int storedResults(sqlite3* db, const std::string& uid, int score) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, score);
+    int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    return n;
+}
+
+// The accounts that hold a result of `score`, for the report of a result missing from its own.
+std::string accountsHolding(sqlite3* db, int score) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT uid FROM results WHERE score = ?", -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, score);
+    std::string uids;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        uids += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
+    }
+    sqlite3_finalize(st);
+    return uids.empty() ? "none" : uids;
 }
 }  // namespace
 
@@ -260,11 +308,17 @@ int main() {
     // QM_FAULT_ROUNDS gives a longer run; the default keeps the test suite quick.
     const char* roundsText = std::getenv("QM_FAULT_ROUNDS");
     const int kRounds = roundsText ? std::atoi(roundsText) : 30;
+    const char* seedText = std::getenv("QM_FAULT_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261222u;
+    std::printf("fault run: seed %u\n", seed);
+    std::fflush(stdout);
     TempDir tmp;
     std::string data = tmp.path() + "/service";
+    std::string serviceOut = tmp.path() + "/service.out";
     int port = freePort();
-    pid_t service = startService(port, data);
-    std::mt19937 rng(20261222);
+    pid_t service = startService(port, data, serviceOut);
+    if (service < 0) return 1;
+    std::mt19937 rng(seed);
     int faults = 0;
     // (client, point) of every newest evaluation found neither stored nor pending.
     std::set<std::pair<int, int>> lostEvaluations;
@@ -282,7 +336,6 @@ int main() {
         QMWebAPI* api = QMWebAPI::create();
         api->createAccount("publisher", nullptr);
         run(api);
-        appendLine(dirs[0] + "/uid", UserData::getUid());
         QMWebAPI* up = QMWebAPI::create();
         up->upload_vazade("video0", "1,1000,384,0\n", 60, 12, "the chart", [&](int, bool, Json reply) {
             appendLine(dirs[0] + "/../chart", reply["yid"].string_value());
@@ -300,15 +353,21 @@ int main() {
 
     for (int round = 0; round < kRounds; ++round) {
         std::vector<pid_t> clients;
+        // The last client is always killed right after its account is saved: its later lives use
+        // that account although nothing else of its first life remains.
         for (int i = 0; i < kClients; ++i)
-            clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0));
+            clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0, i == kClients - 1));
         if (rng() % 10 < 3) {
             usleep(rng() % 150000);
             kill(service, SIGKILL);
             waitpid(service, nullptr, 0);
             ++faults;
             usleep(50000);
-            service = startService(port, data);
+            service = startService(port, data, serviceOut);
+            if (service < 0) {
+                for (pid_t c : clients) kill(c, SIGKILL);
+                return 1;
+            }
         }
         if (rng() % 10 < 3) {
             usleep(rng() % 100000);
@@ -362,32 +421,26 @@ int main() {
     violations += badBalances + closedTwice;
 
     int sent = 0, lost = 0, pending = 0, duplicates = 0;
-    int evaluationsGiven = 0, evaluationsPending = 0;
+    int given = 0, evaluationsPending = 0;
     for (int i = 0; i < kClients; ++i) {
-        std::string uid = readText(dirs[i] + "/uid");
-        uid = uid.substr(0, uid.find('\n'));
         std::multiset<int> pendingScores;
         Json network = networkRecord(dirs[i]);
         for (const Json& e : network[NetWorkData::KEY_MISS_RESULTS].array_items()) {
             pendingScores.insert(e["score"].int_value());
         }
         pending += static_cast<int>(pendingScores.size());
-        std::istringstream lines(readText(dirs[i] + "/sent"));
-        std::string line;
-        while (std::getline(lines, line)) {
+        for (const JournalLine& result : readJournal(dirs[i] + "/sent")) {
             ++sent;
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st,
-                               nullptr);
-            sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, std::stoi(line));
-            int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-            sqlite3_finalize(st);
+            int n = storedResults(db, result.uid, result.number);
             if (n > 1) duplicates += n - 1;
-            if (n == 0 && pendingScores.count(std::stoi(line)) == 0) ++lost;
+            if (n == 0 && pendingScores.count(result.number) == 0) {
+                ++lost;
+                std::fprintf(stderr, "fault run: client %d (%s) sent %d; not pending, stored under: %s\n", i,
+                             result.uid.c_str(), result.number, accountsHolding(db, result.number).c_str());
+            }
         }
 
-        evaluationsGiven += static_cast<int>(journalNumbers(dirs[i] + "/evaluated").size());
+        given += evaluationsGiven(dirs[i]);
         evaluationsPending +=
             static_cast<int>(network[NetWorkData::KEY_MISS_EVALUATION].array_items().size());
         checkNewestEvaluation(i, dirs[i], data, chart, lostEvaluations);
@@ -399,10 +452,12 @@ int main() {
         "fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
         " %d still pending, %d duplicates\n",
         kRounds, faults, transactions, sent, stored, pending, duplicates);
-    std::printf("fault run: %d evaluations given, %d still pending\n", evaluationsGiven, evaluationsPending);
+    std::printf("fault run: %d evaluations given, %d still pending\n", given, evaluationsPending);
     std::printf(
         "fault run: violations %d (balances %d, closed twice %d, results lost %d, newest evaluations"
         " lost %d)\n",
         violations, badBalances, closedTwice, lost, evaluationsLost);
-    return violations == 0 && sent > 0 && evaluationsGiven > 0 ? 0 : 1;
+    bool passed = violations == 0 && sent > 0 && given > 0;
+    if (!passed) std::printf("fault run: failed; QM_FAULT_SEED=%u replays this schedule of faults\n", seed);
+    return passed ? 0 : 1;
 }

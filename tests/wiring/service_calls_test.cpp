@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,6 +27,8 @@ class ServiceCalls : public WiringFixture {
   protected:
     void SetUp() override {
         WiringFixture::SetUp();
+        const char* root = std::getenv("QUILMORA_SERVICE_ROOT");
+        mPreviousRoot = root ? root : "";
         mServer.Post(R"(/rc/13/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mMutex);
             mArrivals.push_back({req.matches[1], req.body});
@@ -41,7 +44,12 @@ class ServiceCalls : public WiringFixture {
     void TearDown() override {
         mServer.stop();
         mThread.join();
-        unsetenv("QUILMORA_SERVICE_ROOT");
+        // Back to the address the test run gives, so later tests do not reach the default one.
+        if (mPreviousRoot.empty()) {
+            unsetenv("QUILMORA_SERVICE_ROOT");
+        } else {
+            setenv("QUILMORA_SERVICE_ROOT", mPreviousRoot.c_str(), 1);
+        }
         QMWebAPI::initBaseAddresses();
         WiringFixture::TearDown();
     }
@@ -53,6 +61,7 @@ class ServiceCalls : public WiringFixture {
     }
 
     httplib::Server mServer;
+    std::string mPreviousRoot;
     std::thread mThread;
     std::mutex mMutex;
     std::condition_variable mChanged;
