@@ -13,24 +13,7 @@
 #include <vector>
 
 #include "Classes/GameBM/bmVazade.h"
-
-// Every heap allocation of the process is counted, so a benchmark can report allocations per pass.
-static std::atomic<long> gAllocations{0};
-
-// This operator new takes its memory from malloc, so the matching delete is free; GCC cannot see
-// the pairing and would warn on every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/support/AllocationCounter.h"
 
 namespace {
 
@@ -98,9 +81,9 @@ void report(benchmark::State& state, size_t bytes, long allocations) {
 
 void BM_Decode(benchmark::State& state) {
     const std::string& text = fullChartText();
-    const long before = gAllocations;
+    const long before = bench::gAllocations;
     for (auto _ : state) benchmark::DoNotOptimize(gVazadeDecode(text));
-    const long allocations = gAllocations - before;
+    const long allocations = bench::gAllocations - before;
     if (gVazadeLength(gVazadeData()) != kVazadeMaxRows)
         state.SkipWithError("decoded chart has the wrong length");
     report(state, text.size(), allocations);
@@ -110,9 +93,9 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 void BM_ReferenceDecode(benchmark::State& state) {
     const std::string& text = fullChartText();
     std::vector<NoteData> table(kVazadeTableRows);
-    const long before = gAllocations;
+    const long before = bench::gAllocations;
     for (auto _ : state) benchmark::DoNotOptimize(referenceDecode(text, table.data()));
-    const long allocations = gAllocations - before;
+    const long allocations = bench::gAllocations - before;
     if (referenceDecode(text, table.data()) != kVazadeMaxRows)
         state.SkipWithError("reference decoder disagrees");
     report(state, text.size(), allocations);
@@ -123,20 +106,20 @@ void BM_Encode(benchmark::State& state) {
     gVazadeSetDebugOutput(nullptr);
     const std::vector<NoteData>& rows = fullChart();
     size_t bytes = 0;
-    const long before = gAllocations;
+    const long before = bench::gAllocations;
     for (auto _ : state) {
         std::string text = gVazadeEncode(rows.data());
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
-    report(state, bytes, gAllocations - before);
+    report(state, bytes, bench::gAllocations - before);
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceEncode(benchmark::State& state) {
     const std::vector<NoteData>& rows = fullChart();
     size_t bytes = 0;
-    const long before = gAllocations;
+    const long before = bench::gAllocations;
     for (auto _ : state) {
         std::ostringstream out;
         for (const NoteData& r : rows) {
@@ -147,7 +130,7 @@ void BM_ReferenceEncode(benchmark::State& state) {
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
-    report(state, bytes, gAllocations - before);
+    report(state, bytes, bench::gAllocations - before);
 }
 BENCHMARK(BM_ReferenceEncode)->Unit(benchmark::kMillisecond);
 

@@ -4,42 +4,11 @@
 // the drawing code (counted by replacing the global operator new), which must be zero.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/support/AllocationCounter.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "tools/quilmora-field/FieldScene.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -69,10 +38,10 @@ void BM_FieldDrawFrame(benchmark::State& state) {
         int drawCalls = 0;
         for (auto _ : state) {
             field::clearFrame();
-            const long before = gAllocations.load(std::memory_order_relaxed);
+            const long before = bench::allocations();
             scene.queuePrints(987654, 95, 321);
             scene.drawOnly();
-            allocations += gAllocations.load(std::memory_order_relaxed) - before;
+            allocations += bench::allocations() - before;
             engine::Renderer::getInstance().render();
             drawCalls = engine::Renderer::getInstance().lastFrameDrawCalls();
             glFinish();

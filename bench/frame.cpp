@@ -3,43 +3,10 @@
 // frame (counted by replacing the global operator new), which must be zero.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/support/AllocationCounter.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "engine/core/Log.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC pairs the inlined malloc with the sized delete below and warns, although both sides are
-// these replacements.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -74,13 +41,13 @@ void BM_Frame(benchmark::State& state) {
         new BenchDraw(i % DV_CARD_MAX);
     }
     // Building the objects allocates; the counter shows the replacement is in effect.
-    const long setup = gAllocations.load();
+    const long setup = bench::allocations();
     const long before = setup;
     for (auto _ : state) {
         for (DA_ACTOR category = 0; category < DA_ACTOR_MAX; ++category) DSAction::daActionProcess(category);
         vision.dvVisionProcess();
     }
-    const long allocations = gAllocations.load() - before;
+    const long allocations = bench::allocations() - before;
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["objects"] = double(count);
     state.counters["setup_allocs"] = double(setup);

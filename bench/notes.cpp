@@ -32,10 +32,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
+#include "bench/support/AllocationCounter.h"
 
 namespace {
-std::atomic<long> gAllocations{0};
-
 // The call stack of one allocation made while recording, kept in a buffer made beforehand so that
 // recording allocates nothing.
 struct AllocRecord {
@@ -63,30 +62,6 @@ void record() {
 }
 }  // namespace
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    record();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -136,18 +111,18 @@ struct DensePlay {
             return false;
         }
         harness->beginFrame();
-        long a0 = gAllocations.load();
+        long a0 = bench::allocations();
         auto t0 = std::chrono::steady_clock::now();
         gRecordPass = 0;
         harness->runActors();
         gRecordPass = -1;
         auto t1 = std::chrono::steady_clock::now();
-        long a1 = gAllocations.load();
+        long a1 = bench::allocations();
         gRecordPass = 1;
         harness->runDrawing();
         gRecordPass = -1;
         auto t2 = std::chrono::steady_clock::now();
-        long a2 = gAllocations.load();
+        long a2 = bench::allocations();
         // The rasteriser's threads finish the frame before the next actor pass runs.
         glFinish();
         auto t3 = std::chrono::steady_clock::now();
@@ -349,6 +324,7 @@ int reportAllocations() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::gAllocationHook = record;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--allocations") == 0) return reportAllocations();
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
