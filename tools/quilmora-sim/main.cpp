@@ -39,6 +39,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/render/Renderer.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
+#include <GLES3/gl3.h>
 
 using engine::headless::HeadlessHost;
 using engine::headless::InputEvent;
@@ -53,7 +54,7 @@ const char* const kUsage =
     "  [--autoplay perfect|great|good|none] [--autoplay-offset-ms N]\n"
     "  [--input FILE] [--pause-at-ms T] [--quit-at-ms T] [--player-report-ms N] [--player-delay-ms N]\n"
     "  [--player-jitter-ms N] [--player-load-rate R] [--max-frames N] [--png DIR --png-every K]\n"
-    "  [--seed N] [--record FILE] [--sync-figures]\n";
+    "  [--seed N] [--record FILE] [--sync-figures] [--no-render]\n";
 const char* const kRoot = "http://quilmora-sim/";
 constexpr int kFrameW = 540, kFrameH = 960;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -82,6 +83,7 @@ struct Options {
     unsigned seed = 1;
     std::string record;
     bool syncFigures = false;
+    bool noRender = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -136,12 +138,14 @@ Options parse(int argc, char** argv) {
         else if (a == "--seed") o.seed = unsigned(number(a, value()));
         else if (a == "--record") o.record = value();
         else if (a == "--sync-figures") o.syncFigures = true;
+        else if (a == "--no-render") o.noRender = true;
         else fail("unknown option " + a);
     }
     if (o.speed && (*o.speed < 0 || *o.speed > 8)) fail("--speed must be 0 to 8");
     if (o.reportMs <= 0) fail("--player-report-ms must be positive");
     if (o.delayMs < 0 || o.jitterMs < 0 || o.loadRate < 0) fail("player delays and the load rate must not be negative");
     if (o.maxFrames <= 0) fail("--max-frames must be positive");
+    if (o.noRender && !o.png.empty()) fail("--no-render draws no frames for --png");
     return o;
 }
 
@@ -392,6 +396,13 @@ int main(int argc, char** argv) {
 
     auto host = HeadlessHost::create(kFrameW, kFrameH);
     if (!host) fail("no GL context for the headless host");
+    if (o.noRender) {
+        // Every GL call of the frame is still made, by the engine and the game alike, and every
+        // drawable still runs (they animate and retire themselves while drawing); GL drops the
+        // primitives and clears before any pixel is made. Nothing in the program turns it off.
+        glEnable(GL_RASTERIZER_DISCARD);
+        if (glGetError() != GL_NO_ERROR) fail("--no-render needs a GL ES 3 context");
+    }
     engine::headless::SimulatedWeb::getInstance().install();
     SimulatedVideoSettings video;
     video.duration = o.videoDuration > 0 ? o.videoDuration : (o.stage == 2 ? 121.0 : chartSeconds + 4.0);
