@@ -21,7 +21,9 @@ void Renderer::render() {
     for (std::size_t i = 1; i < mSorted.size(); ++i) {
         RenderCommand* command = mSorted[i];
         std::size_t j = i;
-        for (; j > 0 && command->getGlobalOrder() < mSorted[j - 1]->getGlobalOrder(); --j) mSorted[j] = mSorted[j - 1];
+        for (; j > 0 && command->getGlobalOrder() < mSorted[j - 1]->getGlobalOrder(); --j) {
+            mSorted[j] = mSorted[j - 1];
+        }
         mSorted[j] = command;
     }
     for (RenderCommand* command : mSorted) command->execute();

@@ -72,10 +72,18 @@ extern "C" void* realloc(void* p, std::size_t size) {
 }
 
 // C++ allocations go to glibc directly, so that they are not counted as C ones as well.
-void* operator new(std::size_t size) { return alloccount::cxxAllocate(size); }
-void* operator new[](std::size_t size) { return alloccount::cxxAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return alloccount::cxxAllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return alloccount::cxxAllocateAligned(size, a); }
+void* operator new(std::size_t size) {
+    return alloccount::cxxAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return alloccount::cxxAllocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return alloccount::cxxAllocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return alloccount::cxxAllocateAligned(size, a);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     alloccount::count(true);
     return __libc_malloc(size ? size : 1);
@@ -84,11 +92,27 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     alloccount::count(true);
     return __libc_malloc(size ? size : 1);
 }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p) noexcept {
+    __libc_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    __libc_free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    __libc_free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    __libc_free(p);
+}

@@ -383,7 +383,10 @@ class AllocFigures {
         bool busy = progress() != mScore;
         for (std::size_t i = 0; i < mLive.size() && !busy; ++i)
             busy = !std::binary_search(mBefore.begin(), mBefore.end(), mLive[i]);
-        const int kind = busy ? 0 : mHost.pendingInputCount() != mPending ? 1 : lastReport() != mReport ? 2 : 3;
+        const int kind = busy                                  ? 0
+                         : mHost.pendingInputCount() != mPending ? 1
+                         : lastReport() != mReport               ? 2
+                                                                 : 3;
         Kind& k = mKinds[kind];
         ++k.frames;
         k.cxx += cxx;
@@ -419,12 +422,14 @@ class AllocFigures {
                DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying;
     }
     static std::pair<int, int> progress() {
-        return Score::sThis ? std::make_pair(Score::sThis->mCreated, Score::sThis->mJudged) : std::make_pair(0, 0);
+        if (!Score::sThis) return {0, 0};
+        return {Score::sThis->mCreated, Score::sThis->mJudged};
     }
     // What the page's reports set in the player.
     static std::pair<float, int> lastReport() {
         const YoutubeWebPlayer* player = YoutubeWebPlayer::sInstance;
-        return player ? std::make_pair(player->getCurrentTime(), player->getPlayerState()) : std::make_pair(0.0f, 0);
+        if (!player) return {0.0f, 0};
+        return {player->getCurrentTime(), player->getPlayerState()};
     }
     // Every actor and drawable of the stage, sorted.
     static void liveObjects(std::vector<const void*>& out) {
@@ -433,7 +438,8 @@ class AllocFigures {
             for (DSAction* a = DSAction::daFirst(category); a; a = a->daNext()) out.push_back(a);
         // A note makes its touch region when it comes near the line.
         for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext())
-            if (auto* note = dynamic_cast<BMNoteBase*>(a); note && note->mRegion) out.push_back(note->mRegion);
+            if (auto* note = dynamic_cast<BMNoteBase*>(a); note && note->mRegion)
+                out.push_back(note->mRegion);
         if (DSVision* vision = DSVision::dvmThis)
             for (DV_CARD card = 0; card < DV_CARD_MAX; ++card)
                 for (DVDraw* d = vision->dvFirst(card); d; d = d->dvdNext()) out.push_back(d);
