@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "Classes/DDSystem/ddPlayLinks.h"
-#include "Classes/DDSystem/ddUtility.h"
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
@@ -133,15 +133,29 @@ void YoutubeWebPlayer::setVisible(bool visible) {
 
 bool YoutubeWebPlayer::getSchemeCommand(const std::string& url, std::string& name,
                                         std::vector<std::string>& args) {
-    const std::vector<std::string> scheme = split(url, ':');
-    if (scheme.size() < 2 || scheme[0] != "native") return false;
-    const std::string& call = scheme[1];
-    if (split(call, '(').size() < 2) return false;
+    // The address splits at every ':'; the command is the second piece, after "native".
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || url.compare(0, colon, "native") != 0) return false;
+    const auto callEnd = url.find(':', colon + 1);
+    const std::string_view call =
+        std::string_view(url).substr(colon + 1, callEnd == std::string::npos ? callEnd : callEnd - colon - 1);
     const auto open = call.find('(');
-    name = call.substr(0, open);
-    std::string inside = call.substr(open + 1);
-    if (!inside.empty()) inside.pop_back();  // the closing parenthesis
-    args = split(inside, ',');
+    if (open == std::string_view::npos) return false;
+    name.assign(call.substr(0, open));
+    std::string_view inside = call.substr(open + 1);
+    if (!inside.empty()) inside.remove_suffix(1);  // the closing parenthesis
+    // The arguments split at every ','; an empty list is one empty argument.
+    std::size_t count = 0;
+    for (std::size_t start = 0;; ++count) {
+        const auto comma = inside.find(',', start);
+        const std::string_view piece =
+            inside.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        if (count < args.size()) args[count].assign(piece);
+        else args.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    args.resize(count + 1);
     return true;
 }
 
@@ -159,8 +173,8 @@ bool YoutubeWebPlayer::onShouldStartLoading(const std::string& url) {
         play();
         return false;
     }
-    std::string name;
-    std::vector<std::string> args;
+    std::string& name = mCommandName;
+    std::vector<std::string>& args = mCommandArgs;
     if (!getSchemeCommand(url, name, args)) {
         engine::log("\tnot command... url %s", url.c_str());
         return true;

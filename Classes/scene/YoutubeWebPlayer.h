@@ -44,7 +44,9 @@ class YoutubeWebPlayer {
     // a scene node, so this lays it over that screen's visible area.
     void doAddChild();
 
-    // A native: address split into its command name and arguments; false when it is none.
+    // A native: address split into its command name and arguments; false when it is none. The
+    // name and arguments reuse the strings they already hold, so a steady stream of reports of
+    // one shape allocates nothing.
     static bool getSchemeCommand(const std::string& url, std::string& name, std::vector<std::string>& args);
     // The web view's before-load callback: acts on the page's reports and refuses their loads.
     bool onShouldStartLoading(const std::string& url);
@@ -68,4 +70,7 @@ class YoutubeWebPlayer {
     float mLoaded = 0;
     int mVolume = 0;
     engine::WebView* mWebView = nullptr;
+    // The last report's command, kept for its buffers (the page reports several times a second).
+    std::string mCommandName;
+    std::vector<std::string> mCommandArgs;
 };

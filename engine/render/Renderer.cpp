@@ -16,9 +16,16 @@ void Renderer::addCommand(RenderCommand* command) {
 void Renderer::render() {
     // Commands queued while this frame runs belong to the next one.
     mSorted.swap(mCommands);
-    std::stable_sort(mSorted.begin(), mSorted.end(), [](const RenderCommand* a, const RenderCommand* b) {
-        return a->getGlobalOrder() < b->getGlobalOrder();
-    });
+    // A stable insertion sort: the commands arrive nearly in order, and std::stable_sort would take
+    // a temporary buffer from the heap every frame.
+    for (std::size_t i = 1; i < mSorted.size(); ++i) {
+        RenderCommand* command = mSorted[i];
+        std::size_t j = i;
+        for (; j > 0 && command->getGlobalOrder() < mSorted[j - 1]->getGlobalOrder(); --j) {
+            mSorted[j] = mSorted[j - 1];
+        }
+        mSorted[j] = command;
+    }
     for (RenderCommand* command : mSorted) command->execute();
     mSorted.clear();
     mLastDrawCalls = mDrawCalls;

@@ -391,12 +391,25 @@ std::vector<Picture> gamePictures() {
     }
 
     // ---- pause, game over and tutorial bubbles
-    add("game/menu", "paused_pop_bg.png", 260, 220, [](Canvas& c) {
+    // The pause menu is laid out round the field's centre (160, 240): the offset row at y 176
+    // (36 high), continue at 236 and end at 300 (48 high). The panel reaches from 116 to 364, so
+    // the title fits in the band above the offset row and a rule parts the row from the buttons.
+    add("game/menu", "paused_pop_bg.png", 260, 248, [](Canvas& c) {
         panel(c, 8, 16, kCyan);
-        c.text("PAUSE", 130, 36, 26, linearY(26, kWhite, 46, kCyan), RGBA::hex(0x062040, 0.9f), 2,
-               kCyan.withAlpha(0.5f), 6);
-        c.fill(segment(40, 58, 220, 58, 0.5f), kCyan.withAlpha(0.7f));
+        c.text("PAUSE", 130, 26, 20, linearY(18, kWhite, 34, kCyan), RGBA::hex(0x062040, 0.9f), 1.6f,
+               kCyan.withAlpha(0.5f), 5);
+        c.fill(segment(40, 87, 220, 87, 0.5f), kCyan.withAlpha(0.7f));
     });
+    // The offset steps: a round button without a sign (the menu writes "-" and "+" over it) and drawn
+    // at a quarter of its alpha, so the face is bright.
+    for (const char* name : {"paused_pop_minus_btn.png", "paused_pop_plus_btn.png"}) {
+        add("game/menu", name, 36, 36, [](Canvas& c) {
+            const Shape s = circle(18, 18, 15);
+            c.glow(s, kCyan.withAlpha(0.6f), 2.0f);
+            c.fill(s, linearY(3, mix(kCyan, kWhite, 0.6f), 33, mix(kBlue, kNavy, 0.2f)));
+            c.fill(outline(s, 0.9f), kWhite);
+        });
+    }
     add("game/menu", "paused_pop_continue_btn.png", 200, 48, [](Canvas& c) { button(c, kBlue, "つづける"); });
     add("game/menu", "paused_pop_end_btn.png", 200, 48, [](Canvas& c) { button(c, kRed, "おわる"); });
     add("game/menu", "game_over_pop_bg.png", 260, 220, [](Canvas& c) {

@@ -16,6 +16,9 @@
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/dsAction.h"
+#include "Classes/DDSystem/dvVision.h"
+#include "Classes/GameBM/Score/Score.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
@@ -30,6 +33,7 @@
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/HeadlessHost.h"
+#include "tools/quilmora-sim/AllocCount.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/backends/headless/SimulatedYoutubePage.h"
 #include "engine/core/FileUtils.h"
@@ -39,6 +43,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/render/Renderer.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
+#include <GLES3/gl3.h>
 
 using engine::headless::HeadlessHost;
 using engine::headless::InputEvent;
@@ -53,7 +58,7 @@ const char* const kUsage =
     "  [--autoplay perfect|great|good|none] [--autoplay-offset-ms N]\n"
     "  [--input FILE] [--pause-at-ms T] [--quit-at-ms T] [--player-report-ms N] [--player-delay-ms N]\n"
     "  [--player-jitter-ms N] [--player-load-rate R] [--max-frames N] [--png DIR --png-every K]\n"
-    "  [--seed N] [--record FILE] [--sync-figures]\n";
+    "  [--seed N] [--record FILE] [--sync-figures] [--no-render] [--alloc-figures] [--alloc-log FILE]\n";
 const char* const kRoot = "http://quilmora-sim/";
 constexpr int kFrameW = 540, kFrameH = 960;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -82,6 +87,9 @@ struct Options {
     unsigned seed = 1;
     std::string record;
     bool syncFigures = false;
+    bool noRender = false;
+    bool allocFigures = false;
+    std::string allocLog;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -136,12 +144,19 @@ Options parse(int argc, char** argv) {
         else if (a == "--seed") o.seed = unsigned(number(a, value()));
         else if (a == "--record") o.record = value();
         else if (a == "--sync-figures") o.syncFigures = true;
+        else if (a == "--no-render") o.noRender = true;
+        else if (a == "--alloc-figures") o.allocFigures = true;
+        else if (a == "--alloc-log") {
+            o.allocLog = value();
+            o.allocFigures = true;
+        }
         else fail("unknown option " + a);
     }
     if (o.speed && (*o.speed < 0 || *o.speed > 8)) fail("--speed must be 0 to 8");
     if (o.reportMs <= 0) fail("--player-report-ms must be positive");
     if (o.delayMs < 0 || o.jitterMs < 0 || o.loadRate < 0) fail("player delays and the load rate must not be negative");
     if (o.maxFrames <= 0) fail("--max-frames must be positive");
+    if (o.noRender && !o.png.empty()) fail("--no-render draws no frames for --png");
     return o;
 }
 
@@ -329,6 +344,119 @@ class Sim {
     float mMenuChoice = 0;
 };
 
+// The heap allocations of the play's frames after the count-in, until the screen starts to end,
+// by kind of frame: busy when a note or effect (an actor, a drawable or a note's touch region) was
+// made in it or a note was judged; touch when a touch reached the game; report when the video
+// page reported to the player; quiet otherwise. Quiet frames should allocate nothing.
+class AllocFigures {
+  public:
+    AllocFigures(const std::string& logPath, const HeadlessHost& host) : mHost(host) {
+        if (!logPath.empty()) {
+            mLog.open(logPath);
+            if (!mLog) fail("cannot write " + logPath);
+            mLog << "# frame kind cxx c\n";
+        }
+        mLive.reserve(4096);
+        mBefore.reserve(4096);
+    }
+
+    // Called before each frame: whether this frame counts.
+    void beforeFrame(long frame) {
+        mCounting = playing();
+        if (!mCounting) return;
+        liveObjects(mBefore);
+        mScore = progress();
+        mPending = mHost.pendingInputCount();
+        mReport = lastReport();
+        alloccount::gFrame = frame;
+        mStart = alloccount::counts();
+        alloccount::setCounting(true);
+    }
+
+    void afterFrame(long frame) {
+        if (!mCounting) return;
+        alloccount::setCounting(false);
+        const alloccount::Counts end = alloccount::counts();
+        if (!playing()) return;  // the frame the ending began in
+        const uint64_t cxx = end.cxx - mStart.cxx, c = end.c - mStart.c;
+        liveObjects(mLive);
+        bool busy = progress() != mScore;
+        for (std::size_t i = 0; i < mLive.size() && !busy; ++i)
+            busy = !std::binary_search(mBefore.begin(), mBefore.end(), mLive[i]);
+        const int kind = busy                                  ? 0
+                         : mHost.pendingInputCount() != mPending ? 1
+                         : lastReport() != mReport               ? 2
+                                                                 : 3;
+        Kind& k = mKinds[kind];
+        ++k.frames;
+        k.cxx += cxx;
+        k.c += c;
+        k.cxxMax = std::max(k.cxxMax, cxx);
+        k.cMax = std::max(k.cMax, c);
+        if (cxx) ++k.framesWithCxx;
+        if (mLog) mLog << frame << ' ' << kKindNames[kind] << ' ' << cxx << ' ' << c << '\n';
+    }
+
+    Json::object result() const {
+        Json::object out;
+        for (int i = 0; i < 4; ++i) out[kKindNames[i]] = mKinds[i].json();
+        return out;
+    }
+
+  private:
+    static constexpr const char* kKindNames[4] = {"busy", "touch", "report", "quiet"};
+    struct Kind {
+        long frames = 0, framesWithCxx = 0;
+        uint64_t cxx = 0, c = 0, cxxMax = 0, cMax = 0;
+        Json::object json() const {
+            const double n = frames ? double(frames) : 1.0;
+            return {{"frames", int(frames)},         {"cxx_per_frame", double(cxx) / n},
+                    {"cxx_max", double(cxxMax)},     {"frames_with_cxx", int(framesWithCxx)},
+                    {"c_per_frame", double(c) / n}, {"c_max", double(cMax)}};
+        }
+    };
+
+    static bool playing() {
+        const auto* screen = dynamic_cast<RuraZizoredorScene*>(ContextLayer::sContextLayer);
+        return screen && !screen->isEnding() && DDMusicPlayer::sMU &&
+               DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying;
+    }
+    static std::pair<int, int> progress() {
+        if (!Score::sThis) return {0, 0};
+        return {Score::sThis->mCreated, Score::sThis->mJudged};
+    }
+    // What the page's reports set in the player.
+    static std::pair<float, int> lastReport() {
+        const YoutubeWebPlayer* player = YoutubeWebPlayer::sInstance;
+        if (!player) return {0.0f, 0};
+        return {player->getCurrentTime(), player->getPlayerState()};
+    }
+    // Every actor and drawable of the stage, sorted.
+    static void liveObjects(std::vector<const void*>& out) {
+        out.clear();
+        for (DA_ACTOR category = 0; category < DA_ACTOR_MAX; ++category)
+            for (DSAction* a = DSAction::daFirst(category); a; a = a->daNext()) out.push_back(a);
+        // A note makes its touch region when it comes near the line.
+        for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext())
+            if (auto* note = dynamic_cast<BMNoteBase*>(a); note && note->mRegion)
+                out.push_back(note->mRegion);
+        if (DSVision* vision = DSVision::dvmThis)
+            for (DV_CARD card = 0; card < DV_CARD_MAX; ++card)
+                for (DVDraw* d = vision->dvFirst(card); d; d = d->dvdNext()) out.push_back(d);
+        std::sort(out.begin(), out.end());
+    }
+
+    const HeadlessHost& mHost;
+    std::ofstream mLog;
+    std::vector<const void*> mLive, mBefore;
+    std::pair<int, int> mScore;
+    std::size_t mPending = 0;
+    std::pair<float, int> mReport;
+    alloccount::Counts mStart;
+    bool mCounting = false;
+    Kind mKinds[4];
+};
+
 std::string tempDir() {
     char pattern[] = "/tmp/quilmora-sim-XXXXXX";
     const char* dir = mkdtemp(pattern);
@@ -364,7 +492,8 @@ int main(int argc, char** argv) {
     setenv("QUILMORA_WRITABLE_DIR", saveDir.c_str(), 1);
     // The simulated video page stands where the service's page would be.
     setenv("QUILMORA_SERVICE_ROOT", kRoot, 1);
-    engine::LogCapture quiet;
+    // The log is silenced without being kept: a play logs every report of the video page.
+    engine::setLogSink([](const std::string&) {});
     gVazadeSetDebugOutput(nullptr);
 
     // The save writes nothing until the account's user id is stored, as after account creation.
@@ -392,6 +521,13 @@ int main(int argc, char** argv) {
 
     auto host = HeadlessHost::create(kFrameW, kFrameH);
     if (!host) fail("no GL context for the headless host");
+    if (o.noRender) {
+        // Every GL call of the frame is still made, by the engine and the game alike, and every
+        // drawable still runs (they animate and retire themselves while drawing); GL drops the
+        // primitives and clears before any pixel is made. Nothing in the program turns it off.
+        glEnable(GL_RASTERIZER_DISCARD);
+        if (glGetError() != GL_NO_ERROR) fail("--no-render needs a GL ES 3 context");
+    }
     engine::headless::SimulatedWeb::getInstance().install();
     SimulatedVideoSettings video;
     video.duration = o.videoDuration > 0 ? o.videoDuration : (o.stage == 2 ? 121.0 : chartSeconds + 4.0);
@@ -422,13 +558,17 @@ int main(int argc, char** argv) {
     engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(o.stage, 0, record));
 
     Sim sim(o, *host);
+    std::optional<AllocFigures> allocs;
+    if (o.allocFigures) allocs.emplace(o.allocLog, *host);
     long frames = 0;
     std::vector<double> errors;
     const auto wallStart = std::chrono::steady_clock::now();
     while (frames < o.maxFrames) {
         sim.beforeFrame(script);
+        if (allocs) allocs->beforeFrame(frames + 1);
         host->stepFrame();
         ++frames;
+        if (allocs) allocs->afterFrame(frames);
         const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
         if (h.status != 0 && !h.nextScene.empty()) break;
         if (o.syncFigures && DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying &&
@@ -468,6 +608,7 @@ int main(int argc, char** argv) {
                                          {"max", abs.back()}};
         result["frames_per_second"] = double(frames) / wall;
     }
+    if (allocs) result["allocations_per_frame"] = allocs->result();
     std::printf("%s\n", Json(result).dump().c_str());
     engine::Director::getInstance()->reset();
     return 0;
