@@ -1,6 +1,7 @@
 #include "Classes/DDSystem/diTouch.h"
 
 #include <cmath>
+#include <memory>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddSystem.h"
@@ -291,30 +292,57 @@ void gInputReset() {
 
 // The engine's locationInView is in frame pixels; the game wants the design area, so the design
 // location (y up, the viewport and scale already applied) is flipped instead.
-DITouchList diTouchList(const std::vector<engine::Touch*>& touches) {
+void diTouchList(const std::vector<engine::Touch*>& touches, DITouchList& out) {
     const float designHeight = engine::Director::getInstance()->getWinSize().height;
-    DITouchList list;
-    list.reserve(touches.size());
+    out.clear();
     for (engine::Touch* touch : touches) {
         const Vec2& location = touch->getLocation();
-        list.push_back(DITouchPoint{touch, Vec2(location.x, designHeight - location.y)});
+        out.push_back(DITouchPoint{touch, Vec2(location.x, designHeight - location.y)});
     }
-    return list;
 }
+
+namespace {
+
+// The lists one listener hands to the touch manager, kept from event to event so that an event
+// allocates nothing. One list per depth of handling: a handler reached again from inside another
+// (a dispatch made by a handler) leaves the outer list alone.
+class TouchLists {
+  public:
+    template <class Handler>
+    void handle(const std::vector<engine::Touch*>& touches, Handler handler) {
+        if (mDepth == mLists.size()) mLists.push_back(std::make_unique<DITouchList>());
+        DITouchList& list = *mLists[mDepth];
+        Depth depth(mDepth);
+        diTouchList(touches, list);
+        handler(list);
+    }
+
+  private:
+    struct Depth {
+        explicit Depth(std::size_t& depth) : mDepth(depth) { ++mDepth; }
+        ~Depth() { --mDepth; }
+        std::size_t& mDepth;
+    };
+    std::vector<std::unique_ptr<DITouchList>> mLists;
+    std::size_t mDepth = 0;
+};
+
+}  // namespace
 
 engine::EventListenerTouchAllAtOnce* diCreateTouchListener() {
     auto* listener = engine::EventListenerTouchAllAtOnce::create();
-    listener->onTouchesBegan = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
-        DITouch::touchesBegan(diTouchList(touches));
+    auto lists = std::make_shared<TouchLists>();
+    listener->onTouchesBegan = [lists](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        lists->handle(touches, DITouch::touchesBegan);
     };
-    listener->onTouchesMoved = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
-        DITouch::touchesMoved(diTouchList(touches));
+    listener->onTouchesMoved = [lists](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        lists->handle(touches, DITouch::touchesMoved);
     };
-    listener->onTouchesEnded = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
-        DITouch::touchesEnded(diTouchList(touches));
+    listener->onTouchesEnded = [lists](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        lists->handle(touches, DITouch::touchesEnded);
     };
-    listener->onTouchesCancelled = [](const std::vector<engine::Touch*>& touches, engine::Event*) {
-        DITouch::touchesCancelled(diTouchList(touches));
+    listener->onTouchesCancelled = [lists](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        lists->handle(touches, DITouch::touchesCancelled);
     };
     return listener;
 }

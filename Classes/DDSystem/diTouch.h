@@ -24,9 +24,10 @@ class EventListenerTouchAllAtOnce;
 class Touch;
 }  // namespace engine
 
-// The engine's touches of one phase as the touch manager takes them: each keeps its engine touch
-// object, its location turned into design units with y growing down from the design area's top.
-DITouchList diTouchList(const std::vector<engine::Touch*>& touches);
+// The engine's touches of one phase as the touch manager takes them, written over out: each keeps
+// its engine touch object, its location turned into design units with y growing down from the
+// design area's top. out keeps its capacity, so a reused list allocates nothing.
+void diTouchList(const std::vector<engine::Touch*>& touches, DITouchList& out);
 // A multi-touch listener whose four handlers feed DITouch; the play screen registers it.
 engine::EventListenerTouchAllAtOnce* diCreateTouchListener();
 

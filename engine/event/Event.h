@@ -32,14 +32,16 @@ class Event {
 class EventTouch : public Event {
   public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
-    EventTouch(EventCode code, std::vector<Touch*> touches)
-        : Event(Type::TOUCH), mCode(code), mTouches(std::move(touches)) {}
+    // The event refers to the touches rather than copying them (a dispatch makes no list of its
+    // own): the list must outlive the event.
+    EventTouch(EventCode code, const std::vector<Touch*>& touches)
+        : Event(Type::TOUCH), mCode(code), mTouches(&touches) {}
     EventCode getEventCode() const { return mCode; }
-    const std::vector<Touch*>& getTouches() const { return mTouches; }
+    const std::vector<Touch*>& getTouches() const { return *mTouches; }
 
   private:
     EventCode mCode;
-    std::vector<Touch*> mTouches;
+    const std::vector<Touch*>* mTouches;
 };
 
 class EventKeyboard : public Event {

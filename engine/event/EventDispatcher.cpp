@@ -142,8 +142,8 @@ void EventDispatcher::collectSceneGraph(Node* node, EventListener::Type type, st
     while (i > 0) collectSceneGraph(children[--i], type, out);
 }
 
-std::vector<EventDispatcher::Entry> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    std::vector<Entry> out;
+void EventDispatcher::orderedListeners(EventListener::Type type, std::vector<Entry>& out) const {
+    out.clear();
     auto fixedFrom = mFixed.begin();
     for (; fixedFrom != mFixed.end() && (*fixedFrom)->mFixedPriority < 0; ++fixedFrom) {
         if ((*fixedFrom)->mType == type) out.push_back({*fixedFrom, nullptr});
@@ -152,7 +152,23 @@ std::vector<EventDispatcher::Entry> EventDispatcher::orderedListeners(EventListe
     for (; fixedFrom != mFixed.end(); ++fixedFrom) {
         if ((*fixedFrom)->mType == type) out.push_back({*fixedFrom, nullptr});
     }
-    return out;
+}
+
+EventDispatcher::Buffers& EventDispatcher::enterDispatch() {
+    if (mDepth == mBuffers.size()) mBuffers.push_back(std::make_unique<Buffers>());
+    return *mBuffers[mDepth++];
+}
+
+EventDispatcher::Scope::Scope(EventDispatcher& dispatcher)
+    : mDispatcher(dispatcher), mBuffers(dispatcher.enterDispatch()) {}
+
+EventDispatcher::Scope::~Scope() {
+    mBuffers.touches.clear();
+    mBuffers.unswallowed.clear();
+    mBuffers.listeners.clear();
+    mBuffers.allAtOnce.clear();
+    mBuffers.keep.clear();
+    --mDispatcher.mDepth;
 }
 
 // A snapshot entry is still live when nothing removed, disabled or paused it since the snapshot
@@ -164,17 +180,19 @@ bool EventDispatcher::isLive(const Entry& entry) {
     return entry.node->isRunning() && contains(entry.node->getEventListeners(), listener);
 }
 
-void EventDispatcher::dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+// The touches are those the buffers hold; the caller keeps them alive (Buffers::add).
+void EventDispatcher::dispatchTouches(EventTouch::EventCode code, Buffers& buffers) {
+    const std::vector<Touch*>& touches = buffers.touches;
     if (touches.empty()) return;
     using Code = EventTouch::EventCode;
-    std::vector<RefPtr<Touch>> keep(touches.begin(), touches.end());
     EventTouch event(code, touches);
-    std::vector<Touch*> unswallowed;
+    std::vector<Touch*>& unswallowed = buffers.unswallowed;
 
-    std::vector<Entry> oneByOne = orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
+    std::vector<Entry>& listeners = buffers.listeners;
+    orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, listeners);
     for (Touch* touch : touches) {
         bool swallowed = false;
-        for (const Entry& entry : oneByOne) {
+        for (const Entry& entry : listeners) {
             if (event.isStopped()) return;
             if (!isLive(entry)) continue;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(entry.listener.get());
@@ -206,7 +224,8 @@ void EventDispatcher::dispatchTouches(EventTouch::EventCode code, const std::vec
     if (event.isStopped() || unswallowed.empty()) return;
 
     EventTouch allEvent(code, unswallowed);
-    for (const Entry& entry : orderedListeners(EventListener::Type::TOUCH_ALL_AT_ONCE)) {
+    orderedListeners(EventListener::Type::TOUCH_ALL_AT_ONCE, buffers.allAtOnce);
+    for (const Entry& entry : buffers.allAtOnce) {
         if (allEvent.isStopped()) return;
         if (!isLive(entry)) continue;
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(entry.listener.get());
@@ -220,45 +239,46 @@ void EventDispatcher::dispatchTouches(EventTouch::EventCode code, const std::vec
 }
 
 void EventDispatcher::handleTouchesBegin(const std::vector<TouchPoint>& points) {
-    std::vector<Touch*> began;
+    Scope scope(*this);
     for (const TouchPoint& point : points) {
         auto found = mActiveTouches.find(point.id);
         if (found != mActiveTouches.end()) {
             log("EventDispatcher: finger %d went down again; cancelling its previous touch", point.id);
-            RefPtr<Touch> stale = found->second;
+            Scope cancel(*this);
+            cancel.buffers().add(found->second.get());
             mActiveTouches.erase(found);
-            dispatchTouches(EventTouch::EventCode::CANCELLED, {stale.get()});
+            dispatchTouches(EventTouch::EventCode::CANCELLED, cancel.buffers());
         }
         Touch* touch = Touch::create(point.id, point.screen, toDesign(point.screen));
         mActiveTouches[point.id] = touch;
-        began.push_back(touch);
+        scope.buffers().add(touch);
     }
-    dispatchTouches(EventTouch::EventCode::BEGAN, began);
+    dispatchTouches(EventTouch::EventCode::BEGAN, scope.buffers());
 }
 
 void EventDispatcher::handleTouchesMove(const std::vector<TouchPoint>& points) {
-    std::vector<Touch*> moved;
+    Scope scope(*this);
     for (const TouchPoint& point : points) {
         auto found = mActiveTouches.find(point.id);
         if (found == mActiveTouches.end()) continue;
         found->second->moveTo(point.screen, toDesign(point.screen));
-        moved.push_back(found->second.get());
+        scope.buffers().add(found->second.get());
     }
-    dispatchTouches(EventTouch::EventCode::MOVED, moved);
+    dispatchTouches(EventTouch::EventCode::MOVED, scope.buffers());
 }
 
+// The ending touches leave the active ones before any handler runs; the buffers keep them alive.
 void EventDispatcher::endTouches(EventTouch::EventCode code, const std::vector<TouchPoint>& points) {
-    std::vector<RefPtr<Touch>> ending;
+    Scope scope(*this);
+    Buffers& buffers = scope.buffers();
     for (const TouchPoint& point : points) {
         auto found = mActiveTouches.find(point.id);
         if (found == mActiveTouches.end()) continue;
         found->second->moveTo(point.screen, toDesign(point.screen));
-        ending.push_back(found->second);
+        buffers.add(found->second.get());
         mActiveTouches.erase(found);
     }
-    std::vector<Touch*> touches;
-    for (const auto& touch : ending) touches.push_back(touch.get());
-    dispatchTouches(code, touches);
+    dispatchTouches(code, buffers);
 }
 
 void EventDispatcher::handleTouchesEnd(const std::vector<TouchPoint>& points) {
@@ -284,8 +304,11 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::dispatchKey(EventKeyboard::KeyCode code, bool pressed) {
+    Scope scope(*this);
     EventKeyboard event(code, pressed);
-    for (const Entry& entry : orderedListeners(EventListener::Type::KEYBOARD)) {
+    std::vector<Entry>& listeners = scope.buffers().listeners;
+    orderedListeners(EventListener::Type::KEYBOARD, listeners);
+    for (const Entry& entry : listeners) {
         if (event.isStopped()) return;
         if (!isLive(entry)) continue;
         auto* listener = static_cast<EventListenerKeyboard*>(entry.listener.get());

@@ -6,8 +6,10 @@
 //   3. fixed-priority listeners with a positive priority, lowest value first.
 // Listeners of equal rank are called in order of registration. Listeners may be added or
 // removed, and nodes removed, from inside a handler: a dispatch works on a retained snapshot
-// and skips listeners that were removed meanwhile.
+// and skips listeners that were removed meanwhile. The snapshots and touch lists live in buffers
+// kept from one dispatch to the next, so a dispatch allocates nothing once they have grown.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -68,10 +70,40 @@ class EventDispatcher {
         RefPtr<Node> node;
     };
 
-    std::vector<Entry> orderedListeners(EventListener::Type type) const;
+    // The buffers of one dispatch. A handler may dispatch again (a nested dispatch), so there is
+    // one set per depth of dispatching: an inner dispatch never overwrites the lists of an outer one.
+    struct Buffers {
+        std::vector<Touch*> touches;        // the touches being dispatched
+        std::vector<RefPtr<Touch>> keep;    // keeps them alive while handlers run
+        std::vector<Entry> listeners;       // the snapshot of listeners in order
+        std::vector<Entry> allAtOnce;       // the all-at-once listeners' snapshot for touches
+        std::vector<Touch*> unswallowed;    // the touches left for the all-at-once listeners
+        void add(Touch* touch) {
+            touches.push_back(touch);
+            keep.emplace_back(touch);
+        }
+    };
+    // Takes the buffers of the next depth for the life of the scope and empties them at its end
+    // (releasing the snapshot's listeners and nodes, keeping the capacity).
+    class Scope {
+      public:
+        explicit Scope(EventDispatcher& dispatcher);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        Buffers& buffers() { return mBuffers; }
+
+      private:
+        EventDispatcher& mDispatcher;
+        Buffers& mBuffers;
+    };
+
+    Buffers& enterDispatch();
+    void orderedListeners(EventListener::Type type, std::vector<Entry>& out) const;
     static void collectSceneGraph(Node* node, EventListener::Type type, std::vector<Entry>& out);
     static bool isLive(const Entry& entry);
-    void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches);
+    // Dispatches the touches the buffers hold, using the buffers' other lists.
+    void dispatchTouches(EventTouch::EventCode code, Buffers& buffers);
     void endTouches(EventTouch::EventCode code, const std::vector<TouchPoint>& points);
     template <class Fn>
     static void forEachTargetListener(Node* node, bool recursive, Fn fn);
@@ -80,6 +112,9 @@ class EventDispatcher {
     std::vector<EventListener*> mSceneGraph;  // not retained: the nodes own them
     std::map<int, RefPtr<Touch>> mActiveTouches;
     unsigned long mNextOrder = 0;
+    // Buffers by dispatch depth; held by pointer so a deeper level being added moves no outer one.
+    std::vector<std::unique_ptr<Buffers>> mBuffers;
+    std::size_t mDepth = 0;
 };
 
 }  // namespace engine

@@ -91,7 +91,8 @@ void HeadlessHost::deliverDueInput() {
     for (std::size_t i = 0; i < due.size();) {
         const InputEvent& event = due[i];
         if (event.isTouch()) {
-            std::vector<TouchPoint> points;
+            std::vector<TouchPoint>& points = mPoints;
+            points.clear();
             std::size_t j = i;
             for (; j < due.size() && due[j].kind == event.kind; ++j)
                 points.push_back({due[j].finger, due[j].point});

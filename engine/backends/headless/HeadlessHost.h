@@ -69,6 +69,8 @@ class HeadlessHost {
     InputScript mPending;
     InputScript mJournal;
     int64_t mFrame = 0;
+    // The fingers of one platform call, reused from frame to frame.
+    std::vector<TouchPoint> mPoints;
 };
 
 }  // namespace headless
