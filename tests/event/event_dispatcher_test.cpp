@@ -423,3 +423,37 @@ TEST_F(EventTest, ANodeDroppingTheRunningListenerInItsHandler) {
     EXPECT_EQ(listener->getSceneGraphNode(), nullptr);
     EXPECT_FALSE(listener->isRegistered());
 }
+
+// The dispatcher reuses its snapshots and touch lists; a dispatch started by a handler must leave
+// those of the dispatch it runs inside untouched.
+TEST_F(EventTest, ADispatchFromInsideAHandlerLeavesTheOuterDispatchIntact) {
+    auto* front = touchRecorder("front", false);
+    auto outerBegan = front->onTouchBegan;
+    front->onTouchBegan = [&, outerBegan](Touch* t, Event* e) {
+        bool claimed = outerBegan(t, e);
+        if (t->getId() == 1) {
+            dispatcher->handleTouchesBegin({{2, {60, 60}}, {3, {70, 70}}});
+            dispatcher->dispatchKey(KeyCode::KEY_A, true);
+        }
+        return claimed;
+    };
+    dispatcher->addEventListenerWithFixedPriority(front, -1);
+    dispatcher->addEventListenerWithSceneGraphPriority(touchRecorder("node", false), addNode(scene, 0, "n"));
+    dispatcher->addEventListenerWithFixedPriority(keyRecorder("key"), 1);
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event* e) {
+        std::string ids = "all:";
+        for (Touch* t : touches) ids += std::to_string(t->getId());
+        // The event's list is the one handed to the handler.
+        if (&static_cast<EventTouch*>(e)->getTouches() != &touches) ids += "!";
+        calls.push_back(ids);
+    };
+    dispatcher->addEventListenerWithFixedPriority(all, 2);
+
+    dispatcher->handleTouchesBegin({{1, {50, 50}}, {4, {80, 80}}});
+
+    EXPECT_EQ(calls, (Calls{"front:began1", "front:began2", "node:began2", "front:began3", "node:began3",
+                            "all:23", "key", "node:began1", "front:began4", "node:began4", "all:14"}));
+    EXPECT_EQ(dispatcher->getActiveTouches().size(), 4u);
+    dispatcher->cancelAllTouches();
+}
