@@ -87,7 +87,8 @@ void HeadlessHost::deliverTouches(InputEvent::Kind kind, const std::vector<Touch
 // Consecutive touch events of one kind in a frame go out as one platform call, as a device
 // reports fingers that moved together.
 void HeadlessHost::deliverDueInput() {
-    std::vector<InputEvent> due = mPending.takeDue(mFrame);
+    std::vector<InputEvent>& due = mDue;
+    mPending.takeDue(mFrame, due);
     for (std::size_t i = 0; i < due.size();) {
         const InputEvent& event = due[i];
         if (event.isTouch()) {

@@ -67,6 +67,7 @@ class HeadlessHost {
     RecordingAudio mAudio;
     RecordingApplication mApplication;
     InputScript mPending;
+    std::vector<InputEvent> mDue;  // this frame's events, storage reused
     InputScript mJournal;
     int64_t mFrame = 0;
     // The fingers of one platform call, reused from frame to frame.

@@ -212,12 +212,11 @@ void InputScript::add(const InputEvent& event) {
     mEvents.insert(at, event);
 }
 
-std::vector<InputEvent> InputScript::takeDue(int64_t frame) {
+void InputScript::takeDue(int64_t frame, std::vector<InputEvent>& due) {
     auto end = std::find_if(mEvents.begin(), mEvents.end(),
                             [frame](const InputEvent& e) { return e.dueFrame() > frame; });
-    std::vector<InputEvent> due(mEvents.begin(), end);
+    due.assign(mEvents.begin(), end);
     mEvents.erase(mEvents.begin(), end);
-    return due;
 }
 
 }  // namespace headless

@@ -53,8 +53,9 @@ class InputScript {
 
     // Adds an event after every event due at or before its frame (keeps the queue in order).
     void add(const InputEvent& event);
-    // Removes and returns the events due at or before the frame, in order.
-    std::vector<InputEvent> takeDue(int64_t frame);
+    // Moves the events due at or before the frame, in order, into `due` (emptied first; its
+    // storage is reused, so a per-frame caller allocates nothing).
+    void takeDue(int64_t frame, std::vector<InputEvent>& due);
     const std::vector<InputEvent>& events() const { return mEvents; }
     bool empty() const { return mEvents.empty(); }
     std::size_t size() const { return mEvents.size(); }
