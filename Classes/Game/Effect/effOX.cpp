@@ -163,11 +163,7 @@ int EFFOXSimple::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXBubble::EFFOXBubble(const DCvec& position, float scale, int generation)
-    : EFFOXBase(54, position, 1, nullptr, true),
-      mScale(scale),
-      mGeneration(generation),
-      mCount(int(scale * 2)) {
-    ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
+    : EFFOXParticles(54, position, 1, nullptr, true, int(scale * 2)), mScale(scale), mGeneration(generation) {
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
         const float theta = gEFFRandomAngle();
@@ -211,8 +207,7 @@ int EFFOXBubble::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXNeonO::EFFOXNeonO(const DCvec& position, float scale)
-    : EFFOXBase(52, position, 71, "scale.png", false), mCount(int(scale)) {
-    ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
+    : EFFOXParticles(52, position, 71, "scale.png", false, int(scale)) {
     for (int i = 0; i < mCount; ++i) {
         mParticles[i].position = mPos;
         mParticles[i].size = 1.25f;
@@ -237,8 +232,7 @@ int EFFOXNeonO::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXTone::EFFOXTone(const DCvec& position, float scale)
-    : EFFOXBase(53, position, 72, "random.png", true), mCount(int(scale * 3)) {
-    ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
+    : EFFOXParticles(53, position, 72, "random.png", true, int(scale * 3)) {
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
         const float theta = gEFFRandomAngle();
@@ -279,8 +273,7 @@ int EFFOXTone::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXSpark::EFFOXSpark(const DCvec& position, float scale)
-    : EFFOXBase(57, position, 2, "particle.png", true), mCount(int(scale * 32)) {
-    ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
+    : EFFOXParticles(57, position, 2, "particle.png", true, int(scale * 32)) {
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
         const float theta = gEFFRandomAngle();

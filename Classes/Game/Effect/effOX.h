@@ -4,6 +4,7 @@
 // the texture, the unit quad and the blending for all effects of that card.
 #include "Classes/DDSystem/dcMath.h"
 #include "Classes/DDSystem/ddColor.h"
+#include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 
@@ -51,6 +52,28 @@ class EFFOXBase : public DSAction, public DVDraw {
     bool mAdditive;
 };
 
+// An effect made of up to N particles that ages from 0 to 1; a count above N is fatal.
+template <int N>
+class EFFOXParticles : public EFFOXBase {
+  public:
+    static constexpr int kMax = N;
+
+    int count() const { return mCount; }
+    float age() const { return mAge; }
+    const EFFParticle& particle(int i) const { return mParticles[i]; }
+
+  protected:
+    EFFOXParticles(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile, bool additive,
+                   int count)
+        : EFFOXBase(card, position, textureSlot, textureFile, additive), mCount(count) {
+        ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
+    }
+
+    float mAge = 0;
+    int mCount;
+    EFFParticle mParticles[N];
+};
+
 class EFFOXMiss : public EFFOXBase {
   public:
     explicit EFFOXMiss(const DCvec& position, DDColor color = DDColor(0xFFFFFFFFu));
@@ -79,70 +102,38 @@ class EFFOXSimple : public EFFOXBase {
     float mR, mG, mB;
 };
 
-class EFFOXBubble : public EFFOXBase {
+class EFFOXBubble : public EFFOXParticles<2> {
   public:
-    static constexpr int kMax = 2;
     EFFOXBubble(const DCvec& position, float scale, int generation);
     int daAction() override;
     int dvdDraw() override;
 
-    int count() const { return mCount; }
-    float age() const { return mAge; }
     int generation() const { return mGeneration; }
     float scale() const { return mScale; }
-    const EFFParticle& particle(int i) const { return mParticles[i]; }
 
   private:
     float mScale;
     int mGeneration;
     bool mSpawned = false;
-    float mAge = 0;
-    int mCount;
-    EFFParticle mParticles[kMax];
 };
 
-class EFFOXNeonO : public EFFOXBase {
+class EFFOXNeonO : public EFFOXParticles<1> {
   public:
-    static constexpr int kMax = 1;
     EFFOXNeonO(const DCvec& position, float scale);
     int daAction() override;
     int dvdDraw() override;
-
-    int count() const { return mCount; }
-
-  private:
-    float mAge = 0;
-    int mCount;
-    EFFParticle mParticles[kMax];
 };
 
-class EFFOXTone : public EFFOXBase {
+class EFFOXTone : public EFFOXParticles<3> {
   public:
-    static constexpr int kMax = 3;
     EFFOXTone(const DCvec& position, float scale);
     int daAction() override;
     int dvdDraw() override;
-
-    int count() const { return mCount; }
-    const EFFParticle& particle(int i) const { return mParticles[i]; }
-
-  private:
-    float mAge = 0;
-    int mCount;
-    EFFParticle mParticles[kMax];
 };
 
-class EFFOXSpark : public EFFOXBase {
+class EFFOXSpark : public EFFOXParticles<32> {
   public:
-    static constexpr int kMax = 32;
     EFFOXSpark(const DCvec& position, float scale);
     int daAction() override;
     int dvdDraw() override;
-
-    int count() const { return mCount; }
-
-  private:
-    float mAge = 0;
-    int mCount;
-    EFFParticle mParticles[kMax];
 };
