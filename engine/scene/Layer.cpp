@@ -3,6 +3,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/QuadColors.h"
 
 namespace engine {
 
@@ -67,12 +68,7 @@ void LayerColor::draw(Renderer& renderer, const Mat4& transform) {
     const float quad[8] = {0, 0, w, 0, 0, h, w, h};  // a triangle strip
     std::copy(quad, quad + 8, mVertices);
     Color4F c(mDisplayedColor, mDisplayedOpacity / 255.0f);
-    for (int i = 0; i < 4; ++i) {
-        mColors[i * 4 + 0] = c.r;
-        mColors[i * 4 + 1] = c.g;
-        mColors[i * 4 + 2] = c.b;
-        mColors[i * 4 + 3] = c.a;
-    }
+    fillQuadColors(mColors, c);
     mCommand.init(mGlobalZOrder, transform);
     renderer.addCommand(&mCommand);
 }

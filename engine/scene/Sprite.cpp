@@ -5,6 +5,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/QuadColors.h"
 
 namespace engine {
 
@@ -120,12 +121,7 @@ void Sprite::draw(Renderer& renderer, const Mat4& transform) {
         c.g *= c.a;
         c.b *= c.a;
     }
-    for (int i = 0; i < 4; ++i) {
-        mColors[i * 4 + 0] = c.r;
-        mColors[i * 4 + 1] = c.g;
-        mColors[i * 4 + 2] = c.b;
-        mColors[i * 4 + 3] = c.a;
-    }
+    fillQuadColors(mColors, c);
     mCommand.init(mGlobalZOrder, transform);
     renderer.addCommand(&mCommand);
 }
