@@ -12,6 +12,9 @@
 #include "service/protocol/ServicePaths.h"
 #include "service/protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/MediaLibrary.h"
+#include "service/src/MediaRoutes.h"
+#include "service/src/SampleContent.h"
 
 namespace service {
 
@@ -522,6 +525,15 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
+    std::string seedLog;
+    if (!MediaLibrary::prepare(*mDb) ||
+        (!mOptions.samplesDir.empty() &&
+         !seedSampleContent(*mDb, mOptions.dataDir, mOptions.samplesDir, now(), seedLog))) {
+        error = seedLog.empty() ? "the media library cannot be opened" : seedLog;
+        mDb.reset();
+        return false;
+    }
+    if (!seedLog.empty()) logLine("quilmora-service: " + seedLog);
     mServer = std::make_unique<httplib::Server>();
     // Every client keeps its connection; enough workers that 32 of them are served at once.
     mServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -583,6 +595,9 @@ void QuilmoraService::installRoutes() {
     }
     mServer->Post("/operator/switch",
                   [this](const httplib::Request& req, httplib::Response& res) { handleOperator(req, res); });
+    installMediaRoutes(*mServer, *mDb, mDbMutex,
+                       {mOptions.dataDir, mOptions.publicDir, mOptions.tokenKey, mOptions.tokenMaxAge,
+                        mOptions.tokenMaxAhead, [this] { return now(); }});
     if (!mOptions.publicDir.empty()) mServer->set_mount_point("/", mOptions.publicDir);
 }
 

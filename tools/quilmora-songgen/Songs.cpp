@@ -31,15 +31,15 @@ struct Random {
     int below(int n) { return int(next() % uint32_t(n)); }
 };
 
-int scaleNote(const SongSpec& spec, int degree) {
-    const int* scale = spec.minor ? kMinorScale : kMajorScale;
+int scaleNote(const SongSheet& sheet, int degree) {
+    const int* scale = sheet.minor ? kMinorScale : kMajorScale;
     const int octave = int(std::floor(degree / 7.0));
-    return spec.keyRoot + 12 * octave + scale[degree - 7 * octave];
+    return sheet.keyRoot + 12 * octave + scale[degree - 7 * octave];
 }
 
-std::vector<int> chordNotes(const SongSpec& spec, int bar) {
-    const int degree = (spec.minor ? kMinorProgression : kMajorProgression)[bar % 4];
-    return {scaleNote(spec, degree), scaleNote(spec, degree + 2), scaleNote(spec, degree + 4)};
+std::vector<int> chordNotes(const SongSheet& sheet, int bar) {
+    const int degree = (sheet.minor ? kMinorProgression : kMajorProgression)[bar % 4];
+    return {scaleNote(sheet, degree), scaleNote(sheet, degree + 2), scaleNote(sheet, degree + 4)};
 }
 
 int ms(double seconds) {
@@ -56,7 +56,7 @@ NoteData row(int type, int t, int p, int64_t param = 0) {
 }
 }  // namespace
 
-std::vector<SongSpec> sampleSongs() {
+std::vector<SongSheet> sampleSongs() {
     return {
         {"qm-lantern-walk",
          "Lantern Walk",
@@ -94,19 +94,19 @@ std::vector<SongSpec> sampleSongs() {
 }
 
 double Song::stepTime(int step) const {
-    return firstBeat + spec.introBars * 4 * beat + step * beat / 2;
+    return firstBeat + sheet.introBars * 4 * beat + step * beat / 2;
 }
 
-Song planSong(const SongSpec& spec) {
+Song planSong(const SongSheet& sheet) {
     Song song;
-    song.spec = spec;
+    song.sheet = sheet;
     song.firstBeat = kLeadIn;
-    song.beat = 60.0 / spec.bpm;
-    const int bars = spec.introBars + spec.mainBars + spec.outroBars;
+    song.beat = 60.0 / sheet.bpm;
+    const int bars = sheet.introBars + sheet.mainBars + sheet.outroBars;
     song.duration = kLeadIn + bars * 4 * song.beat + 2.0;
-    Random random{spec.seed};
+    Random random{sheet.seed};
     int degree = 7;  // the walk starts an octave above the key
-    for (int bar = 0; bar < spec.mainBars; ++bar) {
+    for (int bar = 0; bar < sheet.mainBars; ++bar) {
         const bool phraseEnd = bar % 4 == 3;
         const char* rhythm = phraseEnd ? kPhraseEnd : kBarRhythms[random.below(6)];
         for (int e = 0; e < 8; ++e) {
@@ -116,26 +116,26 @@ Song planSong(const SongSpec& spec) {
             if (phraseEnd && e == 4) length = 4;
             degree = std::clamp(degree + random.below(5) - 2, 3, 12);
             // Downbeats land on a chord tone.
-            if (e == 0) degree -= (degree - (spec.minor ? kMinorProgression : kMajorProgression)[bar % 4]) % 2;
+            if (e == 0) degree -= (degree - (sheet.minor ? kMinorProgression : kMajorProgression)[bar % 4]) % 2;
             const int lane = std::clamp((degree - 3) * 5 / 10, 0, 4);
-            song.melody.push_back({bar * 8 + e, scaleNote(spec, degree), length, lane});
+            song.melody.push_back({bar * 8 + e, scaleNote(sheet, degree), length, lane});
         }
     }
     return song;
 }
 
 Track renderSong(const Song& song) {
-    const SongSpec& spec = song.spec;
-    Track track(song.duration, spec.seed * 7919u);
+    const SongSheet& sheet = song.sheet;
+    Track track(song.duration, sheet.seed * 7919u);
     const double beat = song.beat;
     const double mainStart = song.stepTime(0);
-    const int bars = spec.introBars + spec.mainBars + spec.outroBars;
+    const int bars = sheet.introBars + sheet.mainBars + sheet.outroBars;
     for (int bar = 0; bar < bars; ++bar) {
         const double barStart = song.firstBeat + bar * 4 * beat;
-        const bool main = bar >= spec.introBars && bar < spec.introBars + spec.mainBars;
-        const int harmonyBar = bar - spec.introBars;
+        const bool main = bar >= sheet.introBars && bar < sheet.introBars + sheet.mainBars;
+        const int harmonyBar = bar - sheet.introBars;
         std::vector<double> chord;
-        for (int n : chordNotes(spec, harmonyBar < 0 ? 0 : harmonyBar)) chord.push_back(midiHz(n));
+        for (int n : chordNotes(sheet, harmonyBar < 0 ? 0 : harmonyBar)) chord.push_back(midiHz(n));
         track.pad(barStart, 4 * beat + 0.3, chord, 0.05);
         for (int b = 0; b < 4; ++b) {
             const double t = barStart + b * beat;
@@ -144,7 +144,7 @@ Track renderSong(const Song& song) {
             track.hat(t + beat / 2, 0.18, b == 3);
             track.kick(t, 0.9);
             if (b % 2 == 1) track.snare(t, 0.45);
-            const int root = chordNotes(spec, harmonyBar)[0] - 24;
+            const int root = chordNotes(sheet, harmonyBar)[0] - 24;
             track.bass(t, beat * 0.45, midiHz(root), 0.28);
             track.bass(t + beat / 2, beat * 0.4, midiHz(root + 12), 0.2);
         }
@@ -155,7 +155,7 @@ Track renderSong(const Song& song) {
     // The song closes on the key's chord over the first beat of the outro.
     const double end = song.stepTime(song.mainSteps());
     track.kick(end, 0.9);
-    track.bell(end, 2.5, midiHz(spec.keyRoot + 12), 0.3);
+    track.bell(end, 2.5, midiHz(sheet.keyRoot + 12), 0.3);
     track.fade(0.05, 1.5);
     track.normalise(0.89);
     return track;
@@ -245,7 +245,7 @@ Track renderTutorial(const NoteData* chart) {
     const double beat = TutorialSong::kBeat;
     Track track(TutorialSong::kDuration, 5);
     // The key of A minor; one chord per bar of four beats from the first note on.
-    const SongSpec key{"", "", 0, 0, 0, 0, 57, true, 5, {}};
+    const SongSheet key{"", "", 0, 0, 0, 0, 57, true, 5, {}};
     const int last = gVazadeLength(chart) - 2;
     const double lastNote = chart[std::max(0, last)].mT / 1000.0;
     const double mainStart = TutorialSong::kFirstMainBeat;

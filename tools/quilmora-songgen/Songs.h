@@ -12,13 +12,13 @@
 
 namespace songgen {
 
-struct ChartSpec {
+struct ChartSheet {
     std::string name;  // "easy", "normal", "hard"
     int price;         // coins a play costs (0: free)
     std::string comment;
 };
 
-struct SongSpec {
+struct SongSheet {
     std::string id;
     std::string title;
     double bpm;
@@ -26,7 +26,7 @@ struct SongSpec {
     int keyRoot;  // MIDI note of the key
     bool minor;
     uint32_t seed;
-    std::vector<ChartSpec> charts;
+    std::vector<ChartSheet> charts;
 };
 
 // A note of the melody: its start on the grid (in eighths from the first main beat), pitch, held
@@ -39,7 +39,7 @@ struct MelodyNote {
 };
 
 struct Song {
-    SongSpec spec;
+    SongSheet sheet;
     double firstBeat = 0;  // seconds of the first beat of the intro
     double beat = 0;       // seconds per beat
     double duration = 0;   // seconds
@@ -48,13 +48,13 @@ struct Song {
     // Seconds of an eighth step counted from the first beat of the main part.
     double stepTime(int step) const;
     int mainFirstStep() const { return 0; }
-    int mainSteps() const { return spec.mainBars * 8; }
+    int mainSteps() const { return sheet.mainBars * 8; }
 };
 
 // The generated songs (not the tutorial's).
-std::vector<SongSpec> sampleSongs();
+std::vector<SongSheet> sampleSongs();
 // Lays out a song's grid and melody from its description.
-Song planSong(const SongSpec& spec);
+Song planSong(const SongSheet& sheet);
 // Renders a planned song.
 Track renderSong(const Song& song);
 // One chart of a planned song, terminating row included.

@@ -58,14 +58,14 @@ std::string encode(const std::string& encoder, const fs::path& wav) {
 }
 
 Json chartEntry(const fs::path& samples, const std::string& file, const std::vector<NoteData>& rows,
-                const ChartSpec& spec) {
+                const ChartSheet& sheet) {
     writeText(samples / "charts" / file, gVazadeEncode(rows.data()));
     return Json(Json::object{{"file", Json("charts/" + file)},
-                             {"name", Json(spec.name)},
+                             {"name", Json(sheet.name)},
                              {"level", Json(gVazadeLevel(rows.data()))},
                              {"notes", Json(gVazadeNoteCount(rows.data()))},
-                             {"price", Json(spec.price)},
-                             {"comment", Json(spec.comment)}});
+                             {"price", Json(sheet.price)},
+                             {"comment", Json(sheet.comment)}});
 }
 
 }  // namespace
@@ -112,22 +112,22 @@ int main(int argc, char** argv) {
                                                    {"tutorial", 0, "The tutorial's chart: one kind of note at a time."})})},
         }));
     }
-    for (const SongSpec& spec : sampleSongs()) {
-        const Song song = planSong(spec);
-        const fs::path wav = samples / "songs" / (spec.id + ".wav");
+    for (const SongSheet& sheet : sampleSongs()) {
+        const Song song = planSong(sheet);
+        const fs::path wav = samples / "songs" / (sheet.id + ".wav");
         const Track track = renderSong(song);
         ok = ok && writeWav(wav.string(), track.samples());
         Json::array charts;
-        for (const ChartSpec& chart : spec.charts)
-            charts.push_back(chartEntry(samples, spec.id + "-" + chart.name + ".txt", makeChart(song, chart.name),
+        for (const ChartSheet& chart : sheet.charts)
+            charts.push_back(chartEntry(samples, sheet.id + "-" + chart.name + ".txt", makeChart(song, chart.name),
                                         chart));
         songs.push_back(Json(Json::object{
-            {"id", Json(spec.id)},
-            {"title", Json(spec.title)},
+            {"id", Json(sheet.id)},
+            {"title", Json(sheet.title)},
             {"file", Json("songs/" + encode(encoder, wav))},
             {"wav", Json("songs/" + wav.filename().string())},
             {"duration_ms", Json(int(track.seconds() * 1000))},
-            {"bpm", Json(spec.bpm)},
+            {"bpm", Json(sheet.bpm)},
             {"first_beat_ms", Json(int(song.stepTime(0) * 1000 + 0.5))},
             {"charts", Json(charts)},
         }));

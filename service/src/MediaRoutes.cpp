@@ -1,0 +1,148 @@
+#include "service/src/MediaRoutes.h"
+
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/json/Json.h"
+#include "service/src/Database.h"
+#include "service/src/MediaLibrary.h"
+#include "service/src/RequestToken.h"
+
+namespace service {
+
+namespace {
+// Where the page's settings go in the page's template.
+const char* const kConfigMark = "/*QM_PLAYER_CONFIG*/null";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// JSON inside a <script> element: no "</script>", comment or line separator can end it early.
+std::string scriptSafe(const std::string& json) {
+    std::string out;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '<') out += "\\u003c";
+        else if (c == '>') out += "\\u003e";
+        else if (c == '&') out += "\\u0026";
+        else if (json.compare(i, 3, "\xe2\x80\xa8") == 0) out += "\\u2028", i += 2;
+        else if (json.compare(i, 3, "\xe2\x80\xa9") == 0) out += "\\u2029", i += 2;
+        else out += c;
+    }
+    return out;
+}
+
+// Whether every requested range has a byte in a file of `size` bytes. (httplib answers a range
+// past the end with a 206 of a negative length, so such requests are answered here.)
+bool rangesSatisfiable(const httplib::Ranges& ranges, long long size) {
+    for (const httplib::Range& r : ranges) {
+        const bool suffix = r.first < 0;
+        if (suffix ? r.second <= 0 : (r.first >= size || (r.second >= 0 && r.second < r.first))) return false;
+    }
+    return true;
+}
+
+// Serves a file of the library; httplib answers a Range request with 206 and those bytes only.
+void serveFile(const httplib::Request& req, httplib::Response& res, const std::string& path,
+               const std::string& mime) {
+    struct stat info {};
+    auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
+    if (stat(path.c_str(), &info) != 0 || !*in) {
+        res.status = 404;
+        return;
+    }
+    if (!rangesSatisfiable(req.ranges, info.st_size)) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(info.st_size));
+        return;
+    }
+    res.set_header("Accept-Ranges", "bytes");
+    res.set_header("Cache-Control", "public, max-age=3600");
+    res.set_content_provider(
+        size_t(info.st_size), mime, [in](size_t offset, size_t length, httplib::DataSink& sink) {
+            char buffer[64 * 1024];
+            in->clear();
+            in->seekg(std::streamoff(offset));
+            while (length > 0) {
+                in->read(buffer, std::streamsize(std::min(length, sizeof(buffer))));
+                const std::streamsize got = in->gcount();
+                if (got <= 0 || !sink.write(buffer, size_t(got))) return false;
+                length -= size_t(got);
+            }
+            return true;
+        });
+}
+}  // namespace
+
+std::string playerPage(const std::string& templateText, const std::string& configJson) {
+    std::string page = templateText;
+    const size_t at = page.find(kConfigMark);
+    if (at != std::string::npos) page.replace(at, std::strlen(kConfigMark), scriptSafe(configJson));
+    return page;
+}
+
+void installMediaRoutes(httplib::Server& server, Database& db, std::mutex& dbMutex, MediaRouteSettings settings) {
+    auto s = std::make_shared<MediaRouteSettings>(std::move(settings));
+    auto lookup = [&db, &dbMutex, s](const std::string& id) {
+        std::lock_guard<std::mutex> lock(dbMutex);
+        return MediaLibrary(db, s->dataDir).find(id);
+    };
+
+    server.Get("/youtube/open_game_background", [s, lookup](const httplib::Request& req, httplib::Response& res) {
+        Json::object config{{"error", Json(0)}};
+        const std::string id = req.get_param_value("yt_vid");
+        const std::optional<std::string> uid = openFreshToken(req.get_param_value("uid"), s->tokenKey, s->now(),
+                                                              s->tokenMaxAge, s->tokenMaxAhead);
+        std::optional<MediaRecord> media;
+        if (!uid || !MediaLibrary::isMediaId(id)) {
+            config["error"] = Json(kPlayerErrorBadRequest);
+        } else if (!(media = lookup(id))) {
+            config["error"] = Json(kPlayerErrorNotFound);
+        } else {
+            config["id"] = Json(media->id);
+            config["title"] = Json(media->title);
+            config["kind"] = Json(media->kind);
+            config["src"] = Json("/media/file/" + media->id);
+            config["durationMs"] = Json(double(media->durationMs));
+        }
+        const std::string templateText = readFile(s->publicDir + "/youtube/player.html");
+        if (templateText.empty()) {
+            res.status = 500;
+            return;
+        }
+        // The page is always a working page: a refused or unknown video is its error report.
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(playerPage(templateText, Json(config).dump()), "text/html; charset=utf-8");
+    });
+
+    server.Get("/media/file/([A-Za-z0-9_-]{1,64})", [s, lookup](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<MediaRecord> media = lookup(req.matches[1]);
+        if (!media) {
+            res.status = 404;
+            return;
+        }
+        serveFile(req, res, MediaLibrary::pathIn(s->dataDir, media->file), media->mime);
+    });
+
+    server.Get("/vi/([A-Za-z0-9_-]{1,64})/default.jpg", [s, lookup](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<MediaRecord> media = lookup(req.matches[1]);
+        if (!media || media->thumbnail.empty()) {
+            res.status = 404;
+            return;
+        }
+        serveFile(req, res, MediaLibrary::pathIn(s->dataDir, media->thumbnail),
+                  "image/jpeg");
+    });
+}
+
+}  // namespace service
