@@ -47,31 +47,42 @@ bool preparePageTables(Database& db) {
                " added INTEGER NOT NULL, PRIMARY KEY (uid, yid))") &&
            db.run(
                "CREATE TABLE IF NOT EXISTS page_news (id TEXT PRIMARY KEY, posted INTEGER NOT NULL,"
-               " title_ja TEXT NOT NULL, body_ja TEXT NOT NULL, title_en TEXT NOT NULL, body_en TEXT NOT NULL)");
+               " title_ja TEXT NOT NULL, body_ja TEXT NOT NULL, title_en TEXT NOT NULL, body_en TEXT NOT "
+               "NULL)");
 }
 
-std::vector<ChartCard> listCharts(Database& db, const std::string& uid, const std::string& word, ChartOrder order,
-                                  int offset, int limit) {
+std::vector<ChartCard> listCharts(Database& db, const std::string& uid, const std::string& word,
+                                  ChartOrder order, int offset, int limit) {
     std::string sql = std::string("SELECT ") + kCardColumns +
                       " FROM charts c JOIN accounts a ON a.uid = c.composer_uid"
                       " WHERE (c.youtube_title LIKE ?2 ESCAPE '\\' OR a.name LIKE ?2 ESCAPE '\\'";
     // Charts without their own title are found by the title of their video.
     bool media = !db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'media'").empty();
-    if (media) sql += " OR (c.youtube_title = '' AND (SELECT title FROM media WHERE id = c.video_id) LIKE ?2 ESCAPE '\\')";
+    if (media)
+        sql +=
+            " OR (c.youtube_title = '' AND (SELECT title FROM media WHERE id = c.video_id) LIKE ?2 ESCAPE "
+            "'\\')";
     sql += ")";
     switch (order) {
-        case ChartOrder::NEWEST: sql += " ORDER BY c.uploaded DESC, c.vazade_id"; break;
-        case ChartOrder::POPULAR: sql += " ORDER BY 8 DESC, c.uploaded DESC, c.vazade_id"; break;
-        case ChartOrder::LEVEL: sql += " ORDER BY c.vazade_level, c.uploaded DESC, c.vazade_id"; break;
+        case ChartOrder::NEWEST:
+            sql += " ORDER BY c.uploaded DESC, c.vazade_id";
+            break;
+        case ChartOrder::POPULAR:
+            sql += " ORDER BY 8 DESC, c.uploaded DESC, c.vazade_id";
+            break;
+        case ChartOrder::LEVEL:
+            sql += " ORDER BY c.vazade_level, c.uploaded DESC, c.vazade_id";
+            break;
     }
     sql += " LIMIT ?3 OFFSET ?4";
     return readCards(db, db.query(sql.c_str(), {uid, likePattern(word), limit, offset}));
 }
 
 std::vector<ChartCard> listFavourites(Database& db, const std::string& uid) {
-    std::string sql = std::string("SELECT ") + kCardColumns +
-                      " FROM page_favourites f0 JOIN charts c ON c.vazade_id = f0.yid"
-                      " JOIN accounts a ON a.uid = c.composer_uid WHERE f0.uid = ?1 ORDER BY f0.added DESC, c.vazade_id";
+    std::string sql =
+        std::string("SELECT ") + kCardColumns +
+        " FROM page_favourites f0 JOIN charts c ON c.vazade_id = f0.yid"
+        " JOIN accounts a ON a.uid = c.composer_uid WHERE f0.uid = ?1 ORDER BY f0.added DESC, c.vazade_id";
     return readCards(db, db.query(sql.c_str(), {uid}));
 }
 
@@ -85,9 +96,21 @@ int countNotes(const std::string& chartText) {
         long long param = 0;
         if (!(row >> type >> time >> position >> param)) continue;
         switch (type) {
-            case 1: case 2: case 15: case 16: case 17: case 18: case 19: case 20: ++notes; break;
-            case 4: if (param != 0) ++notes; break;  // the last point of a trace
-            default: break;
+            case 1:
+            case 2:
+            case 15:
+            case 16:
+            case 17:
+            case 18:
+            case 19:
+            case 20:
+                ++notes;
+                break;
+            case 4:
+                if (param != 0) ++notes;
+                break;  // the last point of a trace
+            default:
+                break;
         }
     }
     return notes;
@@ -117,12 +140,13 @@ std::optional<ChartDetail> chartDetail(Database& db, const std::string& uid, con
     return d;
 }
 
-std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const std::string& chartId, int count,
-                                   int& myPlace, int& players) {
+std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const std::string& chartId,
+                                   int count, int& myPlace, int& players) {
     // Each player's best score, best first; ties share the earlier place.
     auto rows = db.query(
         "SELECT b.uid = ?, a.name, b.best, (SELECT MAX(rank) FROM results r WHERE r.yid = ? AND r.uid = b.uid"
-        " AND r.score = b.best) FROM (SELECT uid, MAX(score) AS best FROM results WHERE yid = ? GROUP BY uid) b"
+        " AND r.score = b.best) FROM (SELECT uid, MAX(score) AS best FROM results WHERE yid = ? GROUP BY "
+        "uid) b"
         " JOIN accounts a ON a.uid = b.uid ORDER BY b.best DESC, a.created, a.name",
         {uid, chartId, chartId});
     std::vector<RankRow> all;
@@ -152,26 +176,30 @@ std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const s
         if (first + n > all.size()) first = all.size() - n;
     }
     size_t last = std::min(all.size(), first + n);
-    return std::vector<RankRow>(all.begin() + static_cast<long>(first), all.begin() + static_cast<long>(last));
+    return std::vector<RankRow>(all.begin() + static_cast<long>(first),
+                                all.begin() + static_cast<long>(last));
 }
 
 bool setFavourite(Database& db, const std::string& uid, const std::string& chartId, bool on, long now) {
     if (db.query("SELECT 1 FROM charts WHERE vazade_id = ?", {chartId}).empty()) return false;
     if (on) {
-        return db.run("INSERT OR IGNORE INTO page_favourites (uid, yid, added) VALUES (?, ?, ?)", {uid, chartId, now});
+        return db.run("INSERT OR IGNORE INTO page_favourites (uid, yid, added) VALUES (?, ?, ?)",
+                      {uid, chartId, now});
     }
     return db.run("DELETE FROM page_favourites WHERE uid = ? AND yid = ?", {uid, chartId});
 }
 
 std::vector<NewsItem> listNews(Database& db, const std::string& uid, bool english, int limit) {
-    auto rows = db.query(english ? "SELECT id, posted, title_en, body_en, EXISTS (SELECT 1 FROM news_read r"
-                                   " WHERE r.uid = ? AND r.news_id = n.id) FROM page_news n ORDER BY posted DESC LIMIT ?"
-                                 : "SELECT id, posted, title_ja, body_ja, EXISTS (SELECT 1 FROM news_read r"
-                                   " WHERE r.uid = ? AND r.news_id = n.id) FROM page_news n ORDER BY posted DESC LIMIT ?",
-                         {uid, limit});
+    auto rows = db.query(
+        english ? "SELECT id, posted, title_en, body_en, EXISTS (SELECT 1 FROM news_read r"
+                  " WHERE r.uid = ? AND r.news_id = n.id) FROM page_news n ORDER BY posted DESC LIMIT ?"
+                : "SELECT id, posted, title_ja, body_ja, EXISTS (SELECT 1 FROM news_read r"
+                  " WHERE r.uid = ? AND r.news_id = n.id) FROM page_news n ORDER BY posted DESC LIMIT ?",
+        {uid, limit});
     std::vector<NewsItem> items;
     for (const SqlRow& r : rows) {
-        items.push_back({r.text(0), static_cast<long>(r.integer(1)), r.text(2), r.text(3), r.integer(4) != 0});
+        items.push_back(
+            {r.text(0), static_cast<long>(r.integer(1)), r.text(2), r.text(3), r.integer(4) != 0});
     }
     return items;
 }

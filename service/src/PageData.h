@@ -31,8 +31,8 @@ enum class ChartOrder { NEWEST, POPULAR, LEVEL };
 bool preparePageTables(Database& db);
 
 // Published charts whose title or composer name holds `word` (all when empty), in `order`.
-std::vector<ChartCard> listCharts(Database& db, const std::string& uid, const std::string& word, ChartOrder order,
-                                  int offset, int limit);
+std::vector<ChartCard> listCharts(Database& db, const std::string& uid, const std::string& word,
+                                  ChartOrder order, int offset, int limit);
 // The player's favourite charts, the latest marked first.
 std::vector<ChartCard> listFavourites(Database& db, const std::string& uid);
 
@@ -59,8 +59,8 @@ struct RankRow {
 };
 // `count` rows of the chart's ranking (each player's best), centred on the player's row when
 // the player has one, else the top. `myPlace` is 0 when the player has no score.
-std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const std::string& chartId, int count,
-                                   int& myPlace, int& players);
+std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const std::string& chartId,
+                                   int count, int& myPlace, int& players);
 
 // Marks or unmarks a chart as a favourite; false when the chart does not exist.
 bool setFavourite(Database& db, const std::string& uid, const std::string& chartId, bool on, long now);

@@ -10,12 +10,23 @@ std::string html(const std::string& text) {
     out.reserve(text.size() + 16);
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -94,18 +105,19 @@ std::string minutesSeconds(long seconds) {
     return std::to_string(seconds / 60) + ":" + (s.size() < 2 ? "0" + s : s);
 }
 
-std::string document(Lang lang, const std::string& title, const std::string& bodyClass, const std::string& body) {
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"" + std::string(lang == Lang::JA ? "ja" : "en") +
-        "\"><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no\">"
-        "<title>" +
-        html(title) +
-        "</title>"
-        "<link rel=\"stylesheet\" href=\"/rc/ext2/pages/quilmora.css\">"
-        "<script src=\"/rc/ext2/pages/quilmora.js\"></script>"
-        "</head><body class=\"" +
-        html(bodyClass) + "\">" + body + "</body></html>\n";
+std::string document(Lang lang, const std::string& title, const std::string& bodyClass,
+                     const std::string& body) {
+    std::string out = "<!DOCTYPE html>\n<html lang=\"" + std::string(lang == Lang::JA ? "ja" : "en") +
+                      "\"><head><meta charset=\"utf-8\">"
+                      "<meta name=\"viewport\" "
+                      "content=\"width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no\">"
+                      "<title>" +
+                      html(title) +
+                      "</title>"
+                      "<link rel=\"stylesheet\" href=\"/rc/ext2/pages/quilmora.css\">"
+                      "<script src=\"/rc/ext2/pages/quilmora.js\"></script>"
+                      "</head><body class=\"" +
+                      html(bodyClass) + "\">" + body + "</body></html>\n";
     return out;
 }
 

@@ -39,7 +39,8 @@ std::string minutesSeconds(long seconds);
 
 // A complete HTML document: title (escaped here), the body markup (already escaped by the
 // caller), the body's class (one word, a page kind for the style sheet).
-std::string document(Lang lang, const std::string& title, const std::string& bodyClass, const std::string& body);
+std::string document(Lang lang, const std::string& title, const std::string& bodyClass,
+                     const std::string& body);
 
 // The page shown for an address that does not name a known player or a fresh enough token.
 std::string refusal(Lang lang, const std::string& heading, const std::string& message);

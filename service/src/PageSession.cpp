@@ -50,7 +50,8 @@ std::string cookieValue(const std::string& header, const std::string& name) {
         std::string pair = header.substr(pos, end - pos);
         size_t start = pair.find_first_not_of(' ');
         size_t eq = pair.find('=');
-        if (start != std::string::npos && eq != std::string::npos && pair.compare(start, eq - start, name) == 0) {
+        if (start != std::string::npos && eq != std::string::npos &&
+            pair.compare(start, eq - start, name) == 0) {
             return pair.substr(eq + 1);
         }
         pos = end + 1;
@@ -78,14 +79,14 @@ Admission admitViewer(Database& db, const PageSessionRules& rules, const std::st
         // A fresh token opens a new session; the cookie of another account (or an ended
         // session) is replaced, never taken over.
         std::string id = newSessionId();
-        if (id.empty() ||
-            !db.run("INSERT INTO page_sessions (id, uid, created, seen) VALUES (?, ?, ?, ?)",
-                    {id, contents->text, now, now})) {
+        if (id.empty() || !db.run("INSERT INTO page_sessions (id, uid, created, seen) VALUES (?, ?, ?, ?)",
+                                  {id, contents->text, now, now})) {
             return Admission::EXPIRED;
         }
-        db.run("DELETE FROM page_sessions WHERE seen < ? OR created < ?", {now - rules.idle, now - rules.lifetime});
-        setCookie = std::string(kCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" +
-                    std::to_string(rules.lifetime);
+        db.run("DELETE FROM page_sessions WHERE seen < ? OR created < ?",
+               {now - rules.idle, now - rules.lifetime});
+        setCookie = std::string(kCookie) + "=" + id +
+                    "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(rules.lifetime);
     }
     viewer.uid = contents->text;
     viewer.name = account[0].text(0);

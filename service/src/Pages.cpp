@@ -22,14 +22,16 @@ std::string PageRequest::group(size_t i) const {
 
 bool PageRequest::admit(const std::string& token) {
     std::string setCookie;
-    Admission a = admitViewer(db, settings.session, token, req.get_header_value("Cookie"), now, viewer, setCookie);
+    Admission a =
+        admitViewer(db, settings.session, token, req.get_header_value("Cookie"), now, viewer, setCookie);
     if (a == Admission::ADMITTED) {
         if (!setCookie.empty()) res.set_header("Set-Cookie", setCookie);
         return true;
     }
     if (a == Admission::EXPIRED) {
-        send(page::refusal(lang, tr("ページの有効期限が切れました", "This page has expired"),
-                           tr("ゲームの画面からもう一度開いてください。", "Please open it again from the game.")),
+        send(page::refusal(
+                 lang, tr("ページの有効期限が切れました", "This page has expired"),
+                 tr("ゲームの画面からもう一度開いてください。", "Please open it again from the game.")),
              403);
     } else {
         send(page::refusal(lang, tr("プレイヤーを確認できません", "Player not recognised"),
@@ -73,9 +75,14 @@ bool WebPages::prepare(std::string& error) {
 void WebPages::route(httplib::Server& server, bool post, const std::string& pattern, Handler handler) {
     auto run = [this, handler](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(mDbMutex);
-        PageRequest p{req,  res,   mDb, mSettings, mNow(), page::languageOf(req.get_header_value("User-Agent"),
-                                                                               req.get_header_value("Accept-Language")),
-                      {}};
+        PageRequest p{
+            req,
+            res,
+            mDb,
+            mSettings,
+            mNow(),
+            page::languageOf(req.get_header_value("User-Agent"), req.get_header_value("Accept-Language")),
+            {}};
         handler(p);
     };
     if (post) {
@@ -94,7 +101,8 @@ void WebPages::install(httplib::Server& server) {
     route(server, false, v + "vazade/favorite_list/" + tok + "/?", pages::favouriteList);
     route(server, false, v + "youtube/detail/" + tok + "/verbose/" + id + "/?", pages::chartDetail);
     route(server, true, v + "vazade/favorite/" + tok + "/" + id + "/?", pages::favouriteSet);
-    route(server, false, v + "ranking/ranking_around/" + tok + "/" + id + "/([0-9]{1,4})/([0-9]{1,4})/([a-z]{0,16})/?",
+    route(server, false,
+          v + "ranking/ranking_around/" + tok + "/" + id + "/([0-9]{1,4})/([0-9]{1,4})/([a-z]{0,16})/?",
           pages::rankingAround);
     route(server, false, v + "youtube/youtube_search/view/" + tok + "(?:/(.*))?", pages::videoSearch);
     route(server, false, "/rc/ext2/ad/inputVazadeComment.html", pages::commentForm);

@@ -33,7 +33,8 @@ void loopUntil(Done done, int ms) {
     }
 }
 
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self) {
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer self) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -113,7 +114,8 @@ std::string PageBrowser::eval(const std::string& js) {
         [](GObject* view, GAsyncResult* async, gpointer data) {
             Result* r = static_cast<Result*>(data);
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
             if (value) {
                 if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
                     char* text = jsc_value_to_string(value);
@@ -138,8 +140,8 @@ bool PageBrowser::click(const std::string& selector) {
         if (c == '\'' || c == '\\') quoted += '\\';
         quoted += c;
     }
-    return eval("(function(){var e=document.querySelector('" + quoted + "');if(!e)return 'no';e.click();return 'ok';})()") ==
-           "ok";
+    return eval("(function(){var e=document.querySelector('" + quoted +
+                "');if(!e)return 'no';e.click();return 'ok';})()") == "ok";
 }
 
 void PageBrowser::pump(int ms) {

@@ -14,9 +14,9 @@ struct Seed {
     const char* name;
 };
 const Seed kAccounts[] = {
-    {"u-me", "ミナト"}, {"u-rin", "Rin"}, {"u-evil", kHostileName}, {"u-p01", "Aoi"},  {"u-p02", "Haru"},
-    {"u-p03", "Kai"},   {"u-p04", "Mio"}, {"u-p05", "Nagi"},        {"u-p06", "Ren"},  {"u-p07", "Sora"},
-    {"u-p08", "Tomo"},  {"u-p09", "Yuki"}, {"u-p10", "Zen"},        {"u-p11", "Emi"},
+    {"u-me", "ミナト"}, {"u-rin", "Rin"},  {"u-evil", kHostileName}, {"u-p01", "Aoi"}, {"u-p02", "Haru"},
+    {"u-p03", "Kai"},   {"u-p04", "Mio"},  {"u-p05", "Nagi"},        {"u-p06", "Ren"}, {"u-p07", "Sora"},
+    {"u-p08", "Tomo"},  {"u-p09", "Yuki"}, {"u-p10", "Zen"},         {"u-p11", "Emi"},
 };
 
 // A chart text of 3 taps, a flick, a trace of three points (one note) and a base line command.
@@ -59,8 +59,10 @@ bool World::start(std::string& error) {
     if (!db.open(dir + "/quilmora.db", error)) return false;
     bool ok = true;
     for (const Seed& a : kAccounts) {
-        ok &= db.run("INSERT INTO accounts (uid, game_id, name, coins, start_coins, created) VALUES (?, ?, ?, 100, 100, ?)",
-                     {a.uid, std::string("9") + a.uid, a.name, kNow - 1000});
+        ok &= db.run(
+            "INSERT INTO accounts (uid, game_id, name, coins, start_coins, created) VALUES (?, ?, ?, 100, "
+            "100, ?)",
+            {a.uid, std::string("9") + a.uid, a.name, kNow - 1000});
     }
     struct Chart {
         const char* id;
@@ -72,15 +74,18 @@ bool World::start(std::string& error) {
         const char* comment;
     };
     const Chart charts[] = {
-        {"c-night", "u-rin", "m-night", "Night Drive", 7, kNow - 300, "サビの連打に注意! \"quoted\" & <b>bold</b>"},
+        {"c-night", "u-rin", "m-night", "Night Drive", 7, kNow - 300,
+         "サビの連打に注意! \"quoted\" & <b>bold</b>"},
         {"c-evil", "u-evil", "m-evil", kHostileTitle, 3, kNow - 200, kHostileName},
         {"c-sakura", "u-rin", "m-sakura", "さくら舞う", 12, kNow - 100, ""},
         {"c-mine", "u-me", "m-night", "", 5, kNow - 400, ""},
     };
     for (const Chart& c : charts) {
         ok &= db.run(
-            "INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, vazade_duration,"
-            " composer_comment, youtube_title, coin_value, uploaded) VALUES (?, ?, ?, ?, ?, 95, ?, ?, -10, ?)",
+            "INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, "
+            "vazade_duration,"
+            " composer_comment, youtube_title, coin_value, uploaded) VALUES (?, ?, ?, ?, ?, 95, ?, ?, -10, "
+            "?)",
             {c.id, c.owner, c.video, kChartText, c.level, c.comment, c.title, c.uploaded});
     }
     // Night Drive: every account has played it, best scores falling from 990000 by 10000 a
@@ -88,19 +93,28 @@ bool World::start(std::string& error) {
     for (size_t i = 0; i < sizeof(kAccounts) / sizeof(kAccounts[0]); ++i) {
         size_t place = i == 0 ? 7 : (i <= 7 ? i - 1 : i);
         long score = 990000 - static_cast<long>(place) * 10000;
-        ok &= db.run("INSERT INTO results (uid, play_serial_no, yid, score, rank, stored) VALUES (?, 1, 'c-night', ?, ?, ?)",
-                     {kAccounts[i].uid, score, place < 3 ? 6 : 5, kNow});
+        ok &= db.run(
+            "INSERT INTO results (uid, play_serial_no, yid, score, rank, stored) VALUES (?, 1, 'c-night', ?, "
+            "?, ?)",
+            {kAccounts[i].uid, score, place < 3 ? 6 : 5, kNow});
     }
     ok &= db.run("INSERT INTO results VALUES ('u-me', 2, 'c-night', 12345, 1, ?)", {kNow});
     ok &= db.run("INSERT INTO results VALUES ('u-rin', 3, 'c-sakura', 777777, 5, ?)", {kNow});
     ok &= db.run("INSERT INTO evaluations VALUES ('u-me', 'c-night', 80), ('u-rin', 'c-night', 100)");
-    ok &= db.run("CREATE TABLE IF NOT EXISTS media (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT NULL)");
-    ok &= db.run("INSERT INTO media (id, title, duration) VALUES ('m-night', 'Night Drive', 95), ('m-sakura', 'さくら舞う', 130),"
-                 " ('m-run', 'Morning Run', 61), ('m-evil', ?, 200)",
-                 {kHostileMedia});
-    ok &= db.run("INSERT INTO page_news VALUES ('n-1', ?, 'メンテナンスのお知らせ', '12月28日 2:00〜4:00 にメンテナンスを行います。',"
-                 " 'Maintenance', 'Maintenance on 28 Dec, 2:00-4:00.'), ('n-2', ?, 'quilmora へようこそ', ?, 'Welcome', ?)",
-                 {kNow - 86400, kNow - 3 * 86400, kHostileName, kHostileName});
+    ok &= db.run(
+        "CREATE TABLE IF NOT EXISTS media (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT "
+        "NULL)");
+    ok &= db.run(
+        "INSERT INTO media (id, title, duration) VALUES ('m-night', 'Night Drive', 95), ('m-sakura', "
+        "'さくら舞う', 130),"
+        " ('m-run', 'Morning Run', 61), ('m-evil', ?, 200)",
+        {kHostileMedia});
+    ok &= db.run(
+        "INSERT INTO page_news VALUES ('n-1', ?, 'メンテナンスのお知らせ', '12月28日 2:00〜4:00 "
+        "にメンテナンスを行います。',"
+        " 'Maintenance', 'Maintenance on 28 Dec, 2:00-4:00.'), ('n-2', ?, 'quilmora へようこそ', ?, "
+        "'Welcome', ?)",
+        {kNow - 86400, kNow - 3 * 86400, kHostileName, kHostileName});
     ok &= db.run("INSERT INTO news_read VALUES ('u-me', 'n-2')");
     if (!ok) {
         error = "seeding failed";

@@ -85,7 +85,7 @@ TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
         std::vector<std::string> ids;
     };
     const Case cases[] = {
-        {"", {"c-sakura", "c-evil", "c-night", "c-mine"}},             // newest first
+        {"", {"c-sakura", "c-evil", "c-night", "c-mine"}},               // newest first
         {"?sort=popular", {"c-night", "c-sakura", "c-evil", "c-mine"}},  // most plays first
         {"?sort=level", {"c-evil", "c-mine", "c-night", "c-sakura"}},    // easiest first
         {"?q=%E3%81%95%E3%81%8F%E3%82%89", {"c-sakura"}},                // a title word (さくら)
@@ -95,7 +95,8 @@ TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     };
     for (const Case& c : cases) {
         open(std::string("vazade/search_youtube_vazade/{t}") + c.query);
-        Json ids = parse(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"));
+        Json ids =
+            parse(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"));
         std::vector<std::string> got;
         for (const Json& id : ids.array_items()) got.push_back(id.string_value());
         EXPECT_EQ(got, c.ids) << c.query;
@@ -150,9 +151,19 @@ TEST_F(Pages, DetailPageShowsTheChartAndItsButtonsSendTheGamesCommands) {
         Json::object params;
     };
     const Case cases[] = {
-        {".play", "openGame", {{"yid", Json("c-night")}, {"vid", Json("m-night")}, {"return_url", Json(self.substr(self.find("/rc/13/")))}}},
-        {".preview", "openPreview", {{"yid", Json("c-night")}, {"vid", Json("m-night")}, {"return_url", Json(self.substr(self.find("/rc/13/")))}}},
-        {".share", "vazadeShare", {{"yid", Json("c-night")}, {"title", Json("Night Drive")}, {"composer_name", Json("Rin")}}},
+        {".play",
+         "openGame",
+         {{"yid", Json("c-night")},
+          {"vid", Json("m-night")},
+          {"return_url", Json(self.substr(self.find("/rc/13/")))}}},
+        {".preview",
+         "openPreview",
+         {{"yid", Json("c-night")},
+          {"vid", Json("m-night")},
+          {"return_url", Json(self.substr(self.find("/rc/13/")))}}},
+        {".share",
+         "vazadeShare",
+         {{"yid", Json("c-night")}, {"title", Json("Night Drive")}, {"composer_name", Json("Rin")}}},
     };
     for (const Case& c : cases) {
         Json sent = clickCommand(c.selector);
@@ -166,7 +177,8 @@ TEST_F(Pages, DetailPageShowsTheChartAndItsButtonsSendTheGamesCommands) {
     EXPECT_EQ(b().eval("document.querySelector('.fav').getAttribute('aria-pressed')"), "true");
     EXPECT_TRUE(b().takeCommands(0, 0).empty());
     open("vazade/favorite_list/{t}");
-    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"), "[\"c-night\"]");
+    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"),
+              "[\"c-night\"]");
     open("youtube/detail/{t}/verbose/c-night/");
     EXPECT_TRUE(b().click(".fav"));
     b().pump(500);
@@ -208,7 +220,8 @@ TEST_F(Pages, PlayerTextShowsAsTextWhereverItIsWritten) {
 
     // A search word comes back in the search field as typed.
     open("vazade/search_youtube_vazade/{t}?q=%22%3E%3Cscript%3Ewindow.pwned%3D4%3C%2Fscript%3E");
-    EXPECT_EQ(b().eval("document.querySelector('input[type=search]').value"), "\"><script>window.pwned=4</script>");
+    EXPECT_EQ(b().eval("document.querySelector('input[type=search]').value"),
+              "\"><script>window.pwned=4</script>");
     EXPECT_EQ(b().eval("String(window.pwned)"), "undefined");
 }
 
@@ -225,11 +238,13 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(text(".rank-rows li:last-child .place"), "12");
     // Other players appear by name only: no user id or game id is anywhere in the page.
     std::string html = b().eval("document.documentElement.outerHTML");
-    for (const char* id : {"u-rin", "u-p01", "u-evil", "9u-p01", "u-me"}) EXPECT_EQ(html.find(id), std::string::npos) << id;
+    for (const char* id : {"u-rin", "u-p01", "u-evil", "9u-p01", "u-me"})
+        EXPECT_EQ(html.find(id), std::string::npos) << id;
 
     // A player without a score sees the top of the ranking.
-    ASSERT_TRUE(w().sql("INSERT OR IGNORE INTO accounts (uid, game_id, name, coins, start_coins, created)"
-                        " VALUES ('u-new', '1', 'New', 100, 100, 0)"));
+    ASSERT_TRUE(
+        w().sql("INSERT OR IGNORE INTO accounts (uid, game_id, name, coins, start_coins, created)"
+                " VALUES ('u-new', '1', 'New', 100, 100, 0)"));
     open("ranking/ranking_around/{t}/c-night/1/5/detail/", "u-new");
     EXPECT_EQ(count(".rank-rows li"), 5);
     EXPECT_EQ(count(".rank-rows li.mine"), 0);
@@ -241,11 +256,14 @@ TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
     EXPECT_EQ(count("[data-media]"), 4);
     Json sent = clickCommand("[data-media=m-run]");
     EXPECT_EQ(sent["method"].string_value(), "openEdit");
-    EXPECT_EQ(sent["params"].dump(),
-              Json(Json::object{{"vid", Json("m-run")}, {"youtube_title", Json("Morning Run")}, {"youtube_duration", Json(61)}})
-                  .dump());
+    EXPECT_EQ(sent["params"].dump(), Json(Json::object{{"vid", Json("m-run")},
+                                                       {"youtube_title", Json("Morning Run")},
+                                                       {"youtube_duration", Json(61)}})
+                                         .dump());
     // Every item's picture is the thumbnail address the game builds for its media id.
-    EXPECT_EQ(b().eval("document.querySelector('[data-media=m-run] img') ? document.querySelector('[data-media=m-run] img').getAttribute('src') : 'removed'") == "/vi/m-run/default.jpg" ||
+    EXPECT_EQ(b().eval("document.querySelector('[data-media=m-run] img') ? "
+                       "document.querySelector('[data-media=m-run] img').getAttribute('src') : 'removed'") ==
+                      "/vi/m-run/default.jpg" ||
                   b().eval("document.querySelector('[data-media=m-run] img') === null") == "true",
               true);
 
@@ -261,7 +279,8 @@ TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
         EXPECT_EQ(sent2[0]["method"].string_value(), "setSearchWord");
         EXPECT_EQ(sent2[0]["params"]["searchWord"].string_value(), word.first);
         b().pump(800);
-        Json ids = parse(b().json("Array.from(document.querySelectorAll('[data-media]')).map(e => e.dataset.media)"));
+        Json ids = parse(
+            b().json("Array.from(document.querySelectorAll('[data-media]')).map(e => e.dataset.media)"));
         std::vector<std::string> got;
         for (const Json& id : ids.array_items()) got.push_back(id.string_value());
         EXPECT_EQ(got, word.second) << word.first;
@@ -281,7 +300,8 @@ TEST_F(Pages, CommentFormMarksARefusedCommentAndSendsTheComment) {
         {"?comment=badword%20here&error=ng_word", true, "badword here"},
         // The game appends the refusal to the comment before it percent-encodes it.
         {"?comment=badword%20here%26error%3Dng_word", true, "badword here"},
-        {"?comment=%3C%2Ftextarea%3E%3Cscript%3Ewindow.pwned%3D5%3C%2Fscript%3E", false, "</textarea><script>window.pwned=5</script>"},
+        {"?comment=%3C%2Ftextarea%3E%3Cscript%3Ewindow.pwned%3D5%3C%2Fscript%3E", false,
+         "</textarea><script>window.pwned=5</script>"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(b().load(w().root() + "/rc/ext2/ad/inputVazadeComment.html" + c.query));
@@ -290,7 +310,8 @@ TEST_F(Pages, CommentFormMarksARefusedCommentAndSendsTheComment) {
         EXPECT_EQ(b().eval("String(window.pwned)"), "undefined");
         if (c.refused) shot("comment_form_refused");
     }
-    ASSERT_TRUE(b().load(w().root() + "/rc/ext2/ad/inputVazadeComment.html?comment=%E6%A5%BD%E3%81%97%E3%82%93%E3%81%A7"));
+    ASSERT_TRUE(b().load(w().root() +
+                         "/rc/ext2/ad/inputVazadeComment.html?comment=%E6%A5%BD%E3%81%97%E3%82%93%E3%81%A7"));
     shot("comment_form");
     b().eval("document.getElementById('comment').value = '新しい\\nコメント'");
     Json sent = clickCommand("#publish");
@@ -332,8 +353,9 @@ TEST_F(Pages, TermsFromTheTitleAskForAgreement) {
 }
 
 TEST_F(Pages, ProfileEditorStoresTheNameAndDrivesTheFirstStart) {
-    ASSERT_TRUE(w().sql("INSERT OR IGNORE INTO accounts (uid, game_id, name, coins, start_coins, created)"
-                        " VALUES ('u-fresh', '2', '未設定', 100, 100, 0)"));
+    ASSERT_TRUE(
+        w().sql("INSERT OR IGNORE INTO accounts (uid, game_id, name, coins, start_coins, created)"
+                " VALUES ('u-fresh', '2', '未設定', 100, 100, 0)"));
     open("profile/edit/{t}/init/", "u-fresh");
     EXPECT_EQ(b().eval("document.getElementById('name').value"), "未設定");
     // A bad name is refused on the page and sends nothing.
@@ -382,7 +404,9 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
         {"実績", "getAchievement", {}},
     };
     for (const Case& c : cases) {
-        std::string js = std::string("Array.from(document.querySelectorAll('button.menu-row')).find(e => e.querySelector('.label').firstChild.textContent === ") +
+        std::string js = std::string(
+                             "Array.from(document.querySelectorAll('button.menu-row')).find(e => "
+                             "e.querySelector('.label').firstChild.textContent === ") +
                          Json(c.label).dump() + ").click()";
         b().eval(js);
         std::vector<Json> sent = commands(b().takeCommands(1));
@@ -391,9 +415,10 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
         EXPECT_EQ(sent[0]["params"].dump(), Json(c.params).dump());
     }
     // The game answers "getAchievement" and "getNewBadge" by calling the page.
-    b().eval("setAchievement({\"a01\": {\"status\": \"unlock\", \"value\": 0, \"max\": 0, \"reword\": true},"
-             " \"a02\": {\"status\": \"lock\", \"value\": 3, \"max\": 7, \"reword\": false},"
-             " \"a03\": {\"status\": \"hidden\", \"value\": 0, \"max\": 0, \"reword\": false}})");
+    b().eval(
+        "setAchievement({\"a01\": {\"status\": \"unlock\", \"value\": 0, \"max\": 0, \"reword\": true},"
+        " \"a02\": {\"status\": \"lock\", \"value\": 3, \"max\": 7, \"reword\": false},"
+        " \"a03\": {\"status\": \"hidden\", \"value\": 0, \"max\": 0, \"reword\": false}})");
     EXPECT_EQ(b().eval("document.getElementById('achievements').hidden"), "false");
     EXPECT_EQ(text("#ach-count"), "1");
     EXPECT_EQ(text("#ach-total"), "3");
@@ -408,7 +433,8 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
     // The news link opens the news page: newest first, unread marked.
     EXPECT_TRUE(b().click("a.menu-row[href*=login_info]"));
     b().pump(700);
-    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('[data-news]')).map(e => e.dataset.news)"), "[\"n-1\",\"n-2\"]");
+    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('[data-news]')).map(e => e.dataset.news)"),
+              "[\"n-1\",\"n-2\"]");
     EXPECT_EQ(count("[data-news=n-1] .new"), 1);
     EXPECT_EQ(count("[data-news=n-2] .new"), 0);
     EXPECT_EQ(text("[data-news=n-2] .news-body"), kHostileName);
@@ -418,7 +444,8 @@ TEST_F(Pages, SettingsFormShowsTheValuesOfItsAddressAndSendsEachChange) {
     open("other/game_config/?uid={t}&skin=0&bar=0&speed=3&quality=2&buffer=1");
     commands(b().takeCommands(1));  // getNewBadge
     auto on = [&](const char* command) {
-        return b().eval(std::string("document.querySelector('[data-command=") + command + "] .on').dataset.value");
+        return b().eval(std::string("document.querySelector('[data-command=") + command +
+                        "] .on').dataset.value");
     };
     EXPECT_EQ(on("setSkin"), "0");
     EXPECT_EQ(on("setbar"), "0");
@@ -456,7 +483,8 @@ TEST_F(Pages, SettingsFormShowsTheValuesOfItsAddressAndSendsEachChange) {
 }
 
 TEST_F(Pages, RecommendationBadgeSendsPermanentLinkAndShowsThePresent) {
-    ASSERT_TRUE(b().load(w().root() + "/recommend_view/open?uid=" + w().token("u-me") + "&owner=SelectScene&os=linux&ver=1.0.0&recommend_num=3"));
+    ASSERT_TRUE(b().load(w().root() + "/recommend_view/open?uid=" + w().token("u-me") +
+                         "&owner=SelectScene&os=linux&ver=1.0.0&recommend_num=3"));
     EXPECT_EQ(text(".badge-button .count"), "3");
     EXPECT_EQ(b().eval("document.querySelector('[data-ad-incentive]').hidden"), "false");
     EXPECT_EQ(clickCommand(".badge-button")["method"].string_value(), "permanent_link");
@@ -470,7 +498,8 @@ TEST_F(Pages, SharedLinkShowsTheChartAndReopensTheGame) {
     EXPECT_EQ(text("h1"), "Night Drive");
     EXPECT_EQ(b().eval("document.querySelector('.open-app').getAttribute('href')"),
               "intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=c-night;end");
-    const char* bad[] = {"S.method%3dother%3bS.yid%3dc-night/", "S.method%3dopenVazade%3bS.yid%3dc%20night/", "", "S.yid%3dnone/"};
+    const char* bad[] = {"S.method%3dother%3bS.yid%3dc-night/", "S.method%3dopenVazade%3bS.yid%3dc%20night/",
+                         "", "S.yid%3dnone/"};
     for (const char* parameter : bad) {
         ASSERT_TRUE(b().load(w().root() + "/info/?parameter=" + parameter));
         EXPECT_EQ(text("h1"), "見つかりません") << parameter;
@@ -515,7 +544,8 @@ TEST_F(Pages, PagesSpeakEnglishWhenTheGamesLanguageIsNotJapanese) {
         const char* newest;
         const char* title;
     };
-    const Case cases[] = {{"ja_JP", "新着", "譜面をさがす"}, {"en_US", "New", "Find charts"}, {"fr_FR", "New", "Find charts"}};
+    const Case cases[] = {
+        {"ja_JP", "新着", "譜面をさがす"}, {"en_US", "New", "Find charts"}, {"fr_FR", "New", "Find charts"}};
     for (const Case& c : cases) {
         b().setUserAgent(gameUserAgent(c.locale));
         open("vazade/search_youtube_vazade/{t}");
