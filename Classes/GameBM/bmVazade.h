@@ -136,9 +136,10 @@ std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows);
 // first row with a parameter; a row going back in time from the third point on starts a new one),
 // each reported at its first row.
 std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows);
-// Removes, in place, the rows gVazadeFindUnplayable reports and then every row of each trace
-// longer than kVazadeTracePointMax points in what is left, logging each removal; returns the
-// number of rows removed. Charts from outside pass through it before a stage plays them.
+// Removes, in place, the rows gVazadeFindUnplayable reports, then cuts each trace longer than
+// kVazadeTracePointMax points in what is left to its first kVazadeTracePointMax points (the last
+// kept point ends it), logging each change; returns the number of rows removed. Charts from
+// outside pass through it before a stage plays them.
 int gVazadeValidate(NoteData* rows);
 
 // The built-in tutorial chart (263 rows, terminating row included).

@@ -297,9 +297,9 @@ int exportEdited(const std::string& dir) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    // Standard output carries only the result; the codec's and the save's log lines go to
-    // standard error.
-    gVazadeSetDebugOutput(stderr);
+    // Standard output carries only the result; the log's lines (a terminating row added, a chart
+    // cut) go to standard error, the codec's step lines nowhere.
+    gVazadeSetDebugOutput(nullptr);
     engine::setLogSink([](const std::string& line) { std::cerr << line << '\n'; });
 
     std::vector<std::string> args(argv + 1, argv + argc);
