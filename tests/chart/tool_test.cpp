@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -229,6 +230,18 @@ TEST_F(ChartTool, LintAcceptsTheBuiltInChart) {
     const ToolRun r = run("lint", gVazadeEncode(gHelloVazade), true);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+}
+
+// The sample chart of the format reference: clean, canonical, and every kind of row in it.
+TEST_F(ChartTool, TheSampleChartIsCleanAndCanonical) {
+    EXPECT_EQ(runLine(std::string("lint ") + QUILMORA_SAMPLE_CHART).status, 0) << err();
+    const ToolRun formatted = runLine(std::string("fmt ") + QUILMORA_SAMPLE_CHART);
+    EXPECT_EQ(formatted.out, readFile(QUILMORA_SAMPLE_CHART));
+    const auto j = nlohmann::json::parse(runLine(std::string("decode ") + QUILMORA_SAMPLE_CHART).out);
+    EXPECT_EQ(j["notes"], 22);
+    std::set<int> types;
+    for (const auto& row : j["rows"]) types.insert(row[0].get<int>());
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 4, 15, 16, 17, 18, 19, 20, 30}));
 }
 
 // The canonical form: one row a line, single spaces, line feeds, a terminating row last.
