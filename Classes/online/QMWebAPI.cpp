@@ -129,11 +129,11 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
 bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     engine::log("QMWebAPI::parseCommonQM");
     if (common.is_null()) return false;
-    if (code == 503) {
+    if (code == protocol::kMaintenanceHttpStatus) {
         takeOver("maintenance", [] { return MaintenanceScene::createScene(); });
         return true;
     }
-    if (common["status"].int_value() == 3) {
+    if (common["status"].int_value() == protocol::STATE_FORCE_UPDATE) {
         std::string newVersion = common["new_version"].string_value();
         takeOver("forceUpdate", [newVersion] { return ForceUpdateScene::createScene(newVersion); });
         return true;
