@@ -125,7 +125,7 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
         } else {
             // A 503 without a maintenance block (a proxy's page, a broken reply) is a failed call
             // whatever its body says.
-            if (code == 503 && err.empty()) err = "service unavailable (HTTP 503)";
+            if (code == protocol::kMaintenanceHttpStatus && err.empty()) err = "service unavailable (HTTP 503)";
             func.callback(QM_URLV + func.scheme, code, reply, err);
         }
     }
@@ -139,11 +139,11 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
 bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     engine::log("QMWebAPI::parseCommonQM");
     if (!common.is_object()) return false;
-    if (code == 503) {
+    if (code == protocol::kMaintenanceHttpStatus) {
         takeOver("maintenance", [] { return MaintenanceScene::createScene(); });
         return true;
     }
-    if (common["status"].int_value() == 3) {
+    if (common["status"].int_value() == protocol::STATE_FORCE_UPDATE) {
         std::string newVersion = common["new_version"].string_value();
         takeOver("forceUpdate", [newVersion] { return ForceUpdateScene::createScene(newVersion); });
         return true;

@@ -9,7 +9,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/json/Json.h"
-#include "service/protocol/ServicePaths.h"
+#include "protocol/ServicePaths.h"
+#include "protocol/ServiceStatus.h"
 
 class VazadeData;
 

@@ -38,7 +38,7 @@ Body withUid() {
 }
 
 bool failed(const std::string& err, const Json& reply) {
-    return !err.empty() || reply["stat"].int_value() != 1;
+    return !err.empty() || reply["stat"].int_value() != protocol::STAT_OK;
 }
 
 // A transaction id is a non-empty string; anything else in its place makes the reply unusable.
@@ -190,14 +190,15 @@ void QMWebAPI::begin_play(const std::string& yid, int pay, std::function<void(in
             return;
         }
         int stat = reply["stat"].int_value();
-        if ((stat == 1 || stat == 2) && !hasTransactionId(reply)) {
+        const bool opened = stat == protocol::STAT_OK || stat == protocol::STAT_OPEN_TRANSACTION;
+        if (opened && !hasTransactionId(reply)) {
             if (cb) cb(c, false, -1);
             return;
         }
-        if (stat == 1 || stat == 2) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
+        if (opened) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
         // On 2 the open transaction is an earlier one: its coin stays what that play stored.
-        if (stat == 1) NetWorkData::setTransactionCoin(pay);
-        if (cb) cb(c, stat == 1, stat);
+        if (stat == protocol::STAT_OK) NetWorkData::setTransactionCoin(pay);
+        if (cb) cb(c, stat == protocol::STAT_OK, stat);
     });
 }
 
@@ -219,9 +220,10 @@ void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
     add(paths[protocol::BEGIN_UPLOAD], withUid().add("pay_amount", pay).text(),
         [cb](std::string, long code, Json reply, std::string err) {
             int stat = err.empty() ? reply["stat"].int_value() : -1;
-            if ((stat == 1 || stat == 2) && !hasTransactionId(reply)) stat = -1;
-            if (stat == 1 || stat == 2) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
-            if (cb) cb(static_cast<int>(code), stat == 1);
+            const bool opened = (stat == protocol::STAT_OK || stat == protocol::STAT_OPEN_TRANSACTION) &&
+                                hasTransactionId(reply);
+            if (opened) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
+            if (cb) cb(static_cast<int>(code), opened && stat == protocol::STAT_OK);
         });
 }
 
@@ -325,7 +327,7 @@ void QMWebAPI::upload_vazade(const std::string& vid, const std::string& vazadeTe
         }
         // The next free upload time is news whether or not this upload went through.
         EditData::setUploadFreeTime(static_cast<double>(wholeSeconds(reply["next_free_upload_time"])));
-        bool ok = reply["stat"].int_value() == 1;
+        bool ok = reply["stat"].int_value() == protocol::STAT_OK;
         if (ok) gOnlineHooks().achievementsUpload();
         if (cb) cb(static_cast<int>(code), ok, reply);
     });
@@ -384,7 +386,7 @@ void QMWebAPI::setPresent(PresentType type, std::function<void(bool)> cb) {
             }
             long next = wholeSeconds(reply["grant_next_time"]);
             engine::log("next time = %ld", next);
-            if (reply["stat"].int_value() != 1) {
+            if (reply["stat"].int_value() != protocol::STAT_OK) {
                 engine::log("setPresent error : %s", QMWebAPI::logHead(reply["message"].string_value()).c_str());
                 if (cb) cb(false);
                 return;

@@ -212,7 +212,7 @@ void ddStagesInstall() {
                 return new S94Youtube();
             default:
                 // The viewer, recording and calibration stages come with their own modules.
-                ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "stage %d not in this build", stage);
+                DD_ABORT_IF(true, "stage %d not in this build", stage);
                 return nullptr;
         }
     };

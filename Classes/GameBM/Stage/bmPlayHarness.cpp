@@ -147,7 +147,7 @@ DCvec beside(const DCvec& p) {
 }  // namespace
 
 BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& options) : mOptions(options) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     if (options.clock) {
         mClock = options.clock;
