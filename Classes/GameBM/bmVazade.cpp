@@ -193,7 +193,7 @@ void gSetVazade(const NoteData* rows) {
         table[0] = NoteData{};
     } else {
         for (int i = 0;; ++i) {
-            ddAborter(i >= kVazadeMaxRows, __PRETTY_FUNCTION__, __FILE__, __LINE__, "vazade over");
+            DD_ABORT_IF(i >= kVazadeMaxRows, "vazade over");
             if (rows != table) table[i] = rows[i];
             if (rows[i].mType == NOTE_TYPE_TERMINATE) break;
         }
@@ -334,7 +334,7 @@ int gVazadeLength(const NoteData* rows) {
 int gVazadeNoteCount(const NoteData* rows) {
     int count = 0;
     for (const NoteData* row = rows; row->mType != NOTE_TYPE_TERMINATE; ++row) {
-        ddAborter(row->mType >= 42, __PRETTY_FUNCTION__, __FILE__, __LINE__, "note type %d", row->mType);
+        DD_ABORT_IF(row->mType >= 42, "note type %d", row->mType);
         switch (row->mType) {
             case NOTE_TYPE_TAP:
             case NOTE_TYPE_FLICK:
@@ -384,7 +384,7 @@ int gVazadeFixRef() {
         const NoteData& row = scratch[i];
         if (row.mType == NOTE_TYPE_TRACE_REF) {
             const NoteData* points = row.traceRef();
-            ddAborter(points == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "trace ref %d", i);
+            DD_ABORT_IF(points == nullptr, "trace ref %d", i);
             for (int k = 0;; ++k) {
                 // A trace cut by the bound or by the end of its array still ends with an end row,
                 // so the rows after it are not read as more of its points.
