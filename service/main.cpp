@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 #include "service/src/ServiceConfig.h"
 

@@ -9,26 +9,14 @@
 #include <cstdio>
 
 #include "engine/json/Json.h"
-#include "service/protocol/ServicePaths.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/ServicePaths.h"
+#include "protocol/ServiceStatus.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
 
 namespace service {
 
-// Status codes of the "stat" member besides 1 (success) and 2 (a transaction is still open).
-enum Stat {
-    STAT_FAILED = 0,
-    STAT_OK = 1,
-    STAT_OPEN_TRANSACTION = 2,
-    STAT_BAD_PARAMETER = 3,
-    STAT_NOT_ENOUGH_COINS = 4,
-    STAT_NO_SUCH_CHART = 5,
-    STAT_WRONG_AMOUNT = 6,
-    STAT_NO_SUCH_TRANSACTION = 7,
-    STAT_NOT_YET = 8,
-    STAT_BAD_TOKEN = 9,
-    STAT_COMMENT_REFUSED = 88,
-};
+using namespace protocol;
 
 struct QuilmoraService::Call {
     const httplib::Request& req;
@@ -605,11 +593,11 @@ void QuilmoraService::handleOperator(const httplib::Request& req, httplib::Respo
 void QuilmoraService::handleCall(size_t path, const httplib::Request& req, httplib::Response& res) {
     Json::object common{{"time", Json(static_cast<double>(now()))},
                         {"new_version", Json(mOptions.newVersion)},
-                        {"status", Json(mForceUpdate ? 3 : 1)},
+                        {"status", Json(mForceUpdate ? STATE_FORCE_UPDATE : STATE_RUNNING)},
                         {"coin", Json(-1)}};
     if (mMaintenance) {
-        common["status"] = Json(2);
-        res.status = 503;
+        common["status"] = Json(STATE_MAINTENANCE);
+        res.status = kMaintenanceHttpStatus;
         res.set_content(Json(Json::object{{"stat", Json(0)}, {"QM", Json(common)}}).dump(),
                         "application/json");
         return;
