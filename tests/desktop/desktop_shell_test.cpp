@@ -276,10 +276,9 @@ TEST_F(DesktopShell, FailedRefusedAndPastLoads) {
     WebView* web = view(log);
     ASSERT_NE(web, nullptr);
     web->loadURL(mServer.url("/titled/first"));
-    ASSERT_TRUE(waitFor([&] { return log.finished.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return log.finished.size() == 1 && web->getTitle() == "first"; }));
     web->loadURL(mServer.url("/titled/second"));
-    ASSERT_TRUE(waitFor([&] { return log.finished.size() == 2; }));
-    EXPECT_EQ(web->getTitle(), "second");
+    ASSERT_TRUE(waitFor([&] { return log.finished.size() == 2 && web->getTitle() == "second"; }));
 
     // A server that refuses the connection: the failure is reported, nothing is finished.
     const int port = closedPort();

@@ -27,6 +27,10 @@ namespace {
 
 DesktopHost* gHost = nullptr;
 
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 double millisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -70,6 +74,7 @@ struct Signals {
         if (event->button != 1 || gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(event))) return FALSE;
         if (event->type == GDK_BUTTON_PRESS && !host->mMouseDown) {
             host->mMouseDown = true;
+            host->mPresses.push_back({host->mFrame + 1, steadySeconds()});
             host->queueTouch(InputEvent::Kind::TOUCH_DOWN, 0, event->x, event->y);
         } else if (event->type == GDK_BUTTON_RELEASE && host->mMouseDown) {
             host->mMouseDown = false;
@@ -288,6 +293,7 @@ void DesktopHost::runFrame() {
     start = std::chrono::steady_clock::now();
     readBack();
     timing.readback = millisSince(start);
+    timing.end = steadySeconds();
     mTimings.push_back(timing);
     gtk_widget_queue_draw(mGameLayer);
     if (mAfterFrame) mAfterFrame();
@@ -402,6 +408,12 @@ void DesktopHost::layOutWebViews() {
         gtk_fixed_move(GTK_FIXED(mWebLayer), placed.widget, x, y);
         gtk_widget_set_size_request(placed.widget, w, h);
     }
+}
+
+void DesktopHost::simulateClick(int x, int y, bool press) {
+    GdkWindow* window = mGameLayer ? gtk_widget_get_window(mGameLayer) : nullptr;
+    if (window)
+        gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
 }
 
 Image DesktopHost::gameLayerPixels() {

@@ -36,6 +36,14 @@ struct FrameTiming {
     double game = 0;      // Director::mainLoop: update and GL drawing, finished
     double readback = 0;  // glReadPixels and the swizzle into the cairo surface
     double paint = 0;     // the game layer's cairo paint in the window
+    double end = 0;       // steady-clock seconds when the frame was ready to paint
+};
+
+// A mouse press as it reached the window: the frame it is delivered in and when it arrived
+// (steady-clock seconds).
+struct PressArrival {
+    int64_t frame;
+    double seconds;
 };
 
 class DesktopHost {
@@ -85,8 +93,18 @@ class DesktopHost {
     unsigned long windowId() const;
     GtkWidget* window() const { return mWindow; }
 
-    // The timing of every frame run so far.
+    // The timing of every frame run so far, and the mouse presses that reached the window.
     const std::vector<FrameTiming>& frameTimings() const { return mTimings; }
+    const std::vector<PressArrival>& pressArrivals() const { return mPresses; }
+    // Sends a press or release of mouse button 1 at a window point through the display server,
+    // as a person's click would arrive (figures and tests).
+    void simulateClick(int x, int y, bool press);
+    // Sees every address a web view is about to load, before its owner's callback decides
+    // (tools that record what pages report).
+    void setNavigationObserver(std::function<void(const std::string& url)> observer) {
+        mNavigationObserver = std::move(observer);
+    }
+    const std::function<void(const std::string& url)>& navigationObserver() const { return mNavigationObserver; }
 
     // For the web views: their layer, and a rectangle in design units (origin bottom-left) as
     // window pixels (origin top-left).
@@ -137,6 +155,8 @@ class DesktopHost {
     // Touch sequences by finger id (the mouse holds finger 0 while pressed).
     std::vector<const void*> mFingers;
     std::vector<FrameTiming> mTimings;
+    std::vector<PressArrival> mPresses;
+    std::function<void(const std::string& url)> mNavigationObserver;
 };
 
 }  // namespace desktop

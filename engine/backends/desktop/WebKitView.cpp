@@ -46,6 +46,7 @@ struct WebKitSignals {
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
         const std::string url = uri ? uri : "";
+        if (const auto& observer = view->mHost.navigationObserver()) observer(url);
         const bool approved = !view->mApprovedURL.empty() && url == view->mApprovedURL;
         view->mApprovedURL.clear();
         if (!approved && !view->reportShouldStartLoading(url)) {
