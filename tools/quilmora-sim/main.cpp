@@ -104,8 +104,9 @@ void splitOutput(const std::string& logPath) {
     });
 }
 
-// Decodes a chart text into the chart table. A text the stages cannot play as written (rows the
-// game would refuse or drop) is a message and exit status 2.
+// Decodes a chart text into the chart table. A text the stages cannot play (rows the game would
+// refuse) is a message and exit status 2; a trace the game cuts to what a trace note holds plays
+// cut, with the game's note of it in the log.
 void checkPlayable(const std::string& text, const std::string& from) {
     const int rows = gVazadeDecode(text);
     // Unplayable rows first: counting the notes of a table with an unknown row type is fatal.
@@ -113,13 +114,16 @@ void checkPlayable(const std::string& text, const std::string& from) {
     if (!problems.empty())
         simFail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
     if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) simFail(from + ": no notes to play");
-    std::string dropped;
+    std::string refused, cut;
     {
         engine::LogCapture capture;
-        if (gVazadeValidate(gVazadeData()) > 0) dropped = capture.text();
+        gVazadeValidate(gVazadeData());
+        std::istringstream lines(capture.text());
+        for (std::string line; std::getline(lines, line);)
+            (line.find(" cut to ") != std::string::npos ? cut : refused) += line + "\n";
     }
-    if (!dropped.empty()) simFail(from + ": the game cannot play it as written:\n" + dropped);
-    gVazadeDecode(text);
+    if (!refused.empty()) simFail(from + ": the game cannot play it as written:\n" + refused);
+    if (!cut.empty()) engine::log("%s: %s", from.c_str(), cut.c_str());
 }
 
 // The settings the play reads, as stored in the save.
