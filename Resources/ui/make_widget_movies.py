@@ -159,7 +159,7 @@ def error():
         rect("mark", 540, 820, 176, 176, fill=PINK, radius=88),
         rect("mark_bar", 540, 800, 22, 78, fill="#FFFFFF", radius=11),
         rect("mark_dot", 540, 866, 24, 24, fill="#FFFFFF", radius=12),
-        text("txt_msg", "", 540, 1010, 760, 130, 40, wrap=True),
+        text("txt_msg", "", 540, 1010, 800, 130, 36, wrap=True),
         rect("hint_line", 540, 1100, 560, 2, fill="#FFFFFF18"),
         text("hint", "戻るボタンで前の画面に戻れます", 540, 1150, 760, 60, 30, color=MUTED),
     ]}
