@@ -90,7 +90,7 @@ void gMusicStart() {
             factor = 0;
             break;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "gMusicStart() stage %d", stage);
+            DD_ABORT_IF(true, "gMusicStart() stage %d", stage);
     }
     clock->mCalibration = gCalibrate() * 0.001f * factor;
     // At least one second of count-in; a positive calibration starts the clock earlier still.

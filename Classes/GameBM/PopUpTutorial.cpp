@@ -65,7 +65,7 @@ int DVDTexRectPop::daAction() {
 }
 
 PopUpTutorial::PopUpTutorial() : DSAction(2) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     static const char* const kBubbles[4] = {"tuto_s.png", "tuto_m.png", "tuto_l.png", "tuto_xl.png"};
     for (int i = 0; i < 4; ++i) mBubble[i] = DVTexture::newImageFile(kBubbles[i]);
@@ -76,7 +76,7 @@ PopUpTutorial::~PopUpTutorial() {
         if (bubble) bubble->release();
         bubble = nullptr;
     }
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 

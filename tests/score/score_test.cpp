@@ -2,7 +2,7 @@
 
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/Score/ScoreDraw.h"
-#include "Classes/GameBM/Stage/bmPlayHarness.h"
+#include "support/PlayHarness.h"
 #include "engine/core/Log.h"
 
 namespace {

@@ -46,7 +46,7 @@ class PlayStage : public StageFixture {
 
 TEST_F(PlayStage, PerfectAutoplayOfAHundredTapsScoresTheBestResult) {
     start(5, chartOf(taps(100)), 46);
-    autoplayTaps();
+    autoplay();
     ASSERT_TRUE(runUntil([this] { return ended(); }, 60 * 60));
     const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
     EXPECT_EQ(h.status, 1);
@@ -240,7 +240,7 @@ TEST_F(PlayStage, TutorialHintsAppearAtTheirTimes) {
 
 TEST_F(PlayStage, FramesShowTheFieldUnderTheHeader) {
     start(5, chartOf(taps(20, 2000, 300)), 12);
-    autoplayTaps();
+    autoplay();
     ASSERT_TRUE(runUntil([] { return playing() && playTime() > 3.0f; }, 600));
     const engine::Image shot = host->screenshot();
     // The header band takes the top tenth; the base line, notes and effects lie below it.

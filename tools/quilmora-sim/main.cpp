@@ -4,6 +4,7 @@
 // directory, as in the game, so a run can continue where an earlier one in that directory ended.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,9 @@ struct Options {
     std::string allocLog;
 };
 
+// The longest video a play accepts: twelve hours.
+constexpr double kMaxVideoSeconds = 43200;
+
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "quilmora-sim: %s\n%s", message.c_str(), kUsage);
     std::exit(2);
@@ -102,6 +106,16 @@ double number(const std::string& name, const char* text) {
     const double v = std::strtod(text, &end);
     if (!*text || *end || !std::isfinite(v)) fail("option " + name + " needs a number, not \"" + text + "\"");
     return v;
+}
+
+// A number within [lo, hi], truncated to a whole one; a value out of range is refused before the
+// conversion (which would be undefined for one no integer can hold).
+long integer(const std::string& name, const char* text, long lo = INT_MIN, long hi = INT_MAX) {
+    const double v = number(name, text);
+    if (v < double(lo) || v > double(hi))
+        fail("option " + name + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+             ", not \"" + text + "\"");
+    return long(v);
 }
 
 Options parse(int argc, char** argv) {
@@ -117,31 +131,35 @@ Options parse(int argc, char** argv) {
             o.uid = value();
             if (o.uid.empty()) fail("--uid needs a non-empty id");
         } else if (a == "--stage") {
-            o.stage = int(number(a, value()));
+            o.stage = int(integer(a, value()));
             if (o.stage != 2 && o.stage != 3 && o.stage != 5) fail("--stage must be 2, 3 or 5");
         } else if (a == "--chart") o.chart = value();
-        else if (a == "--video-duration") o.videoDuration = number(a, value());
-        else if (a == "--speed") o.speed = int(number(a, value()));
+        else if (a == "--video-duration") {
+            o.videoDuration = number(a, value());
+            // A video's length in whole seconds must fit the chart record's int.
+            if (o.videoDuration > kMaxVideoSeconds) fail("--video-duration is at most 43200 s");
+        }
+        else if (a == "--speed") o.speed = int(integer(a, value()));
         else if (a == "--fixed-bar") o.fixedBar = true;
         else if (a == "--moving-bar") o.fixedBar = false;
-        else if (a == "--calibration") o.calibration = int(number(a, value()));
-        else if (a == "--skin") o.skin = int(number(a, value()));
+        else if (a == "--calibration") o.calibration = int(integer(a, value()));
+        else if (a == "--skin") o.skin = int(integer(a, value()));
         else if (a == "--autoplay") {
             o.autoplay = value();
             if (o.autoplay != "perfect" && o.autoplay != "great" && o.autoplay != "good" && o.autoplay != "none")
                 fail("--autoplay must be perfect, great, good or none");
-        } else if (a == "--autoplay-offset-ms") o.autoplayOffsetMs = int(number(a, value()));
+        } else if (a == "--autoplay-offset-ms") o.autoplayOffsetMs = int(integer(a, value()));
         else if (a == "--input") o.input = value();
-        else if (a == "--pause-at-ms") o.pauseAtMs = int(number(a, value()));
-        else if (a == "--quit-at-ms") o.quitAtMs = int(number(a, value()));
-        else if (a == "--player-report-ms") o.reportMs = int(number(a, value()));
-        else if (a == "--player-delay-ms") o.delayMs = int(number(a, value()));
-        else if (a == "--player-jitter-ms") o.jitterMs = int(number(a, value()));
+        else if (a == "--pause-at-ms") o.pauseAtMs = int(integer(a, value()));
+        else if (a == "--quit-at-ms") o.quitAtMs = int(integer(a, value()));
+        else if (a == "--player-report-ms") o.reportMs = int(integer(a, value()));
+        else if (a == "--player-delay-ms") o.delayMs = int(integer(a, value()));
+        else if (a == "--player-jitter-ms") o.jitterMs = int(integer(a, value()));
         else if (a == "--player-load-rate") o.loadRate = number(a, value());
-        else if (a == "--max-frames") o.maxFrames = long(number(a, value()));
+        else if (a == "--max-frames") o.maxFrames = integer(a, value(), 1, LONG_MAX / 2);
         else if (a == "--png") o.png = value();
-        else if (a == "--png-every") o.pngEvery = std::max(1, int(number(a, value())));
-        else if (a == "--seed") o.seed = unsigned(number(a, value()));
+        else if (a == "--png-every") o.pngEvery = std::max(1, int(integer(a, value())));
+        else if (a == "--seed") o.seed = unsigned(integer(a, value(), 0, UINT_MAX));
         else if (a == "--record") o.record = value();
         else if (a == "--sync-figures") o.syncFigures = true;
         else if (a == "--no-render") o.noRender = true;
@@ -156,6 +174,7 @@ Options parse(int argc, char** argv) {
     if (o.reportMs <= 0) fail("--player-report-ms must be positive");
     if (o.delayMs < 0 || o.jitterMs < 0 || o.loadRate < 0) fail("player delays and the load rate must not be negative");
     if (o.maxFrames <= 0) fail("--max-frames must be positive");
+    if (o.allocFigures && !alloccount::available()) fail("allocation figures are not counted in a sanitizer build");
     if (o.noRender && !o.png.empty()) fail("--no-render draws no frames for --png");
     return o;
 }

@@ -23,7 +23,7 @@ DS_STAGE currentStage() {
 }  // namespace
 
 Score::Score() : DSAction(8) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mTotal = gVazadeNoteCount(gVazadeData());
     switch (currentStage()) {
@@ -45,7 +45,7 @@ Score::Score() : DSAction(8) {
 
 Score::~Score() {
     deleteDisplays();
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 
