@@ -31,7 +31,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Sprite.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 #include "tests/ui/ui_fixture.h"
 
