@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
 
 namespace service {

@@ -2,7 +2,7 @@
 
 #include <httplib.h>
 
-#include "service/protocol/ServicePaths.h"
+#include "protocol/ServicePaths.h"
 #include "service/src/Database.h"
 #include "service/src/PageData.h"
 

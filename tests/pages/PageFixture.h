@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 #include "tests/pages/PageBrowser.h"
 
