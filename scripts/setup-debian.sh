@@ -8,6 +8,7 @@ packages=(
   libssl-dev libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   clang libclang-rt-14-dev
+  libwebkit2gtk-4.1-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

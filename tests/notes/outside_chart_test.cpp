@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(OutsideChart, UnplayableRowsAreRemovedAndOverlongTracesCutBeforeThePlay) {
+TEST(OutsideChart, UnplayableRowsAreRemovedAndLoggedBeforeThePlay) {
     std::vector<Row> rows = {
         {1, 1000, 384, 0},  {7, 1100, 384, 0},  // not a note type
         {50, 1200, 384, 0},                     // out of range
@@ -22,6 +22,7 @@ TEST(OutsideChart, UnplayableRowsAreRemovedAndOverlongTracesCutBeforeThePlay) {
     for (int i = 0; i < 128; ++i) rows.push_back({4, 4000 + i * 10, 230, i == 127 ? 1 : 0});
     Play play(rows);
     BMPlayHarness& h = play.harness;
+    // The long trace is cut to the points a trace note holds (its last kept point ends it).
     EXPECT_EQ(gVazadeLength(gVazadeData()), 3 + 128 + 128);
     for (int row : {1, 2, 3, 4, 5, 6, 7})
         EXPECT_TRUE(play.log.contains("gVazadeValidate: removed row " + std::to_string(row))) << row;

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/core/Log.h"
+#include "engine/render/GL.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -60,6 +61,9 @@ void HeadlessHost::stepFrame() {
     deliverDueInput();
     SimulatedWeb::getInstance().update();
     Director::getInstance()->mainLoop();
+    // The software renderer queues a frame's commands, with the memory they hold, until they are
+    // flushed; nothing else in a headless frame flushes, so a long run would pile up gigabytes.
+    glFlush();
 }
 
 void HeadlessHost::runFrames(int count) {
