@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/json/Json.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 namespace {
 constexpr int kClients = 32;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/MediaCommand.h"
 #include "service/src/QuilmoraService.h"
 #include "service/src/ServiceConfig.h"
@@ -29,7 +29,8 @@ const char* kUsage =
     "  --force-update      start with forced update on (common status 3)\n"
     "  --new-version TEXT  the \"new_version\" text of every reply\n"
     "  --start-coins N     coins of a new account (default 100)\n"
-    "  --config FILE       settings file in the game's quilmora.conf format (name=value lines)\n"
+    "  --config FILE       settings file in the game's quilmora.conf format (name=value lines);\n"
+    "                      refused_words=a,b,c replaces the words a published comment may not hold\n"
     "  --samples DIR       sample songs and charts seeded into a fresh database (default: the build's)\n"
     "  --no-samples        seed nothing\n"
     "  --help              this text\n"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
                      keySource.c_str());
         return 2;
     }
+    // Refused comment words: comma-separated; an empty setting refuses none.
+    if (config.count("refused_words")) options.refusedWords = service::parseRefusedWords(config["refused_words"]);
     mkdir(options.dataDir.c_str(), 0700);
 
     // Signals are taken by this thread alone (sigwait), so the server's threads never see them.

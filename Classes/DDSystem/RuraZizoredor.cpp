@@ -16,7 +16,7 @@ DDStroke* DDStroke::dsmThis = nullptr;
 
 RuraZizoredor::RuraZizoredor() {
     engine::log("RuraZizoredor::RuraZizoredor");
-    ddAborter(ddmThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(ddmThis != nullptr, "duplicate");
     ddmThis = this;
     ddSetDesignResolutionSize();
     ddTimerInitial();
@@ -28,7 +28,7 @@ RuraZizoredor::~RuraZizoredor() {
     if (mTextureTable && ddPlayLinks().textureTableDispose) ddPlayLinks().textureTableDispose();
     mTextureTable = false;
     DITouch::deallocDITouch();
-    ddAborter(ddmThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(ddmThis != this, "disappear");
     ddmThis = nullptr;
 }
 
@@ -60,24 +60,23 @@ void RuraZizoredor::ddSetDesignResolutionSize() {
 }
 
 DDStroke::DDStroke() {
-    ddAborter(dsmThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(dsmThis != nullptr, "duplicate");
     dsmThis = this;
     mPause = false;
     ddStageTimerInitial();
 }
 
 DDStroke::~DDStroke() {
-    ddAborter(mVision != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DSVision %p", (void*)mVision);
-    ddAborter(dsmThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(mVision != nullptr, "DSVision %p", (void*)mVision);
+    DD_ABORT_IF(dsmThis != this, "disappear");
     dsmThis = nullptr;
 }
 
 void DDStroke::dsStrokeInitial(DS_STAGE stage) {
     const bool known = stage >= 2 && stage <= 7 && ddPlayLinks().makeStage;
-    ddAborter(!known, __PRETTY_FUNCTION__, __FILE__, __LINE__, "stage %d case", stage);
+    DD_ABORT_IF(!known, "stage %d case", stage);
     DDStroke* made = ddPlayLinks().makeStage(stage);
-    ddAborter(made == nullptr || made != dsmThis || made->mVision == nullptr, __PRETTY_FUNCTION__, __FILE__,
-              __LINE__, "stage %d case", stage);
+    DD_ABORT_IF(made == nullptr || made != dsmThis || made->mVision == nullptr, "stage %d case", stage);
     made->mVision->dvVisionInitial();
     DSAction::daActionInitial();
     made->dsCreateObject();
@@ -85,13 +84,17 @@ void DDStroke::dsStrokeInitial(DS_STAGE stage) {
 
 void DDStroke::dsStrokeProcess() {
     if (!dsmThis) return;
+    dsStrokeActions();
+    dsProcessVision();
+}
+
+void DDStroke::dsStrokeActions() {
+    if (!dsmThis) return;
     if (dsmThis->mPause) {
-        // Only the clock, menus, score displays and pause UI run while paused.
         for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
     } else {
         dsProcessAction();
     }
-    dsProcessVision();
 }
 
 void DDStroke::dsProcessAction() {
@@ -119,7 +122,7 @@ void RuraZizoredorInitial() {
 }
 
 void RuraZizoredorSetView(DS_STAGE stage) {
-    ddAborter(RuraZizoredor::ddmThis == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no game system");
+    DD_ABORT_IF(RuraZizoredor::ddmThis == nullptr, "no game system");
     RuraZizoredor::ddmThis->ddSetView(stage);
 }
 

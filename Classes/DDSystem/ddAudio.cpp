@@ -17,13 +17,13 @@ DDDummyPlayer* DDDummyPlayer::sDU = nullptr;
 // Base clock.
 
 DDMusicPlayer::DDMusicPlayer() : DSAction(0) {
-    ddAborter(sMU != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "double");
+    DD_ABORT_IF(sMU != nullptr, "double");
     sMU = this;
     ddStageTimerInitial();
 }
 
 DDMusicPlayer::~DDMusicPlayer() {
-    ddAborter(sMU != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sMU != this, "disappear");
     sMU = nullptr;
 }
 
@@ -42,13 +42,13 @@ int DDMusicPlayer::daAction() {
             muStateSeek();
             break;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "state %d", mState);
+            DD_ABORT_IF(true, "state %d", mState);
     }
     return 1;
 }
 
 void DDMusicPlayer::muPlay(float prepSec) {
-    ddAborter(prepSec > 0, __PRETTY_FUNCTION__, __FILE__, __LINE__, "muPlay prepSec = %f", double(prepSec));
+    DD_ABORT_IF(prepSec > 0, "muPlay prepSec = %f", double(prepSec));
     mState = kPreparing;
     mTime = prepSec;
     ddStageTimerInitial(prepSec);
@@ -89,13 +89,13 @@ YoutubeWebPlayer* player() {
 }  // namespace
 
 DDYoutubePlayer::DDYoutubePlayer() {
-    ddAborter(sYT != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "double");
+    DD_ABORT_IF(sYT != nullptr, "double");
     sYT = this;
     if (player()) player()->setVisible(false);
 }
 
 DDYoutubePlayer::~DDYoutubePlayer() {
-    ddAborter(sYT != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sYT != this, "disappear");
     sYT = nullptr;
     if (player()) player()->pause();
     mTime = 0;
@@ -275,7 +275,7 @@ void DDYoutubePlayer::muStatePrep() {
             }
             break;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "prep step %d", mPrepStep);
+            DD_ABORT_IF(true, "prep step %d", mPrepStep);
     }
 }
 
@@ -301,11 +301,11 @@ void DDYoutubePlayer::muStatePlay() {
 // Silent timer.
 
 DDDummyPlayer::DDDummyPlayer() {
-    ddAborter(sDU != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDU double");
+    DD_ABORT_IF(sDU != nullptr, "sDU double");
     sDU = this;
 }
 
 DDDummyPlayer::~DDDummyPlayer() {
-    ddAborter(sDU != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDU disappear");
+    DD_ABORT_IF(sDU != this, "sDU disappear");
     sDU = nullptr;
 }

@@ -33,12 +33,12 @@ void dvFrameBufferSetClearBit(unsigned bits) {
 DVFBColor* DVFBColor::sThis = nullptr;
 
 DVFBColor::DVFBColor() : DSAction(0), mTarget(dvFrameBufferColor()), mCurrent(dvFrameBufferColor()) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
 }
 
 DVFBColor::~DVFBColor() {
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 

@@ -18,13 +18,13 @@ DDFont* DDFont::sThis[FONTS_MAX] = {};
 
 namespace {
 const DDFont::Info& infoOf(FONTS font) {
-    ddAborter(font < 0 || font >= FONTS_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "FONTS %d", font);
+    DD_ABORT_IF(font < 0 || font >= FONTS_MAX, "FONTS %d", font);
     return DDFont::sInfo[font];
 }
 }  // namespace
 
 DDFont::DDFont(FONTS font) : DSAction(0), DVDraw(infoOf(font).card), mFont(font) {
-    ddAborter(sThis[font] != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "double");
+    DD_ABORT_IF(sThis[font] != nullptr, "double");
     sThis[font] = this;
     const Info& info = sInfo[font];
     mTexture = ddTex(info.texture);
@@ -47,10 +47,9 @@ DDFont::~DDFont() {
 }
 
 void DDFont::gPringEntry(float x, float y, float size, DDColor color, const char* text) {
-    ddAborter(mCount >= kPrintMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "font prints over %d", kPrintMax);
+    DD_ABORT_IF(mCount >= kPrintMax, "font prints over %d", kPrintMax);
     const size_t length = std::strlen(text);
-    ddAborter(length > size_t(kTextMax), __PRETTY_FUNCTION__, __FILE__, __LINE__, "font length over %s",
-              text);
+    DD_ABORT_IF(length > size_t(kTextMax), "font length over %s", text);
     FontPrint& p = mPrints[mCount++];
     p.x = x;
     p.y = y;
@@ -89,7 +88,7 @@ void DDFont::print(const FontPrint& p) const {
         const char ch = *c;
         if (ch == ' ') continue;
         if (ch < info.first || ch > info.last) {
-            ddBreaker(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "Font %d Error 0x%x in %s", mFont,
+            DD_BREAK_IF(true, "Font %d Error 0x%x in %s", mFont,
                       unsigned((unsigned char)ch), p.text);
             continue;
         }

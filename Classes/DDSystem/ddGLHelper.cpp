@@ -36,7 +36,7 @@ void DDGLHelper::init() {
             "shader/texure.vsh", "shader/texure.fsh",
             {{engine::GLProgram::ATTRIBUTE_NAME_POSITION, engine::GLProgram::ATTRIB_POSITION},
              {engine::GLProgram::ATTRIBUTE_NAME_TEX_COORD, engine::GLProgram::ATTRIB_TEX_COORD}});
-        ddAborter(mProgram == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "shader/texure");
+        DD_ABORT_IF(mProgram == nullptr, "shader/texure");
         mProgram->updateUniforms();
         mWVP = mProgram->getUniformLocation("WVP");
         mDiffuse = mProgram->getUniformLocation("diffuse");

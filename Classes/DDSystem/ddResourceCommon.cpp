@@ -72,7 +72,7 @@ DDResourceCommon::~DDResourceCommon() {
 
 void DDResourceCommon::ddResourceInitial() {
     engine::log("DDResourceCommon::ddResourceInitial");
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     for (DVTexture*& t : mTex) t = nullptr;
     for (const SlotFile& entry : kCommonPictures)

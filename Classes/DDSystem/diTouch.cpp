@@ -30,20 +30,18 @@ DTRegion::DTRegion() {
     while (slot < kSlots && dtrsmRegionList[slot]) ++slot;
     mSlot = slot;
     mUnique = ++dtrsmUniqueNumber;
-    ddAborter(slot >= kSlots, __PRETTY_FUNCTION__, __FILE__, __LINE__, "regionID %d", slot);
+    DD_ABORT_IF(slot >= kSlots, "regionID %d", slot);
     dtrsmRegionList[slot] = this;
 }
 
 DTRegion::~DTRegion() {
-    ddAborter(mSlot >= kSlots || dtrsmRegionList[mSlot] != this, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-              "disappear");
+    DD_ABORT_IF(mSlot >= kSlots || dtrsmRegionList[mSlot] != this, "disappear");
     dtrsmRegionList[mSlot] = nullptr;
 }
 
 void DTRegion::dtrsRemove(int slot) {
     if (slot < 0) return;
-    ddAborter(slot >= kSlots || dtrsmRegionList[slot] == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-              "disappear %d", slot);
+    DD_ABORT_IF(slot >= kSlots || dtrsmRegionList[slot] == nullptr, "disappear %d", slot);
     delete dtrsmRegionList[slot];
     dtrsmRegionList[slot] = nullptr;
 }
@@ -137,8 +135,7 @@ DIFinger* DIFingers::entry(const DITouchPoint& touch, const Vec2& position) {
 // The touch manager.
 
 void DITouch::initialDITouch() {
-    ddAborter(sDITouch != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sDITouch %p \n",
-              (void*)sDITouch);
+    DD_ABORT_IF(sDITouch != nullptr, "sDITouch %p \n", (void*)sDITouch);
     sDITouch = new DITouch();
 }
 
@@ -148,7 +145,7 @@ void DITouch::deallocDITouch() {
 }
 
 DITouch& DITouch::current() {
-    ddAborter(sDITouch == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no sDITouch");
+    DD_ABORT_IF(sDITouch == nullptr, "no sDITouch");
     return *sDITouch;
 }
 
@@ -233,7 +230,7 @@ void DITouch::touchReset() {
 }
 
 DIFinger& DITouch::ditFinger(u32 id) {
-    ddAborter(id > 4, __PRETTY_FUNCTION__, __FILE__, __LINE__, "fingerID %d\n", int(id));
+    DD_ABORT_IF(id > 4, "fingerID %d\n", int(id));
     return current().mFingers.finger[id];
 }
 

@@ -19,9 +19,7 @@ DCvec normalisedOr(const DCvec& v, const DCvec& fallback) {
 }  // namespace
 
 DVCamera::DVCamera(DVCAM_TYPE type, DV_CARD card) : DVDraw(card), mType(type) {
-    ddAborter(type < 0 || type >= DVCAM_MAX || dvcmCAMERA[type] != nullptr, __PRETTY_FUNCTION__, __FILE__,
-              __LINE__, "cam %d %p", type,
-              (type >= 0 && type < DVCAM_MAX) ? (void*)dvcmCAMERA[type] : nullptr);
+    DD_ABORT_IF(type < 0 || type >= DVCAM_MAX || dvcmCAMERA[type] != nullptr, "cam %d %p", type, (type >= 0 && type < DVCAM_MAX) ? (void*)dvcmCAMERA[type] : nullptr);
     dvcmCAMERA[type] = this;
     dvcSet(mEye, mTarget, mUp);
     dvcUpdate();

@@ -63,7 +63,7 @@ DVTexture::DVTexture(const void* pixels, PixelFormat format, int w, int h, engin
             alignment = 1;
             break;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "Texture format is not supported!!");
+            DD_ABORT_IF(true, "Texture format is not supported!!");
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glGenTextures(1, &mName);

@@ -6,9 +6,9 @@
 DSVision* DSVision::dvmThis = nullptr;
 
 DVDraw::DVDraw(DV_CARD card) : mCard(card) {
-    ddAborter(card < 0 || card >= DV_CARD_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DV_CARD %d", card);
+    DD_ABORT_IF(card < 0 || card >= DV_CARD_MAX, "DV_CARD %d", card);
     DSVision* vision = DSVision::dvmThis;
-    ddAborter(vision == nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "no DSVision");
+    DD_ABORT_IF(vision == nullptr, "no DSVision");
     mNext = vision->mCards[card];
     if (mNext) mNext->mPrev = this;
     vision->mCards[card] = this;
@@ -25,17 +25,17 @@ DVDraw::~DVDraw() {
 }
 
 DSVision::DSVision() {
-    ddAborter(dvmThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(dvmThis != nullptr, "duplicate");
     dvmThis = this;
 }
 
 DSVision::~DSVision() {
-    ddAborter(dvmThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(dvmThis != this, "disappear");
     dvmThis = nullptr;
 }
 
 DVDraw* DSVision::dvFirst(DV_CARD card) const {
-    ddAborter(card < 0 || card >= DV_CARD_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "DV_CARD %d", card);
+    DD_ABORT_IF(card < 0 || card >= DV_CARD_MAX, "DV_CARD %d", card);
     return mCards[card];
 }
 
@@ -59,8 +59,7 @@ void DSVision::dvVisionProcess() {
         for (DVDraw* draw = head; draw; draw = mSave) {
             mSave = draw->mNext;
             if (draw->dvdDraw() == 0) {
-                ddAborter(retired >= kRetireMax, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                          "card %d retires over %d", card, kRetireMax);
+                DD_ABORT_IF(retired >= kRetireMax, "card %d retires over %d", card, kRetireMax);
                 mRetire[retired++] = draw;
             }
         }

@@ -52,7 +52,7 @@ bool stagePaused() {
 }  // namespace
 
 BTNReturn::BTNReturn(DS_STAGE stage, float x, float y, float w, float h) : DSAction(9), mStage(stage) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mRegion = (new DTRegionRect(x, y + gScrTopY, w, h))->dtrSlot();
     for (int i : {int(kItemBackground), int(kItemContinue), int(kItemEnd)}) {
@@ -64,7 +64,7 @@ BTNReturn::BTNReturn(DS_STAGE stage, float x, float y, float w, float h) : DSAct
 
 BTNReturn::~BTNReturn() {
     DTRegion::dtrsRemove(mRegion);
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 

@@ -71,6 +71,16 @@ void gSetSongName(const std::string& name) {
     songName() = name;
 }
 
+namespace {
+int sSongBestScore = 0;
+}
+int gSongBestScore() {
+    return sSongBestScore;
+}
+void gSetSongBestScore(int score) {
+    sSongBestScore = score;
+}
+
 void gMusicStart() {
     delete DDMusicPlayer::sMU;
     const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 0;
@@ -90,7 +100,7 @@ void gMusicStart() {
             factor = 0;
             break;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "gMusicStart() stage %d", stage);
+            DD_ABORT_IF(true, "gMusicStart() stage %d", stage);
     }
     clock->mCalibration = gCalibrate() * 0.001f * factor;
     // At least one second of count-in; a positive calibration starts the clock earlier still.

@@ -15,7 +15,9 @@
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/data/EditData.h"
-#include "Classes/scene/YoutubeWebPlayer.h"
+#include "Classes/scene/VolumeTo.h"
+#include "Classes/scene/YoutubeNode.h"
+#include "engine/action/Action.h"
 
 GameBm* GameBm::sThis = nullptr;
 BMNoteBase* (*GameBm::sMakeCalibNote)(int index, NoteData& row) = nullptr;
@@ -26,23 +28,21 @@ DS_STAGE currentStage() {
     return RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 0;
 }
 
-// Fades the video's sound out over 0.3 s, then stops the music clock.
-class BMMusicFadeOut : public DSAction {
-  public:
-    static constexpr int kFrames = 18;
-    BMMusicFadeOut() : DSAction(0) {}
-    int daAction() override {
-        ++mFrame;
-        if (YoutubeWebPlayer::sInstance)
-            YoutubeWebPlayer::sInstance->setVolume(std::max(0, 100 - mFrame * 100 / kFrames));
-        if (mFrame < kFrames) return 1;
-        if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muStop();
-        return 0;
+// Fades the video's sound from its current volume to 0 over 0.3 s, then stops this play's music
+// clock; without a video node the clock stops at once.
+void fadeOutMusic() {
+    DDMusicPlayer* mu = DDMusicPlayer::sMU;
+    auto stopClock = [mu] {
+        if (mu && DDMusicPlayer::sMU == mu) mu->muStop();
+    };
+    YoutubeNode* node = YoutubeNode::peekInstance();
+    VolumeTo* fade = node ? VolumeTo::create(GameBm::kFadeOutSec, 0, node->getPlayer()) : nullptr;
+    if (!fade) {
+        stopClock();
+        return;
     }
-
-  private:
-    int mFrame = 0;
-};
+    node->runAction(engine::Sequence::create(fade, engine::CallFunc::create(stopClock)));
+}
 
 }  // namespace
 
@@ -56,7 +56,7 @@ unsigned GameBm::bmRandomSeed(const NoteData* notes, int length) {
 }
 
 GameBm::GameBm() : DSAction(2) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     gMusicStart();
     mSpeed = gHiSpeedCo * kSpeedBase;
@@ -70,7 +70,7 @@ GameBm::GameBm() : DSAction(2) {
 }
 
 GameBm::~GameBm() {
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 
@@ -123,7 +123,7 @@ void GameBm::bmEndOfChart(int stage) {
         default:
             mFinished = true;
             if (stage == 3 && Score::sThis && Score::sThis->mCount[EVAL_MISS] == 0) adjustSave();
-            new BMMusicFadeOut();
+            fadeOutMusic();
             if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(1);
             break;
     }
@@ -136,7 +136,7 @@ void GameBm::bmUpdateNoteDelta() {
 }
 
 void GameBm::bmCommand(const NoteData& row, int stage) {
-    ddAborter(row.mP != kVazadeCommandBaseLine, __PRETTY_FUNCTION__, __FILE__, __LINE__, "COMMAND %d", row.mP);
+    DD_ABORT_IF(row.mP != kVazadeCommandBaseLine, "COMMAND %d", row.mP);
     if ((!gFixedBar() || stage == 2) && BMBaseLine::sThis) BMBaseLine::sThis->blSetPosition(row.paramLow(), false);
 }
 
@@ -156,7 +156,7 @@ int GameBm::bmCreateNote(int i) {
                 break;
             case 6:
             case 7:
-                ddAborter(true, "s32 GameBm::bmCreateNote(s32)", __FILE__, __LINE__, "");
+                DD_ABORT_IF(true, "true");
                 break;
             default:
                 break;
@@ -199,16 +199,16 @@ int GameBm::bmCreateNote(int i) {
             bmCommand(row, stage);
             return i;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mNotes[ %d ].mType = %d", i, row.mType);
+            DD_ABORT_IF(true, "mNotes[ %d ].mType = %d", i, row.mType);
             return i;
     }
 }
 
 void GameBm::adjustNote(int index, int hitMs) {
-    ddAborter(currentStage() == 6, __PRETTY_FUNCTION__, __FILE__, __LINE__, "rec mode");
+    DD_ABORT_IF(currentStage() == 6, "rec mode");
     const float chartSec = float(mNotes[index].mT) / 1000, hitSec = float(hitMs) / 1000;
     const float d = hitSec - chartSec;
-    ddAborter(d * d >= 1.0f, __PRETTY_FUNCTION__, __FILE__, __LINE__, "d sec = %f", double(d));
+    DD_ABORT_IF(d * d >= 1.0f, "d sec = %f", double(d));
     const float w = mAdjustWeight;
     mAdjusted[index].mT = int((hitSec * w + chartSec * (1 - w)) * 1000);
 }
@@ -267,15 +267,14 @@ void GameBm::bmProduceNotesInTime(float t, NoteData* notes) {
             case NOTE_TYPE_TRACE_REF:
                 break;
             case NOTE_TYPE_COMMAND:
-                ddAborter(row.mP != kVazadeCommandBaseLine, __PRETTY_FUNCTION__, __FILE__, __LINE__, "COMMAND %d",
-                          row.mP);
+                DD_ABORT_IF(row.mP != kVazadeCommandBaseLine, "COMMAND %d", row.mP);
                 if (diff < -5)
                     oldCommand = i;
                 else if (diff <= 0)
                     currentCommand = i;
                 break;
             default:
-                ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "NOTE_TYPE %d", row.mType);
+                DD_ABORT_IF(true, "NOTE_TYPE %d", row.mType);
         }
     }
     BMBaseLine* line = BMBaseLine::sThis;

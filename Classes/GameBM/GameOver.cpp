@@ -23,7 +23,7 @@ void game_over_callback(MNView* view) {
 }
 
 GameOver::GameOver() : DSAction(9), DVDraw(68) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPause();
     sGameOverEnd[0].text = BGGetLocalTexFileName("paused_pop_end_btn.png");
@@ -33,7 +33,7 @@ GameOver::GameOver() : DSAction(9), DVDraw(68) {
 }
 
 GameOver::~GameOver() {
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 

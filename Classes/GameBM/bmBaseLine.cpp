@@ -66,7 +66,7 @@ int DVDBaseLine::dvdDraw() {
 }
 
 BMBaseLine::BMBaseLine() : DSAction(3) {
-    ddAborter(sThis != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "duplicate");
+    DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mStartPos = mTargetPos = mPos = pointOf(0);
     mStartAngle = mTargetAngle = mAngle = sPositionList[0].angle;
@@ -76,7 +76,7 @@ BMBaseLine::BMBaseLine() : DSAction(3) {
 
 BMBaseLine::~BMBaseLine() {
     delete mDraw;
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear");
+    DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;
 }
 
@@ -115,7 +115,7 @@ void BMBaseLine::rebuildTransforms() {
 }
 
 void BMBaseLine::blSetPosition(BLPOS pos, bool immediate) {
-    ddAborter(pos < 0 || pos >= BLPOS_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "blPosition %d", pos);
+    DD_ABORT_IF(pos < 0 || pos >= BLPOS_MAX, "blPosition %d", pos);
     const float t = playTime();
     mStartPos = mPos;
     mStartAngle = mAngle;
@@ -139,8 +139,8 @@ void BMBaseLine::blSetPosition(BLPOS pos, bool immediate) {
 }
 
 void BMBaseLine::blSetPosition(BLPOS from, float start, BLPOS to, float end) {
-    ddAborter(from < 0 || from >= BLPOS_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "blPosition %d", from);
-    ddAborter(to < 0 || to >= BLPOS_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "blPosition %d", to);
+    DD_ABORT_IF(from < 0 || from >= BLPOS_MAX, "blPosition %d", from);
+    DD_ABORT_IF(to < 0 || to >= BLPOS_MAX, "blPosition %d", to);
     mStartPos = pointOf(from);
     mStartAngle = sPositionList[from].angle;
     mTargetPos = pointOf(to);

@@ -13,14 +13,14 @@ extern int gBMLanes;
 
 // The lane of a note position; positions past the last lane stay in lane 4.
 inline s32 gBMNotePtoLaneN(s32 p) {
-    ddAborter(gBMLanes == 0, "s32 gBMNotePtoLaneN(s32)", __FILE__, __LINE__, "gBMNotePtoLane FREE!");
+    DD_ABORT_IF(gBMLanes == 0, "gBMNotePtoLane FREE!");
     const float d = std::min(float(p) * 0.328125f, 252.0f);
     return d >= 0 ? s32((d - 1.0f) / 50.4f) : 0;
 }
 
 // The centre position of a lane: 76, 230, 384, 537, 691.
 inline s32 gBMLaneNtoNoteP(s32 n) {
-    ddAborter(gBMLanes == 0, "s32 gBMLaneNtoNoteP(s32)", __FILE__, __LINE__, "gBMNotePtoLane FREE!");
+    DD_ABORT_IF(gBMLanes == 0, "gBMNotePtoLane FREE!");
     return s32(float(n) * 153.6f + 76.8f);
 }
 

@@ -5,7 +5,7 @@
 #include "Classes/data/GameKeys.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 // The cipher itself lives in the token library that the online service builds as well, so both
 // sides read and write the same tokens.

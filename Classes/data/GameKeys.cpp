@@ -2,7 +2,7 @@
 
 #include "Classes/data/GameConfig.h"
 #include "engine/core/Log.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 #ifndef QUILMORA_DEFAULT_SAVE_KEY
 #define QUILMORA_DEFAULT_SAVE_KEY "NFhzMGvKhkZxpSWT9eHnl4Q0cSyp3zs7Vd"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
 #include "service/src/MediaProbe.h"
 

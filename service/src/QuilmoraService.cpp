@@ -9,29 +9,18 @@
 #include <cstdio>
 
 #include "engine/json/Json.h"
-#include "service/protocol/ServicePaths.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/ServicePaths.h"
+#include "protocol/ServiceStatus.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
 #include "service/src/MediaLibrary.h"
 #include "service/src/MediaRoutes.h"
+#include "service/src/Pages.h"
 #include "service/src/SampleContent.h"
 
 namespace service {
 
-// Status codes of the "stat" member besides 1 (success) and 2 (a transaction is still open).
-enum Stat {
-    STAT_FAILED = 0,
-    STAT_OK = 1,
-    STAT_OPEN_TRANSACTION = 2,
-    STAT_BAD_PARAMETER = 3,
-    STAT_NOT_ENOUGH_COINS = 4,
-    STAT_NO_SUCH_CHART = 5,
-    STAT_WRONG_AMOUNT = 6,
-    STAT_NO_SUCH_TRANSACTION = 7,
-    STAT_NOT_YET = 8,
-    STAT_BAD_TOKEN = 9,
-    STAT_COMMENT_REFUSED = 88,
-};
+using namespace protocol;
 
 struct QuilmoraService::Call {
     const httplib::Request& req;
@@ -344,7 +333,9 @@ void uploadVazade(Call& c) {
         !c.integer("vazade_level", level) || duration < 0 || level < 0 || level > 1000) {
         return c.fail(STAT_BAD_PARAMETER, "bad parameters");
     }
-    if (!isPlainText(comment, 400)) return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
+    if (!isPlainText(comment, 400) || containsRefusedWord(comment, c.options.refusedWords)) {
+        return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
+    }
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     bool free = c.now >= freeTime;
@@ -534,6 +525,17 @@ bool QuilmoraService::start(std::string& error) {
         return false;
     }
     if (!seedLog.empty()) logLine("quilmora-service: " + seedLog);
+    PageSettings pageSettings;
+    pageSettings.session.tokenKey = mOptions.tokenKey;
+    pageSettings.session.tokenMaxAge = mOptions.tokenMaxAge;
+    pageSettings.session.tokenMaxAhead = mOptions.tokenMaxAhead;
+    pageSettings.presentReward = mOptions.presentReward;
+    mPages = std::make_unique<WebPages>(*mDb, mDbMutex, pageSettings, [this] { return now(); });
+    if (!mPages->prepare(error)) {
+        mPages.reset();
+        mDb.reset();
+        return false;
+    }
     mServer = std::make_unique<httplib::Server>();
     // Every client keeps its connection; enough workers that 32 of them are served at once.
     mServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -559,6 +561,7 @@ bool QuilmoraService::start(std::string& error) {
     if (mPort <= 0) {
         error = "cannot listen on " + mOptions.host + ":" + std::to_string(mOptions.port);
         mServer.reset();
+        mPages.reset();
         mDb.reset();
         return false;
     }
@@ -571,6 +574,7 @@ void QuilmoraService::stop() {
     mServer->stop();
     if (mThread.joinable()) mThread.join();
     mServer.reset();
+    mPages.reset();
     mDb.reset();
 }
 
@@ -598,6 +602,7 @@ void QuilmoraService::installRoutes() {
     installMediaRoutes(*mServer, *mDb, mDbMutex,
                        {mOptions.dataDir, mOptions.publicDir, mOptions.tokenKey, mOptions.tokenMaxAge,
                         mOptions.tokenMaxAhead, [this] { return now(); }});
+    mPages->install(*mServer);
     if (!mOptions.publicDir.empty()) mServer->set_mount_point("/", mOptions.publicDir);
 }
 
@@ -620,11 +625,11 @@ void QuilmoraService::handleOperator(const httplib::Request& req, httplib::Respo
 void QuilmoraService::handleCall(size_t path, const httplib::Request& req, httplib::Response& res) {
     Json::object common{{"time", Json(static_cast<double>(now()))},
                         {"new_version", Json(mOptions.newVersion)},
-                        {"status", Json(mForceUpdate ? 3 : 1)},
+                        {"status", Json(mForceUpdate ? STATE_FORCE_UPDATE : STATE_RUNNING)},
                         {"coin", Json(-1)}};
     if (mMaintenance) {
-        common["status"] = Json(2);
-        res.status = 503;
+        common["status"] = Json(STATE_MAINTENANCE);
+        res.status = kMaintenanceHttpStatus;
         res.set_content(Json(Json::object{{"stat", Json(0)}, {"QM", Json(common)}}).dump(),
                         "application/json");
         return;

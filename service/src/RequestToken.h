@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 namespace service {
 

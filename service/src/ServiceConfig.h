@@ -2,12 +2,13 @@
 // Settings of the service read the way the game reads its own: the environment variable first
 // (when set and not empty), then the line "name=value" of a configuration file in the format of
 // the game's "quilmora.conf", else the built-in default.
-#include <map>
 #include <string>
+
+#include "protocol/ConfigText.h"
 
 namespace service {
 
-using ConfigValues = std::map<std::string, std::string>;
+using protocol::ConfigValues;
 
 // The pairs of a configuration text: blank lines and lines starting with '#' are ignored, spaces
 // around the name and the value are trimmed, the last line of a name wins.
@@ -16,10 +17,6 @@ ConfigValues parseConfig(const std::string& text);
 // Reads and parses a configuration file; false with `error` set when it cannot be read.
 bool readConfigFile(const std::string& path, ConfigValues& values, std::string& error);
 
-// The value of setting `name`: the environment variable `envName`, else the file's line, else
-// `fallback`. `source` (when given) names where it came from, for messages that must not show
-// the value itself.
-std::string configValue(const ConfigValues& values, const std::string& name, const char* envName,
-                        const std::string& fallback, std::string* source = nullptr);
+using protocol::configValue;
 
 }  // namespace service

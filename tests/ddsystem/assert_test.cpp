@@ -10,8 +10,17 @@ TEST(ddAborterDeathTest, TrueConditionRecordsWhereAndMessageThenAborts) {
                  "(.|\n)*abort_message = row 7 of chart");
 }
 
-TEST(ddAborterDeathTest, EmptyMessageStillAborts) {
-    EXPECT_DEATH(ddAborter(true, "f", "file", 1, ""), "abort_message = \n$");
+namespace {
+constexpr int kAbortLine = __LINE__ + 2;
+void abortsWithRow(int row) {
+    DD_ABORT_IF(row > 3, "row %d", row);
+}
+}  // namespace
+
+TEST(ddAborterDeathTest, MacroRecordsTheCallersFunctionFileAndLine) {
+    abortsWithRow(2);
+    EXPECT_DEATH(abortsWithRow(9), "void \\{anonymous\\}::abortsWithRow\\(int\\) : .*tests/ddsystem/assert_test.cpp : "
+                                   + std::to_string(kAbortLine) + " \n(.|\n)*abort_message = row 9");
 }
 
 TEST(ddAborter, FalseConditionReturnsAndRecordsNothing) {

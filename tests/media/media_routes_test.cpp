@@ -2,7 +2,7 @@
 #include <httplib.h>
 
 #include "MediaTestKit.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
 #include "service/src/MediaLibrary.h"
 #include "service/src/QuilmoraService.h"

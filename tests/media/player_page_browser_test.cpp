@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "MediaTestKit.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
 #include "service/src/MediaLibrary.h"
 #include "service/src/QuilmoraService.h"

@@ -15,7 +15,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 namespace online_test {
 

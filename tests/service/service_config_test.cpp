@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/json/Json.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/ServiceConfig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/json/Json.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"

@@ -24,7 +24,7 @@ float channel(int v) {
 }  // namespace
 
 DDColor gEFFJustOColors(int i) {
-    ddAborter(i < 0 || i > 3, __PRETTY_FUNCTION__, __FILE__, __LINE__, "gEFFJustOColors %d", i);
+    DD_ABORT_IF(i < 0 || i > 3, "gEFFJustOColors %d", i);
     return kJustO;
 }
 

@@ -66,7 +66,7 @@ class EFFOXParticles : public EFFOXBase {
     EFFOXParticles(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile, bool additive,
                    int count)
         : EFFOXBase(card, position, textureSlot, textureFile, additive), mCount(count) {
-        ddAborter(mCount > kMax, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mCount %d", mCount);
+        DD_ABORT_IF(mCount > kMax, "mCount %d", mCount);
     }
 
     float mAge = 0;

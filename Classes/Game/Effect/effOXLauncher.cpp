@@ -7,28 +7,27 @@ EOXLauncher* EOXLauncher::sThis[kSlots] = {};
 float EOXLauncher::sCo = 1.0f;
 
 EOXLauncher::EOXLauncher(OX_TYPE type) : mType(type), mSlot(-1) {
-    ddAborter(type < 0 || type >= OX_TYPE_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "OX_TYPE %d", type);
+    DD_ABORT_IF(type < 0 || type >= OX_TYPE_MAX, "OX_TYPE %d", type);
     for (int i = 0; i < kSlotsPerType; ++i) {
         if (!sThis[type * kSlotsPerType + i]) {
             mSlot = i;
             break;
         }
     }
-    ddAborter(mSlot < 0, __PRETTY_FUNCTION__, __FILE__, __LINE__, "overflow %d", type);
+    DD_ABORT_IF(mSlot < 0, "overflow %d", type);
     sThis[type * kSlotsPerType + mSlot] = this;
 }
 
 EOXLauncher::~EOXLauncher() {
     EOXLauncher*& slot = sThis[mType * kSlotsPerType + mSlot];
-    ddAborter(slot != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "slot %d",
-              mType * kSlotsPerType + mSlot);
+    DD_ABORT_IF(slot != this, "slot %d", mType * kSlotsPerType + mSlot);
     slot = nullptr;
 }
 
 void EOXLauncher::gInitial() {
     sCo = 1.0f;
     for (EOXLauncher*& slot : sThis) {
-        ddAborter(slot != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "launcher %p", (void*)slot);
+        DD_ABORT_IF(slot != nullptr, "launcher %p", (void*)slot);
         slot = nullptr;
     }
 }
@@ -39,7 +38,7 @@ void EOXLauncher::gDispose() {
 }
 
 void EOXLauncher::gLaunch(OX_TYPE type, DCvec position, float scale) {
-    ddAborter(type < 0 || type >= OX_TYPE_MAX, __PRETTY_FUNCTION__, __FILE__, __LINE__, "OX_TYPE %d", type);
+    DD_ABORT_IF(type < 0 || type >= OX_TYPE_MAX, "OX_TYPE %d", type);
     for (int i = 0; i < kSlotsPerType; ++i) {
         if (EOXLauncher* launcher = sThis[type * kSlotsPerType + i]) launcher->eoxCreate(position, scale);
     }

@@ -54,7 +54,7 @@ MNView::MNView(MNdata* list) : DSAction(0) {
 }
 
 MNView::~MNView() {
-    ddAborter(sThis != this, __PRETTY_FUNCTION__, __FILE__, __LINE__, "view %p is not the current view", this);
+    DD_ABORT_IF(sThis != this, "view %p is not the current view", this);
     std::vector<MNItem*> remaining;
     for (MNItem* item : mItems) {
         if (item) remaining.push_back(item);
@@ -75,7 +75,7 @@ void MNView::mnvAppendItem(MNItem* item) {
             return;
         }
     }
-    ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "over items[] view %p", this);
+    DD_ABORT_IF(true, "over items[] view %p", this);
 }
 
 void MNView::mnvRemoveItem(MNItem* item) {
@@ -85,7 +85,7 @@ void MNView::mnvRemoveItem(MNItem* item) {
             return;
         }
     }
-    ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "disappear item %p", item);
+    DD_ABORT_IF(true, "disappear item %p", item);
 }
 
 int MNView::mnvItemCount() const {

@@ -46,7 +46,7 @@ bool BMNoteBase::ntViewer() {
 
 BMNoteBase::BMNoteBase(int index, NoteData& row) : DSAction(4), mIndex(index), mNote(row) {
     BMNoteBase*& slot = sNoteMap[index];
-    ddAborter(slot != nullptr, __PRETTY_FUNCTION__, __FILE__, __LINE__, "sNoteMap duplicate %d", index);
+    DD_ABORT_IF(slot != nullptr, "sNoteMap duplicate %d", index);
     slot = this;
     const int lane = gBMNotePtoLaneN(row.mP);
     mBase = DCvec(std::clamp(160 - (34 + float(lane) * 50.4f + 25.2f), -126.0f, 126.0f), 0, 0);
@@ -66,8 +66,7 @@ BMNoteBase::~BMNoteBase() {
     ntRegionDelete();
     if (!mScored && Score::sThis && !ntViewer()) ntSetScore(EVAL_MISS);
     auto it = sNoteMap.find(mIndex);
-    ddAborter(it == sNoteMap.end() || it->second != this, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-              "sNoteMap disappear %d", mIndex);
+    DD_ABORT_IF(it == sNoteMap.end() || it->second != this, "sNoteMap disappear %d", mIndex);
     it->second = nullptr;
 }
 
@@ -85,13 +84,13 @@ int BMNoteBase::daAction() {
             alive = ntStateDrop(dt);
             break;
         default:
-            ddAborter(true, __PRETTY_FUNCTION__, __FILE__, __LINE__, "mState %d", mState);
+            DD_ABORT_IF(true, "mState %d", mState);
     }
     return alive ? 1 : 0;
 }
 
 void BMNoteBase::ntSetScore(EVAL e) {
-    ddAborter(mScored, __PRETTY_FUNCTION__, __FILE__, __LINE__, "ntSetScore( %d )", int(e));
+    DD_ABORT_IF(mScored, "ntSetScore( %d )", int(e));
     mScored = true;
     if (Score::sThis) Score::sThis->scAddScore(e);
 }
@@ -104,6 +103,7 @@ int BMNoteBase::ntEvaluate(float dt) const {
 
 bool BMNoteBase::ntJudgePress(float dt) {
     const int j = ntEvaluate(dt);
+    if (Score::sThis) Score::sThis->scAddHitTiming(mIndex, dt, EVAL(j));
     if (j <= 0) {
         ntSetScore(EVAL_MISS);
         ntSetStateDrop();

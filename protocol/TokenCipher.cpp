@@ -1,4 +1,4 @@
-#include "service/protocol/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
