@@ -114,11 +114,12 @@ std::optional<MediaRecord> MediaLibrary::add(const std::string& path, const Medi
         error = "not a playable media file (Ogg, MP3, WAV, FLAC, WebM or MP4 expected)";
         return std::nullopt;
     }
-    std::optional<MediaStreams> streams = probeMedia(path, error);
-    if (!streams && import.knownDurationMs > 0 && format->mime.compare(0, 6, "audio/") == 0) {
+    std::optional<MediaStreams> streams;
+    if (import.knownDurationMs > 0 && format->mime.compare(0, 6, "audio/") == 0) {
         streams = MediaStreams{true, false, import.knownDurationMs};
+    } else if (!(streams = probeMedia(path, error))) {
+        return std::nullopt;
     }
-    if (!streams) return std::nullopt;
     error.clear();
     m.durationMs = streams->durationMs;
     m.kind = streams->video ? "video" : "audio";
@@ -138,7 +139,7 @@ std::optional<MediaRecord> MediaLibrary::add(const std::string& path, const Medi
         error = "cannot copy the file into " + mDir;
         return std::nullopt;
     }
-    if (makeThumbnail(target, *streams, pathOf(m.id + ".jpg"))) m.thumbnail = m.id + ".jpg";
+    if (!import.thumbnailLater && makeThumbnail(target, *streams, pathOf(m.id + ".jpg"))) m.thumbnail = m.id + ".jpg";
     if (!mDb.run("INSERT INTO media (id, title, duration, duration_ms, kind, mime, file, thumbnail, bytes, added)"
                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                  {m.id, m.title, (m.durationMs + 500) / 1000, m.durationMs, m.kind, m.mime, m.file, m.thumbnail,

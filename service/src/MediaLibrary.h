@@ -25,8 +25,11 @@ struct MediaRecord {
 struct MediaImport {
     std::string title;  // the file's name without extension when empty
     std::string id;     // a fresh random id when empty
-    // Trusted when the file cannot be probed (the build's own sample songs carry theirs).
+    // The duration of an audio file as the caller knows it, trusted instead of a probe (the
+    // build's own sample songs carry theirs, so seeding them spawns no tool).
     long knownDurationMs = 0;
+    // The thumbnail is made on its first request instead of now.
+    bool thumbnailLater = false;
 };
 
 class MediaLibrary {

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "engine/json/Json.h"
 #include "service/src/Database.h"
 #include "service/src/MediaLibrary.h"
+#include "service/src/MediaProbe.h"
 #include "service/src/RequestToken.h"
 
 namespace service {
@@ -134,8 +136,28 @@ void installMediaRoutes(httplib::Server& server, Database& db, std::mutex& dbMut
         serveFile(req, res, MediaLibrary::pathIn(s->dataDir, media->file), media->mime);
     });
 
-    server.Get("/vi/([A-Za-z0-9_-]{1,64})/default.jpg", [s, lookup](const httplib::Request& req, httplib::Response& res) {
-        const std::optional<MediaRecord> media = lookup(req.matches[1]);
+    // Thumbnails left for later (the seeded songs') are made on their first request, once; the
+    // picture tool runs outside the database lock.
+    auto tried = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+    server.Get("/vi/([A-Za-z0-9_-]{1,64})/default.jpg", [s, lookup, tried, &db, &dbMutex](
+                                                            const httplib::Request& req, httplib::Response& res) {
+        std::optional<MediaRecord> media = lookup(req.matches[1]);
+        bool first = false;
+        if (media && media->thumbnail.empty()) {
+            std::lock_guard<std::mutex> lock(tried->first);
+            first = tried->second.insert(media->id).second;
+        }
+        if (first) {
+            const std::string name = media->id + ".jpg", partial = MediaLibrary::pathIn(s->dataDir, media->id + ".part.jpg");
+            const MediaStreams streams{media->kind == "audio", media->kind == "video", media->durationMs};
+            if (makeThumbnail(MediaLibrary::pathIn(s->dataDir, media->file), streams, partial) &&
+                std::rename(partial.c_str(), MediaLibrary::pathIn(s->dataDir, name).c_str()) == 0) {
+                std::lock_guard<std::mutex> lock(dbMutex);
+                if (db.run("UPDATE media SET thumbnail = ? WHERE id = ?", {name, media->id})) media->thumbnail = name;
+            } else {
+                std::remove(partial.c_str());
+            }
+        }
         if (!media || media->thumbnail.empty()) {
             res.status = 404;
             return;

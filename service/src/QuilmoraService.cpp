@@ -565,7 +565,14 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
-    mThread = std::thread([this] { mServer->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    mThread = std::thread([this, ended] {
+        mServer->listen_after_bind();
+        *ended = true;
+    });
+    // The server's stop() reaches only a server that has entered its accept loop: wait for that,
+    // so a stop soon after the start is never lost (it would leave stop() waiting forever).
+    while (!mServer->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -57,7 +57,7 @@ bool seedSampleContent(Database& db, const std::string& dataDir, const std::stri
     for (const Json& song : manifest["songs"].array_items()) {
         const std::string& id = song["id"].string_value();
         if (library.find(id)) continue;
-        MediaImport import{song["title"].string_value(), id, long(song["duration_ms"].number_value())};
+        MediaImport import{song["title"].string_value(), id, long(song["duration_ms"].number_value()), true};
         std::string error;
         if (!library.add(samplesDir + "/" + song["file"].string_value(), import, error)) {
             log = "sample song " + id + ": " + error;

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "MediaTestKit.h"
 #include "service/src/Database.h"
@@ -42,7 +43,8 @@ class SampleContent : public ::testing::Test {
         mediatest::writeFile(dir + "/samples.json", manifest.dump());
     }
 
-    bool start(const std::string& samples) {
+    // Starts a service on the data folder, runs `whileRunning` against it, stops it.
+    bool start(const std::string& samples, const std::function<void(httplib::Client&)>& whileRunning = {}) {
         service::ServiceOptions o;
         o.port = 0;
         o.dataDir = mData.path();
@@ -53,8 +55,8 @@ class SampleContent : public ::testing::Test {
         std::string error;
         const bool ok = s.start(error);
         EXPECT_TRUE(ok) << error;
-        // A stop before the server has begun to listen would not reach it: wait for an answer.
-        if (ok) httplib::Client("127.0.0.1", s.port()).Get("/");
+            httplib::Client client("127.0.0.1", s.port());
+        if (ok && whileRunning) whileRunning(client);
         return ok;
     }
 
@@ -113,7 +115,18 @@ TEST_F(SampleContent, NoSamplesLeavesTheFirstSeedingForLater) {
 // The build's own content: every chart's song is in the library, with some charts free and some
 // priced.
 TEST_F(SampleContent, TheBuildsSamplesSeedAPlayableInstall) {
-    ASSERT_TRUE(start(QUILMORA_SAMPLES_DIR));
+    // Seeding spawns no tool; the thumbnails are made when first asked for.
+    ASSERT_TRUE(start(QUILMORA_SAMPLES_DIR, [](httplib::Client& client) {
+        if (!mediatest::haveProgram("ffmpeg")) return;
+        auto res = client.Get("/vi/quilmora-tutorial/default.jpg");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body.substr(0, 3), "\xff\xd8\xff");
+    }));
+    if (mediatest::haveProgram("ffmpeg")) {
+        EXPECT_EQ(query("SELECT thumbnail FROM media WHERE id = 'quilmora-tutorial'")[0].text(0),
+                  "quilmora-tutorial.jpg");
+    }
     const Json manifest = mediatest::samplesManifest();
     size_t expected = 0;
     for (const Json& song : manifest["songs"].array_items()) expected += song["charts"].array_items().size();
