@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
 #include "Classes/DDSystem/ddSystem.h"
@@ -127,7 +128,7 @@ void S90GamePlay::gpStopYoutube() {
 
 void S92Tutorial::dsCreateObject() {
     VazadeData* record = VazadeData::create();
-    record->youtube_title = gStageLocalText(58);
+    record->youtube_title = GetLocalizationString(MSD_TITLE_TUTORIAL);
     record->video_id = gTutoVID();
     record->youtube_duration = kTutorialStartValue;
     RuraZizoredorScene::setVazadeData(record);
