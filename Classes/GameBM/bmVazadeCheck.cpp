@@ -129,13 +129,17 @@ int gVazadeValidate(NoteData* rows) {
     const int length = out - 1;
     const std::vector<RowRange> overlong = overlongTraces(rows, length);
     if (overlong.empty()) return removed;
+    // An overlong trace keeps the points a trace note holds, the last of them becoming its end.
     int write = 0, read = 0;
     for (const RowRange& r : overlong) {
-        while (read < r.first) rows[write++] = rows[read++];
+        const int keptEnd = r.first + kVazadeTracePointMax;
+        while (read < keptEnd) rows[write++] = rows[read++];
+        rows[write - 1].mParam = 1;
         const int points = r.last - r.first + 1;
-        engine::log("gVazadeValidate: removed rows %d to %d: %s", origin[size_t(r.first)],
-                    origin[size_t(r.last)], overlongReason(points).c_str());
-        removed += points;
+        engine::log("gVazadeValidate: trace of %d points at rows %d to %d cut to %d points: removed rows %d to %d",
+                    points, origin[size_t(r.first)], origin[size_t(r.last)], kVazadeTracePointMax,
+                    origin[size_t(keptEnd)], origin[size_t(r.last)]);
+        removed += points - kVazadeTracePointMax;
         read = r.last + 1;
     }
     while (read <= length) rows[write++] = rows[read++];

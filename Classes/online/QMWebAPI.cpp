@@ -66,8 +66,14 @@ bool QMWebAPI::init() {
     return true;
 }
 
-void QMWebAPI::add(const std::string& scheme, const std::string& param, QMWebFunc::Callback callback) {
-    funcs.push_back(QMWebFunc{scheme, param, std::move(callback)});
+void QMWebAPI::add(const std::string& scheme, const std::string& param, QMWebFunc::Callback callback,
+                   std::function<void()> abandon) {
+    funcs.push_back(QMWebFunc{scheme, param, std::move(callback), std::move(abandon)});
+}
+
+std::string QMWebAPI::logHead(const std::string& text) {
+    if (text.size() <= kLogHeadBytes) return text;
+    return text.substr(0, kLogHeadBytes) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 void QMWebAPI::submit(std::function<void(bool)> doneCallback) {
@@ -76,7 +82,7 @@ void QMWebAPI::submit(std::function<void(bool)> doneCallback) {
     Json::array calls;
     for (const QMWebFunc& f : funcs) calls.push_back(f.to_json());
     log = Json(Json::object{{"func", Json(calls)}});
-    engine::log("QMWebAPI::submit : %s", log.dump().c_str());
+    engine::log("QMWebAPI::submit : %s", logHead(log.dump()).c_str());
     answered = 0;
     // Nothing will answer an empty batch: let it go now rather than keep it forever.
     if (funcs.empty()) {
@@ -107,15 +113,19 @@ void QMWebAPI::submit(std::function<void(bool)> doneCallback) {
 }
 
 void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& body) {
-    engine::log("result = %s", body.c_str());
+    engine::log("result = %s", logHead(body).c_str());
     if (func.callback) {
         std::string err;
         Json reply = Json::parse(body, err);
-        if ((err.empty() || code == 503) && parseCommonQM(reply["QM"], static_cast<int>(code))) {
+        if (err.empty() && parseCommonQM(reply["QM"], static_cast<int>(code))) {
             // Taken over: this batch is abandoned and its done never runs, but it still lets go
             // of itself once all its replies are in.
             abandoned = true;
+            if (func.abandon) func.abandon();
         } else {
+            // A 503 without a maintenance block (a proxy's page, a broken reply) is a failed call
+            // whatever its body says.
+            if (code == protocol::kMaintenanceHttpStatus && err.empty()) err = "service unavailable (HTTP 503)";
             func.callback(QM_URLV + func.scheme, code, reply, err);
         }
     }
@@ -128,7 +138,7 @@ void QMWebAPI::handleReply(const QMWebFunc& func, long code, const std::string& 
 
 bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     engine::log("QMWebAPI::parseCommonQM");
-    if (common.is_null()) return false;
+    if (!common.is_object()) return false;
     if (code == protocol::kMaintenanceHttpStatus) {
         takeOver("maintenance", [] { return MaintenanceScene::createScene(); });
         return true;

@@ -28,6 +28,9 @@ struct QMWebFunc {
     std::string scheme;
     std::string param;
     Callback callback;
+    // Runs instead of the callback when the reply took the application over (maintenance or a
+    // forced update), so that a call can let go of what it holds while it is on its way.
+    std::function<void()> abandon;
 
     // {"scheme": scheme, "param": param}, for the log.
     Json to_json() const;
@@ -39,13 +42,17 @@ class QMWebAPI : public engine::Ref {
     static QMWebAPI* create();
     bool init();
 
-    void add(const std::string& scheme, const std::string& param, QMWebFunc::Callback callback);
+    void add(const std::string& scheme, const std::string& param, QMWebFunc::Callback callback,
+             std::function<void()> abandon = nullptr);
     // Sends every call; done(true) runs once, after the last reply was handled.
     void submit(std::function<void(bool)> done);
     // True when the common block took over the application (maintenance or forced update).
     bool parseCommonQM(const Json& common, int code);
 
     static std::string getAddUserAgent();
+    // The start of a reply or chart for the log: at most kLogHeadBytes bytes, then the full size.
+    static std::string logHead(const std::string& text);
+    static constexpr size_t kLogHeadBytes = 256;
     static std::string urlEncode(const std::string& text);
     static std::string urlDecode(const std::string& text);
 

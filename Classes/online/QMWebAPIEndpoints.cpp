@@ -41,6 +41,12 @@ bool failed(const std::string& err, const Json& reply) {
     return !err.empty() || reply["stat"].int_value() != protocol::STAT_OK;
 }
 
+// A transaction id is a non-empty string; anything else in its place makes the reply unusable.
+bool hasTransactionId(const Json& reply) {
+    const Json& id = reply["transaction_id"];
+    return id.is_string() && !id.string_value().empty();
+}
+
 // The pending lists go to the save file at once rather than with the delayed save: an entry
 // must be on disk before its request leaves, or an ending process could lose it.
 void storeMissResults(const std::vector<Json>& results) {
@@ -86,6 +92,12 @@ using EvaluationKey = std::pair<std::string, int>;
 std::multiset<EvaluationKey>& evaluationsInFlight() {
     static std::multiset<EvaluationKey> keys;
     return keys;
+}
+
+void leaveEvaluationsInFlight(const std::string& yid, int point) {
+    auto& inFlight = evaluationsInFlight();
+    auto it = inFlight.find({yid, point});
+    if (it != inFlight.end()) inFlight.erase(it);
 }
 
 EvaluationKey evaluationKey(const Json& entry) {
@@ -178,7 +190,12 @@ void QMWebAPI::begin_play(const std::string& yid, int pay, std::function<void(in
             return;
         }
         int stat = reply["stat"].int_value();
-        if (stat == protocol::STAT_OK || stat == protocol::STAT_OPEN_TRANSACTION) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
+        const bool opened = stat == protocol::STAT_OK || stat == protocol::STAT_OPEN_TRANSACTION;
+        if (opened && !hasTransactionId(reply)) {
+            if (cb) cb(c, false, -1);
+            return;
+        }
+        if (opened) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
         // On 2 the open transaction is an earlier one: its coin stays what that play stored.
         if (stat == protocol::STAT_OK) NetWorkData::setTransactionCoin(pay);
         if (cb) cb(c, stat == protocol::STAT_OK, stat);
@@ -203,8 +220,10 @@ void QMWebAPI::bigin_upload(int pay, std::function<void(int, bool)> cb) {
     add(paths[protocol::BEGIN_UPLOAD], withUid().add("pay_amount", pay).text(),
         [cb](std::string, long code, Json reply, std::string err) {
             int stat = err.empty() ? reply["stat"].int_value() : -1;
-            if (stat == protocol::STAT_OK || stat == protocol::STAT_OPEN_TRANSACTION) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
-            if (cb) cb(static_cast<int>(code), stat == protocol::STAT_OK);
+            const bool opened = (stat == protocol::STAT_OK || stat == protocol::STAT_OPEN_TRANSACTION) &&
+                                hasTransactionId(reply);
+            if (opened) NetWorkData::setTransactionId(reply["transaction_id"].string_value());
+            if (cb) cb(static_cast<int>(code), opened && stat == protocol::STAT_OK);
         });
 }
 
@@ -260,7 +279,9 @@ void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int seria
             }
             replacePendingResult(serial, Json());
             if (cb) cb(static_cast<int>(code), true, reply["my_ranking"].int_value());
-        });
+        },
+        // Taken over: the result stays pending with its number and is resent with the others.
+        [serial] { resultsInFlight().erase(serial); });
 }
 
 void QMWebAPI::evaluation_regist(const std::string& yid, int point) {
@@ -274,22 +295,23 @@ void QMWebAPI::sendEvaluation(const std::string& yid, int point) {
     add(paths[protocol::EVALUATION_REGIST],
         withUid().add("vazade_id", yid).add("evalution_point", point).text(),
         [yid, point](std::string, long, Json reply, std::string err) {
-            auto& inFlight = evaluationsInFlight();
-            auto it = inFlight.find({yid, point});
-            if (it != inFlight.end()) inFlight.erase(it);
+            leaveEvaluationsInFlight(yid, point);
             settleEvaluation(yid, point, !failed(err, reply));
-        });
+        },
+        // Taken over: it stays listed and is resent with the others.
+        [yid, point] { leaveEvaluationsInFlight(yid, point); });
 }
 
 void QMWebAPI::download_youtube_vazade(const std::string& yid, std::function<void(int, VazadeData*)> cb) {
     add(paths[protocol::DOWNLOAD_VAZADE], withUid().add("yid", yid).text(),
         [cb](std::string, long code, Json reply, std::string err) {
-            if (failed(err, reply)) {
+            const Json& info = reply["vazade_info"];
+            // Without the chart text as text there is nothing to play.
+            if (failed(err, reply) || !info["vazade_data"].is_string()) {
                 if (cb) cb(static_cast<int>(code), nullptr);
                 return;
             }
             VazadeData* record = VazadeData::create();
-            const Json& info = reply["vazade_info"];
             record->vazade_id = info["vazade_id"].string_value();
             record->composer_id = info["composer_id"].string_value();
             record->composer_name = info["composer_name"].string_value();
@@ -305,8 +327,8 @@ void QMWebAPI::download_youtube_vazade(const std::string& yid, std::function<voi
             record->best_score = info["best_score"].int_value();
             record->high_score = info["high_score"].int_value();
             record->my_evaluation_point = info["my_evaluation_point"].int_value();
-            engine::log("download_youtube_vazade() json = %s", reply.dump().c_str());
-            engine::log("vazade_data = %s", record->vazade_data.c_str());
+            engine::log("download_youtube_vazade() json = %s", QMWebAPI::logHead(reply.dump()).c_str());
+            engine::log("vazade_data = %s", QMWebAPI::logHead(record->vazade_data).c_str());
             if (cb) cb(static_cast<int>(code), record);
         });
 }
@@ -387,7 +409,7 @@ void QMWebAPI::setPresent(PresentType type, std::function<void(bool)> cb) {
             long next = wholeSeconds(reply["grant_next_time"]);
             engine::log("next time = %ld", next);
             if (reply["stat"].int_value() != protocol::STAT_OK) {
-                engine::log("setPresent error : %s", reply["message"].string_value().c_str());
+                engine::log("setPresent error : %s", QMWebAPI::logHead(reply["message"].string_value()).c_str());
                 if (cb) cb(false);
                 return;
             }
@@ -470,7 +492,7 @@ void QMWebAPI::getTips(std::function<void(Json)> cb) {
             Json tips = Json::parse(response.body, err);
             if (!err.empty()) {
                 engine::log("result is error! %s", err.c_str());
-                engine::log("result = %s", response.body.c_str());
+                engine::log("result = %s", QMWebAPI::logHead(response.body).c_str());
                 return;
             }
             if (cb)

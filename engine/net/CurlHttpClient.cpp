@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 #include <mutex>
 
 #include "engine/net/HttpClient.h"
@@ -11,9 +12,23 @@ namespace {
 
 const char* const kCancelledText = "request cancelled: the HTTP client is shutting down";
 
+// The reply body so far and its cap.
+struct BodySink {
+    std::string* body;
+    size_t cap;
+    bool overCap = false;
+};
+
+// Refusing the bytes (returning less than was given) makes libcurl end the transfer at once.
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(target);
+    const size_t bytes = size * count;
+    if (bytes > sink->cap - sink->body->size()) {
+        sink->overCap = true;
+        return 0;
+    }
+    sink->body->append(data, bytes);
+    return bytes;
 }
 
 // Keeps the header lines of the last reply only (a "100 Continue" or redirect starts a new block).
@@ -131,8 +146,11 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
     } else {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
+    BodySink sink{&response.body, request.maxReplyBytes};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    // A reply announcing a longer body is refused before any of it is read.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxReplyBytes));
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headers);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
@@ -145,9 +163,13 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
         response.statusCode = 0;
         response.body.clear();
         response.headers.clear();
-        response.errorText = result == CURLE_ABORTED_BY_CALLBACK ? kCancelledText
-                             : errorBuffer[0]                    ? errorBuffer
-                                                                 : curl_easy_strerror(result);
+        if (sink.overCap || result == CURLE_FILESIZE_EXCEEDED) {
+            response.errorText = "reply larger than " + std::to_string(request.maxReplyBytes) + " bytes";
+        } else {
+            response.errorText = result == CURLE_ABORTED_BY_CALLBACK ? kCancelledText
+                                 : errorBuffer[0]                    ? errorBuffer
+                                                                     : curl_easy_strerror(result);
+        }
         return response;
     }
     long status = 0;

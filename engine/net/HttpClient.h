@@ -24,6 +24,11 @@ struct HttpRequest {
     long connectTimeoutMs = 30000;
     // Limit for the whole exchange.
     long timeoutMs = 60000;
+    // The largest reply body taken: a longer one ends the exchange as a failure without a reply,
+    // so that a runaway or hostile server cannot fill the memory.
+    size_t maxReplyBytes = kDefaultMaxReplyBytes;
+
+    static constexpr size_t kDefaultMaxReplyBytes = 8u << 20;
 };
 
 struct HttpResponse {

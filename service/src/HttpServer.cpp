@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <regex>
 #include <thread>
 #include <unordered_map>
 
@@ -139,16 +140,27 @@ std::string Request::get_param_value(const std::string& name) const {
     return it == params.end() ? "" : it->second;
 }
 
-bool Request::has_header(const std::string& lowerName) const {
+namespace {
+std::string lowerCase(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+}  // namespace
+
+bool Request::has_header(const std::string& name) const {
+    const std::string lower = lowerCase(name);
     for (const auto& h : headers) {
-        if (h.first == lowerName) return true;
+        if (h.first == lower) return true;
     }
     return false;
 }
 
-std::string Request::get_header_value(const std::string& lowerName) const {
+std::string Request::get_header_value(const std::string& name) const {
+    const std::string lower = lowerCase(name);
     for (const auto& h : headers) {
-        if (h.first == lowerName) return h.second;
+        if (h.first == lower) return h.second;
     }
     return "";
 }
@@ -217,10 +229,12 @@ bool isValidUtf8(const std::string& text) {
 }
 
 struct Server::Impl {
+    enum class Match { EXACT, PATTERN, PREFIX };
     struct Route {
         std::string method;
         std::string path;
-        bool prefix;
+        Match match;
+        std::regex pattern;
         Handler handler;
     };
 
@@ -284,13 +298,22 @@ struct Server::Impl {
     std::unordered_map<std::string, int> perAddress;
     uint64_t nextId = 1;
 
-    const Route* find(const Request& req) const {
+    // The route of `req`, with the groups of a pattern route put into req.matches.
+    const Route* find(Request& req) const {
         const std::string method = req.method == "HEAD" ? "GET" : req.method;
+        for (const Route& r : routes) {
+            if (r.method == method && r.match == Match::EXACT && r.path == req.path) return &r;
+        }
+        for (const Route& r : routes) {
+            std::smatch groups;
+            if (r.method != method || r.match != Match::PATTERN || !std::regex_match(req.path, groups, r.pattern))
+                continue;
+            for (const auto& g : groups) req.matches.push_back(g.str());
+            return &r;
+        }
         const Route* best = nullptr;
         for (const Route& r : routes) {
-            if (r.method != method) continue;
-            if (!r.prefix && r.path == req.path) return &r;
-            if (r.prefix && req.path.compare(0, r.path.size(), r.path) == 0 &&
+            if (r.method == method && r.match == Match::PREFIX && req.path.compare(0, r.path.size(), r.path) == 0 &&
                 (!best || r.path.size() > best->path.size())) {
                 best = &r;
             }
@@ -298,9 +321,9 @@ struct Server::Impl {
         return best;
     }
 
-    void dispatch(const Request& req, Response& res) const {
-        const Route* route = find(req);
+    void dispatch(Request& req, Response& res) const {
         try {
+            const Route* route = find(req);
             if (route) {
                 route->handler(req, res);
             } else if (fallback) {
@@ -612,11 +635,16 @@ Server::~Server() {
 }
 
 void Server::route(const std::string& method, const std::string& path, Handler handler) {
-    mImpl->routes.push_back(Impl::Route{method, path, false, std::move(handler)});
+    mImpl->routes.push_back(Impl::Route{method, path, Impl::Match::EXACT, std::regex(), std::move(handler)});
+}
+
+void Server::routePattern(const std::string& method, const std::string& pattern, Handler handler) {
+    mImpl->routes.push_back(
+        Impl::Route{method, pattern, Impl::Match::PATTERN, std::regex(pattern), std::move(handler)});
 }
 
 void Server::routePrefix(const std::string& method, const std::string& prefix, Handler handler) {
-    mImpl->routes.push_back(Impl::Route{method, prefix, true, std::move(handler)});
+    mImpl->routes.push_back(Impl::Route{method, prefix, Impl::Match::PREFIX, std::regex(), std::move(handler)});
 }
 
 void Server::setFallback(Handler handler) {

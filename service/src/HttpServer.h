@@ -24,12 +24,15 @@ struct Request {
     // The query's pairs, then those of an application/x-www-form-urlencoded body.
     std::multimap<std::string, std::string> params;
     std::string remote_addr;
+    // For a pattern route: the whole path, then each group of the pattern ("" when not taken).
+    std::vector<std::string> matches;
 
     bool has_param(const std::string& name) const { return params.count(name) > 0; }
     // The first value of `name`; "" when missing.
     std::string get_param_value(const std::string& name) const;
-    bool has_header(const std::string& lowerName) const;
-    std::string get_header_value(const std::string& lowerName) const;
+    // Header names are matched without regard to case.
+    bool has_header(const std::string& name) const;
+    std::string get_header_value(const std::string& name) const;
 };
 
 struct Response {
@@ -73,9 +76,12 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Routes, before listen(): an exact path, or every path under `prefix` (the longest prefix
-    // wins). GET routes answer HEAD too. Anything else goes to the fallback (404 without one).
+    // Routes, before listen(): an exact path; else the first regular expression (ECMAScript)
+    // that matches the whole path, its groups in Request::matches; else every path under
+    // `prefix` (the longest prefix wins). GET routes answer HEAD too. Anything else goes to the
+    // fallback (404 without one).
     void route(const std::string& method, const std::string& path, Handler handler);
+    void routePattern(const std::string& method, const std::string& pattern, Handler handler);
     void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
     void setFallback(Handler handler);
     // Called on a worker after each reply, with the time from the request's first byte.

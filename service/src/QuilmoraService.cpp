@@ -13,6 +13,7 @@
 #include "protocol/ServiceStatus.h"
 #include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/Pages.h"
 #include "service/src/StaticFiles.h"
 
 namespace service {
@@ -346,7 +347,9 @@ void uploadVazade(Call& c) {
         !c.integer("vazade_level", level) || duration < 0 || level < 0 || level > 1000) {
         return c.fail(STAT_BAD_PARAMETER, "bad parameters");
     }
-    if (!isPlainText(comment, 400)) return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
+    if (!isPlainText(comment, 400) || containsRefusedWord(comment, c.options.refusedWords)) {
+        return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
+    }
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     bool free = c.now >= freeTime;
@@ -535,10 +538,22 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
+    PageSettings pageSettings;
+    pageSettings.session.tokenKey = mOptions.tokenKey;
+    pageSettings.session.tokenMaxAge = mOptions.tokenMaxAge;
+    pageSettings.session.tokenMaxAhead = mOptions.tokenMaxAhead;
+    pageSettings.presentReward = mOptions.presentReward;
+    mPages = std::make_unique<WebPages>(*mDb, mDbMutex, pageSettings, [this] { return now(); });
+    if (!mPages->prepare(error)) {
+        mPages.reset();
+        mDb.reset();
+        return false;
+    }
     mServer = std::make_unique<http::Server>(mOptions.limits);
     installRoutes();
     if (!mServer->listen(mOptions.host, mOptions.port, error)) {
         mServer.reset();
+        mPages.reset();
         mDb.reset();
         return false;
     }
@@ -551,6 +566,7 @@ void QuilmoraService::stop() {
     if (!mServer) return;
     mServer->stop();
     mServer.reset();
+    mPages.reset();
     mDb.reset();
 }
 
@@ -568,6 +584,7 @@ void QuilmoraService::installRoutes() {
     }
     mServer->route("POST", "/operator/switch",
                    [this](const http::Request& req, http::Response& res) { handleOperator(req, res); });
+    mPages->install(*mServer);
     std::string publicDir = mOptions.publicDir;
     mServer->setFallback([publicDir](const http::Request& req, http::Response& res) {
         serveStaticFile(publicDir, req, res);

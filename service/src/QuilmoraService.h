@@ -7,12 +7,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "service/src/HttpServer.h"
+#include "service/src/RefusedWords.h"
 
 namespace service {
 
 class Database;
+class WebPages;
 
 struct ServiceOptions {
     std::string host = "127.0.0.1";
@@ -45,6 +48,8 @@ struct ServiceOptions {
     // seconds after it.
     long tokenMaxAge = 300;
     long tokenMaxAhead = 60;
+    // Words a published comment may not hold.
+    std::vector<std::string> refusedWords = defaultRefusedWords();
     // Epoch seconds; the system clock when empty.
     std::function<double()> clock;
     // Where the request log lines go; standard error when empty.
@@ -81,6 +86,7 @@ class QuilmoraService {
     ServiceOptions mOptions;
     std::unique_ptr<http::Server> mServer;
     std::unique_ptr<Database> mDb;
+    std::unique_ptr<WebPages> mPages;
     // One connection, one writer at a time: every call runs under this lock.
     std::mutex mDbMutex;
     std::mutex mLogMutex;

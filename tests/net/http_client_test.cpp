@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -95,6 +98,20 @@ class HttpClientTest : public ::testing::Test {
             std::lock_guard<std::mutex> lock(mMutex);
             mSeenOrder.push_back(req.matches[1]);
             res.set_content(req.matches[1], "text/plain");
+        });
+        // A body of /size/N bytes, with its length announced or (/chunked/N) sent in chunks.
+        mServer.Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
+        });
+        mServer.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            auto left = std::make_shared<size_t>(std::stoul(req.matches[1]));
+            res.set_chunked_content_provider("text/plain", [left](size_t, httplib::DataSink& sink) {
+                const size_t n = std::min<size_t>(*left, 65536);
+                if (n > 0) sink.write(std::string(n, 'x').data(), n);
+                *left -= n;
+                if (*left == 0) sink.done();
+                return true;
+            });
         });
         // Answers only when the test releases it (or after a while).
         mServer.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -241,6 +258,47 @@ TEST_F(HttpClientTest, RequestsAreServedAndDeliveredInOrder) {
     std::lock_guard<std::mutex> lock(mMutex);
     ASSERT_EQ(mSeenOrder.size(), static_cast<size_t>(count));
     for (int i = 0; i < count; i++) EXPECT_EQ(mSeenOrder[i], std::to_string(i));
+}
+
+// A reply longer than the request's cap fails as no reply, whether its length is announced or not.
+TEST_F(HttpClientTest, RepliesOverTheCapFailWithoutABody) {
+    constexpr size_t cap = HttpRequest::kDefaultMaxReplyBytes;
+    EXPECT_EQ(cap, 8u * 1024 * 1024);
+    struct Case {
+        const char* form;
+        size_t size;
+        bool taken;
+    } cases[] = {
+        {"/size/", cap, true},
+        {"/size/", cap + 1, false},
+        {"/chunked/", cap, true},
+        {"/chunked/", cap + 1, false},
+        {"/chunked/", 20 * cap, false},
+    };
+    Replies replies;
+    CurlHttpClient client;
+    for (const Case& c : cases) client.send(get(url(c.form + std::to_string(c.size))), replies.callback());
+    ASSERT_TRUE(replies.waitFor(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        HttpResponse response = replies.at(i);
+        const std::string name = c.form + std::to_string(c.size);
+        if (c.taken) {
+            EXPECT_EQ(response.statusCode, 200) << name;
+            EXPECT_EQ(response.body.size(), c.size) << name;
+        } else {
+            EXPECT_EQ(response.statusCode, 0) << name;
+            EXPECT_FALSE(response.succeeded) << name;
+            EXPECT_TRUE(response.body.empty()) << name;
+            EXPECT_EQ(response.errorText, "reply larger than 8388608 bytes") << name;
+        }
+    }
+    // A request may set a smaller cap of its own.
+    HttpRequest small = get(url("/size/100"));
+    small.maxReplyBytes = 99;
+    client.send(small, replies.callback());
+    ASSERT_TRUE(replies.waitFor(std::size(cases) + 1));
+    EXPECT_EQ(replies.at(std::size(cases)).statusCode, 0);
 }
 
 // Every request is answered exactly once, also when the client goes away with work pending.

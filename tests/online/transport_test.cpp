@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <sstream>
 #include <regex>
 #include <thread>
 
@@ -11,11 +13,14 @@
 #include "Classes/data/FlagData.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
+#include "Classes/data/SimpleSave.h"
+#include "Classes/GameBM/VazadeData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "OnlineFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -107,17 +112,24 @@ TEST_F(Transport, RepliesReachTheCallbackOrTakeOverTheApplication) {
         int status;
         const char* body;
         bool called;
-        bool parsed;
+        bool object;  // the callback gets the parsed reply
+        bool failed;  // the callback gets an error text
         const char* takeover;
     } cases[] = {
-        {200, "{}", true, true, ""},
-        {200, R"({"stat": 1, "QM": {"status": 1}})", true, true, ""},
-        {200, R"({"QM": {"status": 3}})", false, false, "forceUpdate"},
-        {503, R"({"QM": {}})", false, false, "maintenance"},
-        {503, "<html>down</html>", true, false, ""},
-        {503, R"({"stat": 0})", true, true, ""},
-        {200, "", true, false, ""},
-        {500, "not json", true, false, ""},
+        {200, "{}", true, true, false, ""},
+        {200, R"({"stat": 1, "QM": {"status": 1}})", true, true, false, ""},
+        {200, R"({"QM": {"status": 3}})", false, false, false, "forceUpdate"},
+        {200, R"({"stat": 1, "QM": 3})", true, true, false, ""},
+        {503, R"({"QM": {}})", false, false, false, "maintenance"},
+        {503, "<html>down</html>", true, false, true, ""},
+        {503, R"({"stat": 0})", true, true, true, ""},
+        // A 503 takes over only with a block to show; otherwise it is a failed call.
+        {503, R"({"stat": 1, "QM": 5})", true, true, true, ""},
+        {503, R"({"stat": 1, "QM": "down"})", true, true, true, ""},
+        {503, R"({"stat": 1, "QM": [1]})", true, true, true, ""},
+        {503, R"({"stat": 1, "QM": null})", true, true, true, ""},
+        {200, "", true, false, true, ""},
+        {500, "not json", true, false, true, ""},
     };
     for (const Case& c : cases) {
         resetScreen();
@@ -127,9 +139,29 @@ TEST_F(Transport, RepliesReachTheCallbackOrTakeOverTheApplication) {
         EXPECT_EQ(shownTakeover(), c.takeover) << c.body;
         if (c.called) {
             EXPECT_EQ(out.code, c.status) << c.body;
-            EXPECT_EQ(out.err.empty(), c.parsed) << c.body;
-            EXPECT_EQ(out.reply.is_object(), c.parsed) << c.body;
+            EXPECT_EQ(!out.err.empty(), c.failed) << c.body;
+            EXPECT_EQ(out.reply.is_object(), c.object) << c.body;
         }
+    }
+}
+
+// A reply over the cap is no reply (a network failure); what is taken is logged only by its head.
+TEST_F(Transport, HugeRepliesFailAndAreLoggedOnlyByTheirHead) {
+    struct Case {
+        size_t padding;
+        bool taken;
+    } cases[] = {{1 << 20, true}, {9 << 20, false}};
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        Outcome out = send(200, R"({"stat": 1, "pad": ")" + std::string(c.padding, 'a') + R"("})");
+        ASSERT_TRUE(out.called);
+        EXPECT_EQ(out.err.empty(), c.taken) << c.padding;
+        EXPECT_EQ(out.code, c.taken ? 200 : 0) << c.padding;
+        if (c.taken) {
+            EXPECT_EQ(out.reply["pad"].string_value().size(), c.padding);
+        }
+        std::istringstream lines(log.text());
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 1000u) << line.substr(0, 80);
     }
 }
 
@@ -173,6 +205,53 @@ TEST_F(Transport, ReplyTimesBeyondTheRangeOfLongClamp) {
     // The next grant lies beyond any server time.
     NetWorkData::setServerTime(2000000000);
     EXPECT_FALSE(FlagData::isADIncentiveEnabled());
+}
+
+// The transaction of a play or upload is known only by a string id: a reply with stat 1 and an id
+// of another type (or none) is a failed call that keeps the stored transaction.
+TEST_F(Transport, ATransactionIdOfTheWrongTypeFailsTheCall) {
+    UserData::setUid("someone");
+    struct Case {
+        const char* body;
+        bool ok;
+        const char* stored;
+    } cases[] = {
+        {R"({"stat": 1, "transaction_id": "t-9"})", true, "t-9"},
+        {R"({"stat": 1, "transaction_id": 9})", false, "earlier"},
+        {R"({"stat": 1, "transaction_id": ""})", false, "earlier"},
+        {R"({"stat": 1, "transaction_id": null})", false, "earlier"},
+        {R"({"stat": 1, "transaction_id": ["t-9"]})", false, "earlier"},
+        {R"({"stat": 1})", false, "earlier"},
+        {R"({"stat": 2, "transaction_id": 9})", false, "earlier"},
+    };
+    for (const Case& c : cases) {
+        mCanned.answer(200, c.body);
+        for (int upload = 0; upload < 2; ++upload) {
+            NetWorkData::setTransactionId("earlier");
+            bool ok = !c.ok;
+            QMWebAPI* api = QMWebAPI::create();
+            if (upload) {
+                api->bigin_upload(10, [&ok](int, bool success) { ok = success; });
+            } else {
+                api->begin_play("yid", 10, [&ok](int, bool success, int) { ok = success; });
+            }
+            ASSERT_TRUE(submitAndWait(api));
+            EXPECT_EQ(ok, c.ok) << c.body << (upload ? " upload" : " play");
+            EXPECT_EQ(NetWorkData::getTransactionId(), c.stored) << c.body << (upload ? " upload" : " play");
+        }
+    }
+    // A downloaded chart whose text is not text is no chart.
+    mCanned.answer(200, R"({"stat": 1, "vazade_info": {"vazade_id": "v", "vazade_data": 12}})");
+    bool called = false;
+    VazadeData* record = reinterpret_cast<VazadeData*>(1);
+    QMWebAPI* api = QMWebAPI::create();
+    api->download_youtube_vazade("yid", [&](int, VazadeData* r) {
+        called = true;
+        record = r;
+    });
+    ASSERT_TRUE(submitAndWait(api));
+    EXPECT_TRUE(called);
+    EXPECT_EQ(record, nullptr);
 }
 
 TEST_F(Transport, RequestsCarryTheUserAgentAndEncodedBodies) {
@@ -311,6 +390,59 @@ TEST(TransportBatch, ABatchTakenOverRunsNoDoneAndLetsGoOfItselfOnceItsRepliesAre
     EXPECT_EQ(api->getReferenceCount(), 1u);
     api->release();
     engine::HttpClient::install(nullptr);
+}
+
+// A result and an evaluation whose replies took the application over are resent by the next
+// resend of pending data, the result under its own serial number.
+TEST(TransportBatch, CallsOfATakenOverBatchAreResentLater) {
+    TempDir dir;
+    resetClient(dir.path(), 1);
+    UserData::setUid("someone");
+    for (const char* takeover : {R"({"stat": 0, "QM": {"status": 2}})", R"({"stat": 1, "QM": {"status": 3}})"}) {
+        resetScreen();
+        SimpleSave::getInstance()->deleteSave();
+        UserData::setUid("someone");
+        HeldClient held;
+        engine::HttpClient::install(&held);
+        QMWebAPI* api = QMWebAPI::create();
+        api->store_results("yid", 1000, 3, nullptr);
+        api->evaluation_regist("yid", 4);
+        api->submit(nullptr);
+        ASSERT_EQ(held.mHeld.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            engine::HttpResponse response;
+            response.statusCode = std::string(takeover).find("\"status\": 2") != std::string::npos ? 503 : 200;
+            response.body = takeover;
+            held.mHeld[i].second(held.mHeld[i].first, response);
+        }
+        runFrame();
+        EXPECT_NE(shownTakeover(), "") << takeover;
+        auto serialOf = [](const std::string& body) {
+            const size_t at = body.find("play_serial_no=");
+            return at == std::string::npos ? std::string("none") : body.substr(at, body.find('&', at) - at);
+        };
+        const std::string firstSerial = serialOf(held.mHeld[0].first.body);
+
+        QMWebAPI* again = QMWebAPI::create();
+        again->upload_miss_datas();
+        again->submit(nullptr);
+        ASSERT_EQ(held.mHeld.size(), 4u) << takeover;
+        std::vector<std::string> paths{held.mHeld[2].first.url, held.mHeld[3].first.url};
+        std::sort(paths.begin(), paths.end());
+        EXPECT_NE(paths[0].find("store_results"), std::string::npos) << paths[0];
+        EXPECT_NE(paths[1].find("evaluation_regist"), std::string::npos) << paths[1];
+        const std::string resent =
+            held.mHeld[2].first.url.find("result") != std::string::npos ? held.mHeld[2].first.body : held.mHeld[3].first.body;
+        EXPECT_EQ(serialOf(resent), firstSerial);
+        EXPECT_NE(firstSerial, "none");
+        for (size_t i = 2; i < 4; ++i) held.answer(i, R"({"stat": 1})");
+        runFrame();
+        EXPECT_TRUE(NetWorkData::getMissResults().empty());
+        EXPECT_TRUE(NetWorkData::getMissEvaluation().empty());
+        engine::AutoreleasePool::current().drain();
+        engine::HttpClient::install(nullptr);
+    }
+    resetScreen();
 }
 
 }  // namespace

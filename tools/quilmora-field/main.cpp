@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "FieldScene.h"
+#include "support/FieldScene.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
 

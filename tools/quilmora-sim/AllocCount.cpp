@@ -3,6 +3,20 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef QUILMORA_SANITIZED
+namespace alloccount {
+long gFrame = 0;
+bool available() {
+    return false;
+}
+void setCounting(bool) {}
+Counts counts() {
+    return {};
+}
+void hit(bool) {}
+}  // namespace alloccount
+#else
+
 // glibc's own allocator, under the names it exports for programs that put their own in front.
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -41,6 +55,10 @@ void* cxxAllocateAligned(std::size_t size, std::align_val_t alignment) {
     throw std::bad_alloc();
 }
 }  // namespace
+
+bool available() {
+    return true;
+}
 
 void setCounting(bool on) {
     tCounting = on;
@@ -116,3 +134,4 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     __libc_free(p);
 }
+#endif

@@ -11,6 +11,9 @@ struct Counts {
     uint64_t c = 0;
 };
 
+// False in sanitizer builds: the sanitizers bring their own allocator, which the counter's
+// replacements of malloc and operator new would bypass, so there nothing is counted.
+bool available();
 // Turns counting on or off for the calling thread (threads start with it off).
 void setCounting(bool on);
 // What the calling thread counted since it started counting for the first time.
