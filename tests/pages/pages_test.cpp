@@ -478,6 +478,31 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
     EXPECT_EQ(text("[data-news=n-2] .news-body"), kHostileName);
 }
 
+TEST_F(Pages, TheBootNamesTheNewestUnreadNoticeAndTheNewsPageOpensOnIt) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto boot = [&] {
+        auto res = client.Post("/rc/13/account.json/boot/", httplib::Params{{"uid", w().token("u-rin")}});
+        return res ? parse(res->body) : Json();
+    };
+    Json first = boot();
+    EXPECT_EQ(first["news_info"]["id"].string_value(), "n-1");
+    EXPECT_EQ(first["news_info"]["contents"].string_value(), "n-1");
+    EXPECT_EQ(first["notification_news_flg"].int_value(), 1);
+    // The title opens the page with the notice as "type"; the page opens that notice.
+    open("login_info/open_page/uid={t}&type=n-2", "u-rin");
+    EXPECT_EQ(b().eval("document.querySelector('[data-news=n-2]').open"), "true");
+    EXPECT_EQ(b().eval("document.querySelector('[data-news=n-1]').open"), "true") << "unread";
+    auto read = [&](const char* id) {
+        client.Post("/rc/13/info.json/read/", httplib::Params{{"uid", w().token("u-rin")}, {"news_id", id}});
+    };
+    read("n-1");
+    EXPECT_EQ(boot()["news_info"]["id"].string_value(), "n-2");
+    read("n-2");
+    Json last = boot();
+    EXPECT_TRUE(last["news_info"].is_null());
+    EXPECT_EQ(last["notification_news_flg"].int_value(), 0);
+}
+
 TEST_F(Pages, SettingsFormShowsTheValuesOfItsAddressAndSendsEachChange) {
     open("other/game_config/?uid={t}&skin=0&bar=0&speed=3&quality=2&buffer=1");
     commands(b().takeCommands(1));  // getNewBadge
