@@ -3,6 +3,7 @@
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/platform/PlatformCalls.h"
 #include "Classes/ui/ContextLayer.h"
+#include "engine/app/Application.h"
 
 bool ViewContext::sGameFront = false;
 bool ViewContext::sRebuildOnChange = false;
@@ -11,6 +12,8 @@ bool ViewContext::setGameViewFront(bool gameFront) {
     platformRecordCall(std::string("ViewContext::setGameViewFront ") + (gameFront ? "1" : "0"));
     const bool changed = gameFront != sGameFront;
     sGameFront = gameFront;
+    // The desktop shell reorders its overlay at once, so nothing has to be rebuilt there.
+    engine::Application::getInstance().setGameLayerInFront(gameFront);
     return sRebuildOnChange && changed;
 }
 
