@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/json/Json.h"
+#include "service/src/PageKit.h"
 #include "tests/pages/PageFixture.h"
 
 namespace pagetest {
@@ -78,6 +79,29 @@ class Pages : public ::testing::Test {
         EXPECT_TRUE(b().screenshot(dir + "/" + name + ".png"));
     }
 };
+
+TEST(PageLanguage, JapaneseUnlessTheGamesLocaleOrTheBrowserSaysOtherwise) {
+    const std::string game =
+        "Mozilla/5.0 (Linux; Android 13) AppleWebKit/537.36 ::: quilmora(app_version; 1.0.0;locale; ";
+    struct Case {
+        std::string userAgent;
+        const char* acceptLanguage;
+        service::page::Lang lang;
+    };
+    const Case cases[] = {
+        {game + "ja_JP;device; SO-01;os; 13;tz; +0900;)", "", service::page::Lang::JA},
+        {game + "en_US;device; SO-01;os; 13;tz; -0500;)", "ja", service::page::Lang::EN},
+        {game + "fr_FR;device; SO-01;os; 13;tz; +0100;)", "", service::page::Lang::EN},
+        {"Mozilla/5.0 (X11; Linux x86_64)", "en-GB,en;q=0.9", service::page::Lang::EN},
+        {"Mozilla/5.0 (X11; Linux x86_64)", "ja-JP,ja;q=0.9,en;q=0.8", service::page::Lang::JA},
+        {"Mozilla/5.0 (X11; Linux x86_64)", "", service::page::Lang::JA},
+        {"", " de", service::page::Lang::EN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(service::page::languageOf(c.userAgent, c.acceptLanguage), c.lang)
+            << c.userAgent << " / " << c.acceptLanguage;
+    }
+}
 
 TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     struct Case {
@@ -260,12 +284,12 @@ TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
                                                        {"youtube_title", Json("Morning Run")},
                                                        {"youtube_duration", Json(61)}})
                                          .dump());
-    // Every item's picture is the thumbnail address the game builds for its media id.
-    EXPECT_EQ(b().eval("document.querySelector('[data-media=m-run] img') ? "
-                       "document.querySelector('[data-media=m-run] img').getAttribute('src') : 'removed'") ==
-                      "/vi/m-run/default.jpg" ||
-                  b().eval("document.querySelector('[data-media=m-run] img') === null") == "true",
-              true);
+    // Every item's picture is the thumbnail address the game builds for its media id (read in
+    // the page as served: the browser drops a picture that does not load).
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto served = client.Get(("/rc/13/youtube/youtube_search/view/" + w().token("u-me")).c_str());
+    ASSERT_TRUE(served);
+    EXPECT_NE(served->body.find("<img src=\"/vi/m-run/default.jpg\""), std::string::npos);
 
     // Searching tells the game the word, then shows the matches; a word with "/" and "&" too.
     const std::pair<const char*, std::vector<std::string>> words[] = {
