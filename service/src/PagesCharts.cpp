@@ -108,7 +108,7 @@ constexpr int kPageSize = 30;
 void chartList(PageRequest& p) {
     if (!p.admit(p.group(1))) return;
     std::string word = p.param("q");
-    if (word.size() > 100) word.resize(100);
+    word = page::clip(word, 100);
     std::string sort = p.param("sort");
     if (sort != "popular" && sort != "level") sort = "new";
     int number = pageNumber(p.param("page"));
@@ -302,7 +302,7 @@ void rankingAround(PageRequest& p) {
 void videoSearch(PageRequest& p) {
     if (!p.admit(p.group(1))) return;
     std::string word = p.group(2);
-    if (word.size() > 100) word.resize(100);
+    word = page::clip(word, 100);
     std::vector<MediaItem> items = searchMedia(p.db, word, 100);
     std::string self = pageBase() + "youtube/youtube_search/view/" + url(p.viewer.token);
     std::string body =

@@ -103,6 +103,15 @@ TEST(PageLanguage, JapaneseUnlessTheGamesLocaleOrTheBrowserSaysOtherwise) {
     }
 }
 
+TEST(PageText, ClipNeverSplitsACharacter) {
+    const std::string sakura = "さくら";  // three bytes a character
+    EXPECT_EQ(service::page::clip(sakura, 9), sakura);
+    EXPECT_EQ(service::page::clip(sakura, 8), "さく");
+    EXPECT_EQ(service::page::clip(sakura, 6), "さく");
+    EXPECT_EQ(service::page::clip(sakura, 2), "");
+    EXPECT_EQ(service::page::clip("abc", 2), "ab");
+}
+
 TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     struct Case {
         const char* query;
@@ -257,6 +266,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(text("li.mine .place"), "8");
     EXPECT_EQ(text("li.mine .score"), "920,000");
     EXPECT_EQ(text(".my-place"), "8");
+    shot("ranking");
     // Rows 3 to 12: five above the player, four below.
     EXPECT_EQ(text(".rank-rows li:first-child .place"), "3");
     EXPECT_EQ(text(".rank-rows li:last-child .place"), "12");
@@ -278,6 +288,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
 TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
     open("youtube/youtube_search/view/{t}");
     EXPECT_EQ(count("[data-media]"), 4);
+    shot("video_search");
     Json sent = clickCommand("[data-media=m-run]");
     EXPECT_EQ(sent["method"].string_value(), "openEdit");
     EXPECT_EQ(sent["params"].dump(), Json(Json::object{{"vid", Json("m-run")},
@@ -371,6 +382,7 @@ TEST_F(Pages, TheServiceRefusesACommentWithARefusedWord) {
 TEST_F(Pages, TermsFromTheTitleAskForAgreement) {
     ASSERT_TRUE(b().load(w().root() + "/rc/13/other.html/links?from=title"));
     EXPECT_GE(count(".terms-text p"), 3);
+    shot("terms");
     EXPECT_EQ(clickCommand(".btn.primary")["method"].string_value(), "agreeToTerms");
     ASSERT_TRUE(b().load(w().root() + "/rc/13/other.html/links?from=other"));
     EXPECT_EQ(count(".btn.primary"), 0);
@@ -382,6 +394,7 @@ TEST_F(Pages, ProfileEditorStoresTheNameAndDrivesTheFirstStart) {
                 " VALUES ('u-fresh', '2', '未設定', 100, 100, 0)"));
     open("profile/edit/{t}/init/", "u-fresh");
     EXPECT_EQ(b().eval("document.getElementById('name').value"), "未設定");
+    shot("profile_first_start");
     // A bad name is refused on the page and sends nothing.
     b().eval("document.getElementById('name').value = '   '");
     b().eval("document.getElementById('profile').requestSubmit()");
@@ -461,6 +474,7 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
               "[\"n-1\",\"n-2\"]");
     EXPECT_EQ(count("[data-news=n-1] .new"), 1);
     EXPECT_EQ(count("[data-news=n-2] .new"), 0);
+    shot("news");
     EXPECT_EQ(text("[data-news=n-2] .news-body"), kHostileName);
 }
 
@@ -520,6 +534,7 @@ TEST_F(Pages, SharedLinkShowsTheChartAndReopensTheGame) {
     // QM_URLOUT + "info/?parameter=" + urlEncode("S.method=openVazade;S.yid=" + yid) + "/".
     ASSERT_TRUE(b().load(w().root() + "/info/?parameter=S.method%3dopenVazade%3bS.yid%3dc-night/"));
     EXPECT_EQ(text("h1"), "Night Drive");
+    shot("shared_link");
     EXPECT_EQ(b().eval("document.querySelector('.open-app').getAttribute('href')"),
               "intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=c-night;end");
     const char* bad[] = {"S.method%3dother%3bS.yid%3dc-night/", "S.method%3dopenVazade%3bS.yid%3dc%20night/",
