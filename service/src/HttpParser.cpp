@@ -149,8 +149,9 @@ RequestParser::State RequestParser::parseHead(size_t end) {
     target = target.substr(0, target.find('#'));
     size_t question = target.find('?');
     mRequest.method = method;
+    // The decoded path may hold any byte (a search word in a page address); whoever turns it
+    // into a file name checks it.
     mRequest.path = percentDecode(target.substr(0, question), false);
-    if (mRequest.path.find('\0') != std::string::npos) return fail(400);
     if (question != std::string::npos) {
         mRequest.query = target.substr(question + 1);
         addFormPairs(mRequest.query, mRequest.params);

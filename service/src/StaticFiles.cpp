@@ -29,9 +29,13 @@ const char* contentTypeOf(const std::string& path) {
     return "application/octet-stream";
 }
 
-// A path of plain segments: no "..", ".", empty or hidden segment, no backslash.
+// A path of plain segments: no "..", ".", empty or hidden segment, no backslash, no NUL (which
+// would end the file name early).
 bool isSafePath(const std::string& path) {
-    if (path.empty() || path[0] != '/' || path.find('\\') != std::string::npos) return false;
+    if (path.empty() || path[0] != '/' || path.find('\\') != std::string::npos ||
+        path.find('\0') != std::string::npos) {
+        return false;
+    }
     size_t start = 1;
     while (start < path.size()) {
         size_t slash = path.find('/', start);

@@ -404,3 +404,31 @@ TEST_F(ServiceRules, UploadsAreFreeOncePerIntervalAndOtherwisePaid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceRules, StaticFilesAreServedFromThePublicFolderOnly) {
+    struct Case {
+        const char* path;
+        int status;
+    } cases[] = {
+        {"/rc/ext2/ad/js/tips.js", 200},
+        {"/rc/ext2/ad/js/tips.js%00.html", 404},
+        {"/rc/ext2/ad/js/../js/tips.js", 404},
+        {"/rc/ext2/ad/js/%2e%2e/js/tips.js", 404},
+        {"/rc/ext2/ad/js//tips.js", 404},
+        {"/rc/ext2/ad/js/", 404},
+    };
+    for (const Case& c : cases) {
+        auto res = mClient->Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    auto whole = mClient->Get("/rc/ext2/ad/js/tips.js");
+    auto part = mClient->Get("/rc/ext2/ad/js/tips.js", httplib::Headers{{"Range", "bytes=2-5"}});
+    ASSERT_TRUE(whole && part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole->body.substr(2, 4));
+}
+
+}  // namespace
