@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -241,6 +242,9 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
         error = "cannot write " + temp;
         return false;
     }
+    // The rewritten chart keeps the file's permissions.
+    const fs::perms perms = fs::status(path, ec).permissions();
+    if (!ec) fs::permissions(temp, perms, ec);
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
