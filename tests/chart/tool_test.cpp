@@ -265,6 +265,8 @@ TEST_F(ChartTool, FmtRefusesTextTheGameReadsOtherwise) {
         {"1 1000 384 0\n1 2000 384\n0 0 0 0\n", "line 2: 3 values"},
         {"1 1000 384 0\n1 2000 centre 0\n0 0 0 0\n", "line 2 (row 1): the position is not a whole number"},
         {"1 1000 384 0\n0 0 0 0\n\n1 2000 384 0\n", "line 4: text after the terminating row"},
+        // The game writes -1 as 18446744073709551615, which reads back beyond 32 bits.
+        {"1 1000 384 0\n4 2000 384 -1\n0 0 0 0\n", "row 1 (line 2) would not read back as written"},
     };
     for (const auto& c : cases) {
         const std::string path = mDir + "/chart.txt";
