@@ -149,7 +149,7 @@ void BTNReturn::mnReturn(MNView* view) {
     }
     sAdjustItem = nullptr;
     view->onClose = [] {
-        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(3);
+        ddPlayLinks().endScreen(3);
     };
     view->mnvTransit();
 }
