@@ -35,6 +35,14 @@ struct DDPlayLinks {
     std::function<void(int eval)> backgroundTap = [](int) {};
     // Opens the chart editor's pause menu, if the editor UI exists.
     std::function<void()> openEditorPauseMenu = [] {};
+    // Tells the online service the player's new timing offset in milliseconds, without waiting
+    // for the answer; nothing without the online client.
+    std::function<void(int milliseconds)> sendCalibration = [](int) {};
+    // The base line's direction in the field as (cos, sin) of its angle; (1, 0) without a line.
+    std::function<void(float& c, float& s)> lineDirection = [](float& c, float& s) {
+        c = 1;
+        s = 0;
+    };
     // Ends the play screen with an end status (3 quit).
     std::function<void(int endStatus)> endScreen = [](int) {};
     // The video duration in seconds of the chart record being played (0: no record).
