@@ -192,7 +192,11 @@ void chartDetail(PageRequest& p) {
             "</span><b>" + priceText(p, c.price) + "</b></div></section>";
     body += "<section class=\"scores\"><div><span>" + std::string(p.tr("自己ベスト", "Your best")) +
             "</span><b class=\"my-best\">" + (c.best >= 0 ? page::grouped(c.best) : "—") + "</b>" +
-            (myPlace > 0 ? "<em>" + std::to_string(myPlace) + p.tr("位", ". place") + "</em>" : "") +
+            (myPlace > 0 ? "<em>" +
+                               (p.lang == page::Lang::JA ? std::to_string(myPlace) + "位"
+                                                         : "#" + std::to_string(myPlace)) +
+                               "</em>"
+                         : "") +
             "</div><div><span>" + p.tr("トップ", "Top score") + "</span><b class=\"top-score\">" +
             (d.topScore >= 0 ? page::grouped(d.topScore) : "—") + "</b><em>" + std::to_string(players) +
             p.tr("人がプレイ", " players") + "</em></div></section>";
