@@ -156,6 +156,25 @@ TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     EXPECT_EQ(text("h1"), "Night Drive");
 }
 
+TEST_F(Pages, LongListsComeInPagesOfThirty) {
+    ASSERT_TRUE(w().sql(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+        " INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, vazade_duration,"
+        " composer_comment, youtube_title, coin_value, uploaded)"
+        " SELECT 'bulk-' || i, 'u-rin', 'm-run', '1 1000 384 0', 1, 61, '', 'Bulk ' || i, -10, 1700000000 + "
+        "i FROM n"));
+    open("vazade/search_youtube_vazade/{t}");
+    EXPECT_EQ(count(".card"), 30);
+    EXPECT_EQ(count("[data-next]"), 1);
+    EXPECT_TRUE(b().click("[data-next]"));
+    b().pump(700);
+    // The four seeded charts are the newest; the oldest bulk charts make the second page.
+    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"),
+              "[\"bulk-4\",\"bulk-3\",\"bulk-2\",\"bulk-1\"]");
+    EXPECT_EQ(count("[data-next]"), 0);
+    ASSERT_TRUE(w().sql("DELETE FROM charts WHERE vazade_id LIKE 'bulk-%'"));
+}
+
 TEST_F(Pages, DetailPageShowsTheChartAndItsButtonsSendTheGamesCommands) {
     open("youtube/detail/{t}/verbose/c-night/");
     // The game's load call asks whether sharing earns coins; the page shows the mark when so.
