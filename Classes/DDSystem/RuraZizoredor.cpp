@@ -7,7 +7,7 @@
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
-#include "Classes/Game/ddGame.h"
+#include "Classes/DDSystem/ddScreen.h"
 #include "Classes/data/SimpleSave.h"
 #include "engine/core/Log.h"
 
@@ -25,7 +25,7 @@ RuraZizoredor::RuraZizoredor() {
 
 RuraZizoredor::~RuraZizoredor() {
     engine::log("RuraZizoredor::~RuraZizoredor");
-    if (mTextureTable && ddPlayLinks().textureTableDispose) ddPlayLinks().textureTableDispose();
+    if (mTextureTable) ddPlayLinks().textureTableDispose();
     mTextureTable = false;
     DITouch::deallocDITouch();
     DD_ABORT_IF(ddmThis != this, "disappear");
@@ -34,7 +34,7 @@ RuraZizoredor::~RuraZizoredor() {
 
 void RuraZizoredor::ddSetView(DS_STAGE stage) {
     if (!mTextureTable) {
-        if (ddPlayLinks().textureTableInitial) ddPlayLinks().textureTableInitial();
+        ddPlayLinks().textureTableInitial();
         mTextureTable = true;
     }
     mStage = stage;
@@ -73,8 +73,7 @@ DDStroke::~DDStroke() {
 }
 
 void DDStroke::dsStrokeInitial(DS_STAGE stage) {
-    const bool known = stage >= 2 && stage <= 7 && ddPlayLinks().makeStage;
-    DD_ABORT_IF(!known, "stage %d case", stage);
+    DD_ABORT_IF(stage < 2 || stage > 7, "stage %d case", stage);
     DDStroke* made = ddPlayLinks().makeStage(stage);
     DD_ABORT_IF(made == nullptr || made != dsmThis || made->mVision == nullptr, "stage %d case", stage);
     made->mVision->dvVisionInitial();
@@ -144,10 +143,10 @@ void ddgEnterBackground() {
         case 3:
         case 5:
         case 7:
-            if (ddPlayLinks().pauseByButton) ddPlayLinks().pauseByButton();
+            ddPlayLinks().pauseByButton();
             break;
         case 6:
-            if (ddPlayLinks().openEditorPauseMenu) ddPlayLinks().openEditorPauseMenu();
+            ddPlayLinks().openEditorPauseMenu();
             break;
         default:
             break;

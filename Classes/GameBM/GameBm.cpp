@@ -98,8 +98,8 @@ int GameBm::daAction() {
     Score* score = Score::sThis;
     if (score && score->mGauge <= 0) {
         mFinished = true;
-        if (ddPlayLinks().deletePauseButton) ddPlayLinks().deletePauseButton();
-        if (ddPlayLinks().makeGameOver) ddPlayLinks().makeGameOver();
+        ddPlayLinks().deletePauseButton();
+        ddPlayLinks().makeGameOver();
     }
     return 1;
 }
@@ -124,7 +124,7 @@ void GameBm::bmEndOfChart(int stage) {
             mFinished = true;
             if (stage == 3 && Score::sThis && Score::sThis->mCount[EVAL_MISS] == 0) adjustSave();
             fadeOutMusic();
-            if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(1);
+            ddPlayLinks().endScreen(1);
             break;
     }
 }

@@ -17,7 +17,7 @@ MNdata sGameOverEnd[] = {
 
 void game_over_callback(MNView* view) {
     view->onClose = [] {
-        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(2);
+        ddPlayLinks().endScreen(2);
     };
     view->mnvTransit();
 }

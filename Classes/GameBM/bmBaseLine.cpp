@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddRandom.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
@@ -72,9 +73,15 @@ BMBaseLine::BMBaseLine() : DSAction(3) {
     mStartAngle = mTargetAngle = mAngle = sPositionList[0].angle;
     mRandom = gGameRandU();
     mDraw = new DVDBaseLine();
+    // The hit effects stand on the line.
+    ddPlayLinks().lineDirection = [](float& c, float& s) {
+        c = sThis->blLineTransform().at(0, 0);
+        s = sThis->blLineTransform().at(0, 1);
+    };
 }
 
 BMBaseLine::~BMBaseLine() {
+    ddPlayLinks().lineDirection = DDPlayLinks().lineDirection;
     delete mDraw;
     DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;

@@ -191,13 +191,13 @@ void RuraZizoredorScene::onBack() {
         case 3:
         case 5:
         case 7:
-            if (ddPlayLinks().pauseByButton) ddPlayLinks().pauseByButton();
+            ddPlayLinks().pauseByButton();
             break;
         case 4:
             transitScene(4);
             break;
         case 6:
-            if (ddPlayLinks().openEditorPauseMenu) ddPlayLinks().openEditorPauseMenu();
+            ddPlayLinks().openEditorPauseMenu();
             break;
         default:
             break;

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 namespace service {
 
 namespace {
-// Larger files are refused: a song or a clip is far smaller.
-constexpr long kMaxBytes = 2000L * 1000 * 1000;
+// Larger files are refused: a song or a clip is far smaller, and a request for a file reads it.
+constexpr long kMaxBytes = 256L * 1000 * 1000;
 constexpr size_t kMaxTitleBytes = 200;
 
 const char* const kColumns = "id, title, duration_ms, kind, mime, file, thumbnail, bytes, added";
@@ -91,7 +91,7 @@ std::optional<MediaRecord> MediaLibrary::add(const std::string& path, const Medi
         return std::nullopt;
     }
     if (info.st_size <= 0 || info.st_size > kMaxBytes) {
-        error = "the file is empty or larger than 2 GB";
+        error = "the file is empty or larger than 256 MB";
         return std::nullopt;
     }
     MediaRecord m;

@@ -1,6 +1,5 @@
 #include "service/src/MediaRoutes.h"
 
-#include <httplib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "engine/json/Json.h"
 #include "service/src/Database.h"
+#include "service/src/HttpServer.h"
 #include "service/src/MediaLibrary.h"
 #include "service/src/MediaProbe.h"
 #include "service/src/RequestToken.h"
@@ -44,45 +44,22 @@ std::string scriptSafe(const std::string& json) {
     return out;
 }
 
-// Whether every requested range has a byte in a file of `size` bytes. (httplib answers a range
-// past the end with a 206 of a negative length, so such requests are answered here.)
-bool rangesSatisfiable(const httplib::Ranges& ranges, long long size) {
-    for (const httplib::Range& r : ranges) {
-        const bool suffix = r.first < 0;
-        if (suffix ? r.second <= 0 : (r.first >= size || (r.second >= 0 && r.second < r.first))) return false;
-    }
-    return true;
-}
-
-// Serves a file of the library; httplib answers a Range request with 206 and those bytes only.
-void serveFile(const httplib::Request& req, httplib::Response& res, const std::string& path,
-               const std::string& mime) {
+// Serves a file of the library; the server cuts a Range request's bytes from it (206, or 416 for
+// a range past the end). The whole file is read: the library's files are songs and short clips.
+void serveFile(http::Response& res, const std::string& path, const std::string& mime) {
     struct stat info {};
-    auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
-    if (stat(path.c_str(), &info) != 0 || !*in) {
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         res.status = 404;
         return;
     }
-    if (!rangesSatisfiable(req.ranges, info.st_size)) {
-        res.status = 416;
-        res.set_header("Content-Range", "bytes */" + std::to_string(info.st_size));
+    std::string body = readFile(path);
+    if (body.size() != size_t(info.st_size)) {
+        res.status = 404;
         return;
     }
     res.set_header("Accept-Ranges", "bytes");
     res.set_header("Cache-Control", "public, max-age=3600");
-    res.set_content_provider(
-        size_t(info.st_size), mime, [in](size_t offset, size_t length, httplib::DataSink& sink) {
-            char buffer[64 * 1024];
-            in->clear();
-            in->seekg(std::streamoff(offset));
-            while (length > 0) {
-                in->read(buffer, std::streamsize(std::min(length, sizeof(buffer))));
-                const std::streamsize got = in->gcount();
-                if (got <= 0 || !sink.write(buffer, size_t(got))) return false;
-                length -= size_t(got);
-            }
-            return true;
-        });
+    res.set_content(std::move(body), mime);
 }
 }  // namespace
 
@@ -93,14 +70,14 @@ std::string playerPage(const std::string& templateText, const std::string& confi
     return page;
 }
 
-void installMediaRoutes(httplib::Server& server, Database& db, std::mutex& dbMutex, MediaRouteSettings settings) {
+void installMediaRoutes(http::Server& server, Database& db, std::mutex& dbMutex, MediaRouteSettings settings) {
     auto s = std::make_shared<MediaRouteSettings>(std::move(settings));
     auto lookup = [&db, &dbMutex, s](const std::string& id) {
         std::lock_guard<std::mutex> lock(dbMutex);
         return MediaLibrary(db, s->dataDir).find(id);
     };
 
-    server.Get("/youtube/open_game_background", [s, lookup](const httplib::Request& req, httplib::Response& res) {
+    server.route("GET", "/youtube/open_game_background", [s, lookup](const http::Request& req, http::Response& res) {
         Json::object config{{"error", Json(0)}};
         const std::string id = req.get_param_value("yt_vid");
         const std::optional<std::string> uid = openFreshToken(req.get_param_value("uid"), s->tokenKey, s->now(),
@@ -127,20 +104,20 @@ void installMediaRoutes(httplib::Server& server, Database& db, std::mutex& dbMut
         res.set_content(playerPage(templateText, Json(config).dump()), "text/html; charset=utf-8");
     });
 
-    server.Get("/media/file/([A-Za-z0-9_-]{1,64})", [s, lookup](const httplib::Request& req, httplib::Response& res) {
+    server.routePattern("GET", "/media/file/([A-Za-z0-9_-]{1,64})", [s, lookup](const http::Request& req, http::Response& res) {
         const std::optional<MediaRecord> media = lookup(req.matches[1]);
         if (!media) {
             res.status = 404;
             return;
         }
-        serveFile(req, res, MediaLibrary::pathIn(s->dataDir, media->file), media->mime);
+        serveFile(res, MediaLibrary::pathIn(s->dataDir, media->file), media->mime);
     });
 
     // Thumbnails left for later (the seeded songs') are made on their first request, once; the
     // picture tool runs outside the database lock.
     auto tried = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
-    server.Get("/vi/([A-Za-z0-9_-]{1,64})/default.jpg", [s, lookup, tried, &db, &dbMutex](
-                                                            const httplib::Request& req, httplib::Response& res) {
+    server.routePattern("GET", "/vi/([A-Za-z0-9_-]{1,64})/default\\.jpg", [s, lookup, tried, &db, &dbMutex](
+                                                            const http::Request& req, http::Response& res) {
         std::optional<MediaRecord> media = lookup(req.matches[1]);
         bool first = false;
         if (media && media->thumbnail.empty()) {
@@ -162,7 +139,7 @@ void installMediaRoutes(httplib::Server& server, Database& db, std::mutex& dbMut
             res.status = 404;
             return;
         }
-        serveFile(req, res, MediaLibrary::pathIn(s->dataDir, media->thumbnail),
+        serveFile(res, MediaLibrary::pathIn(s->dataDir, media->thumbnail),
                   "image/jpeg");
     });
 }

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
-}  // namespace httplib
-
 namespace service {
+
+namespace http {
+class Server;
+}  // namespace http
 
 class Database;
 
@@ -31,7 +31,7 @@ struct MediaRouteSettings {
 };
 
 // Installs the routes; the database is reached under `dbMutex`, files are read outside it.
-void installMediaRoutes(httplib::Server& server, Database& db, std::mutex& dbMutex, MediaRouteSettings settings);
+void installMediaRoutes(http::Server& server, Database& db, std::mutex& dbMutex, MediaRouteSettings settings);
 
 // The player page for a media item (null: the error page with `error`), as served.
 std::string playerPage(const std::string& templateText, const std::string& configJson);

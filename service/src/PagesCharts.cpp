@@ -1,7 +1,6 @@
 // The chart pages: the list of published charts, the favourites, a chart's detail page, the
 // ranking around the player, the video search of the edit tab and the public page of a shared
 // link.
-#include <httplib.h>
 
 #include <cmath>
 
@@ -192,7 +191,11 @@ void chartDetail(PageRequest& p) {
             "</span><b>" + priceText(p, c.price) + "</b></div></section>";
     body += "<section class=\"scores\"><div><span>" + std::string(p.tr("自己ベスト", "Your best")) +
             "</span><b class=\"my-best\">" + (c.best >= 0 ? page::grouped(c.best) : "—") + "</b>" +
-            (myPlace > 0 ? "<em>" + std::to_string(myPlace) + p.tr("位", ". place") + "</em>" : "") +
+            (myPlace > 0 ? "<em>" +
+                               (p.lang == page::Lang::JA ? std::to_string(myPlace) + "位"
+                                                         : "#" + std::to_string(myPlace)) +
+                               "</em>"
+                         : "") +
             "</div><div><span>" + p.tr("トップ", "Top score") + "</span><b class=\"top-score\">" +
             (d.topScore >= 0 ? page::grouped(d.topScore) : "—") + "</b><em>" + std::to_string(players) +
             p.tr("人がプレイ", " players") + "</em></div></section>";

@@ -1,6 +1,5 @@
 // The player's pages: terms, profile, news, the settings menu and form, help, the comment form
 // of a publication and the recommendation badge.
-#include <httplib.h>
 
 #include <ctime>
 
@@ -185,6 +184,7 @@ void profileSave(PageRequest& p) {
 void news(PageRequest& p) {
     if (!p.admit(p.group(1))) return;
     std::string open = p.group(2);
+    if (!open.empty() && open.back() == '/') open.pop_back();
     std::vector<NewsItem> items = listNews(p.db, p.viewer.uid, p.lang == page::Lang::EN, 30);
     std::string body =
         "<main class=\"news\"><h2 class=\"section\">" + std::string(p.tr("お知らせ", "News")) + "</h2>";

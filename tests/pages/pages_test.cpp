@@ -156,6 +156,25 @@ TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     EXPECT_EQ(text("h1"), "Night Drive");
 }
 
+TEST_F(Pages, LongListsComeInPagesOfThirty) {
+    ASSERT_TRUE(w().sql(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+        " INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, vazade_duration,"
+        " composer_comment, youtube_title, coin_value, uploaded)"
+        " SELECT 'bulk-' || i, 'u-rin', 'm-run', '1 1000 384 0', 1, 61, '', 'Bulk ' || i, -10, 1700000000 + "
+        "i FROM n"));
+    open("vazade/search_youtube_vazade/{t}");
+    EXPECT_EQ(count(".card"), 30);
+    EXPECT_EQ(count("[data-next]"), 1);
+    EXPECT_TRUE(b().click("[data-next]"));
+    b().pump(700);
+    // The four seeded charts are the newest; the oldest bulk charts make the second page.
+    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"),
+              "[\"bulk-4\",\"bulk-3\",\"bulk-2\",\"bulk-1\"]");
+    EXPECT_EQ(count("[data-next]"), 0);
+    ASSERT_TRUE(w().sql("DELETE FROM charts WHERE vazade_id LIKE 'bulk-%'"));
+}
+
 TEST_F(Pages, DetailPageShowsTheChartAndItsButtonsSendTheGamesCommands) {
     open("youtube/detail/{t}/verbose/c-night/");
     // The game's load call asks whether sharing earns coins; the page shows the mark when so.
@@ -478,6 +497,31 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
     EXPECT_EQ(text("[data-news=n-2] .news-body"), kHostileName);
 }
 
+TEST_F(Pages, TheBootNamesTheNewestUnreadNoticeAndTheNewsPageOpensOnIt) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto boot = [&] {
+        auto res = client.Post("/rc/13/account.json/boot/", httplib::Params{{"uid", w().token("u-rin")}});
+        return res ? parse(res->body) : Json();
+    };
+    Json first = boot();
+    EXPECT_EQ(first["news_info"]["id"].string_value(), "n-1");
+    EXPECT_EQ(first["news_info"]["contents"].string_value(), "n-1");
+    EXPECT_EQ(first["notification_news_flg"].int_value(), 1);
+    // The title opens the page with the notice as "type"; the page opens that notice.
+    open("login_info/open_page/uid={t}&type=n-2", "u-rin");
+    EXPECT_EQ(b().eval("document.querySelector('[data-news=n-2]').open"), "true");
+    EXPECT_EQ(b().eval("document.querySelector('[data-news=n-1]').open"), "true") << "unread";
+    auto read = [&](const char* id) {
+        client.Post("/rc/13/info.json/read/", httplib::Params{{"uid", w().token("u-rin")}, {"news_id", id}});
+    };
+    read("n-1");
+    EXPECT_EQ(boot()["news_info"]["id"].string_value(), "n-2");
+    read("n-2");
+    Json last = boot();
+    EXPECT_TRUE(last["news_info"].is_null());
+    EXPECT_EQ(last["notification_news_flg"].int_value(), 0);
+}
+
 TEST_F(Pages, SettingsFormShowsTheValuesOfItsAddressAndSendsEachChange) {
     open("other/game_config/?uid={t}&skin=0&bar=0&speed=3&quality=2&buffer=1");
     commands(b().takeCommands(1));  // getNewBadge
@@ -543,6 +587,56 @@ TEST_F(Pages, SharedLinkShowsTheChartAndReopensTheGame) {
         ASSERT_TRUE(b().load(w().root() + "/info/?parameter=" + parameter));
         EXPECT_EQ(text("h1"), "見つかりません") << parameter;
     }
+}
+
+TEST_F(Pages, OddAddressesGetAPageOrAClearRefusal) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    const std::string t = w().token("u-me");
+    struct Case {
+        std::string path;
+        int status;
+    };
+    const Case gets[] = {
+        {"/rc/13/vazade/search_youtube_vazade/" + t + "?page=99999999999&sort=%00&q=%ff%fe%00", 200},
+        {"/rc/13/vazade/search_youtube_vazade/" + t + "?q=" + std::string(3000, 'a'), 200},
+        {"/rc/13/youtube/detail/" + t + "/verbose/%27%3B--/", 404},
+        {"/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/", 200},
+        {"/rc/13/ranking/ranking_around/" + t + "/c-night/0/0/result/", 200},
+        {"/rc/13/other/game_config/?uid=", 403},
+        {"/rc/13/other/game_config/?uid=" + t + "&speed=99999999999999&skin=-", 200},
+        {"/info/?parameter=%%%%", 404},
+        {"/info/", 404},
+        {"/rc/ext2/ad/inputVazadeComment.html?comment=%E3%81&error=", 200},
+        {"/rc/13/login_info/open_page/uid=" + t + "&type=%2F..%2F..%2Fetc%2Fpasswd", 200},
+        {"/recommend_view/open?uid=" + t + "&recommend_num=-5", 200},
+        {"/rc/13/youtube/youtube_search/view/" + t + "/%00%ff", 200},
+    };
+    for (const Case& c : gets) {
+        auto res = client.Get(c.path.c_str());
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    auto res = client.Get(("/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/").c_str());
+    size_t rows = 0;
+    for (size_t at = 0; (at = res->body.find("class=\"place", at)) != std::string::npos; ++at) ++rows;
+    EXPECT_EQ(rows, 14u) << "every player, at most 50 rows";
+
+    const std::pair<std::string, int> names[] = {{std::string(65, 'a'), 400},
+                                                 {"two\nlines", 400},
+                                                 {"", 400},
+                                                 {"１２３４５６７８９０１２３", 400},
+                                                 {"Ok name", 200}};
+    for (const auto& n : names) {
+        auto saved =
+            client.Post(("/rc/13/profile/edit/" + t + "/save").c_str(), httplib::Params{{"name", n.first}});
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->status, n.second) << n.first;
+    }
+    client.Post(("/rc/13/profile/edit/" + t + "/save").c_str(), httplib::Params{{"name", "ミナト"}});
+    auto fav =
+        client.Post(("/rc/13/vazade/favorite/" + t + "/no-chart/").c_str(), httplib::Params{{"on", "1"}});
+    ASSERT_TRUE(fav);
+    EXPECT_EQ(fav->status, 404);
 }
 
 TEST_F(Pages, AStaleOrForeignTokenNeverOpensAPageWithoutTheSameAccountsSession) {

@@ -39,7 +39,7 @@ Score::Score() : DSAction(8) {
         default:
             mDrawCombo = new ScoreDrawCombo(*this);
             mDrawPlay = new ScoreDrawPlay(*this, true);
-            if (ddPlayLinks().makePauseButton) ddPlayLinks().makePauseButton(0, 0, gScrW, 56);
+            ddPlayLinks().makePauseButton(0, 0, gScrW, 56);
             break;
     }
 }
@@ -102,7 +102,7 @@ void Score::scAddScore(EVAL e) {
         mGauge = std::min(mGauge + scGaugeGain(e), cap);
     }
     if (mDrawPlay && !(e == EVAL_MISS && stage == 7)) mDrawPlay->setLastEval(e);
-    if (ddPlayLinks().backgroundTap) ddPlayLinks().backgroundTap(e);
+    ddPlayLinks().backgroundTap(e);
 }
 
 void Score::scAddScorePoint(int n) {
