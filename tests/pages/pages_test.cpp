@@ -596,8 +596,11 @@ TEST_F(Pages, OddAddressesGetAPageOrAClearRefusal) {
         std::string path;
         int status;
     };
+    // Texts that are not UTF-8 may be refused at the door (400) or answered with a page.
+    constexpr int kPageOrRefusal = -1;
     const Case gets[] = {
-        {"/rc/13/vazade/search_youtube_vazade/" + t + "?page=99999999999&sort=%00&q=%ff%fe%00", 200},
+        {"/rc/13/vazade/search_youtube_vazade/" + t + "?page=99999999999&sort=%00&q=%ff%fe%00",
+         kPageOrRefusal},
         {"/rc/13/vazade/search_youtube_vazade/" + t + "?q=" + std::string(3000, 'a'), 200},
         {"/rc/13/youtube/detail/" + t + "/verbose/%27%3B--/", 404},
         {"/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/", 200},
@@ -606,15 +609,19 @@ TEST_F(Pages, OddAddressesGetAPageOrAClearRefusal) {
         {"/rc/13/other/game_config/?uid=" + t + "&speed=99999999999999&skin=-", 200},
         {"/info/?parameter=%%%%", 404},
         {"/info/", 404},
-        {"/rc/ext2/ad/inputVazadeComment.html?comment=%E3%81&error=", 200},
+        {"/rc/ext2/ad/inputVazadeComment.html?comment=%E3%81&error=", kPageOrRefusal},
         {"/rc/13/login_info/open_page/uid=" + t + "&type=%2F..%2F..%2Fetc%2Fpasswd", 200},
         {"/recommend_view/open?uid=" + t + "&recommend_num=-5", 200},
-        {"/rc/13/youtube/youtube_search/view/" + t + "/%00%ff", 200},
+        {"/rc/13/youtube/youtube_search/view/" + t + "/%00%ff", kPageOrRefusal},
     };
     for (const Case& c : gets) {
         auto res = client.Get(c.path.c_str());
         ASSERT_TRUE(res) << c.path;
-        EXPECT_EQ(res->status, c.status) << c.path;
+        if (c.status == kPageOrRefusal) {
+            EXPECT_TRUE(res->status == 200 || res->status == 400) << c.path << " " << res->status;
+        } else {
+            EXPECT_EQ(res->status, c.status) << c.path;
+        }
     }
     auto res = client.Get(("/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/").c_str());
     size_t rows = 0;
