@@ -286,6 +286,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(text("li.mine .score"), "920,000");
     EXPECT_EQ(text(".my-place"), "8");
     shot("ranking");
+    EXPECT_EQ(clickCommand(".close")["method"].string_value(), "close");
     // Rows 3 to 12: five above the player, four below.
     EXPECT_EQ(text(".rank-rows li:first-child .place"), "3");
     EXPECT_EQ(text(".rank-rows li:last-child .place"), "12");
@@ -302,6 +303,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(count(".rank-rows li"), 5);
     EXPECT_EQ(count(".rank-rows li.mine"), 0);
     EXPECT_EQ(text(".rank-rows li:first-child .place"), "1");
+    EXPECT_EQ(count(".close"), 0) << "only the result's dialog closes";
 }
 
 TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
