@@ -37,9 +37,14 @@ const char* kUsage =
     "printable ASCII characters and the same as the game's.\n"
     "Tokens are accepted when made at most 300 s before and 60 s after the service's clock.\n"
     "\n"
+    "Further settings of the --config file:\n"
+    "  operator_secret=TEXT  the secret of the operator switch below (the switch is off without it)\n"
+    "  max_body_bytes=N      largest request body accepted (default 2097152); larger ones get 413\n"
+    "\n"
     "Switches while running:\n"
-    "  curl -d maintenance=1 http://127.0.0.1:N/operator/switch    (0 turns it off; loopback only)\n"
-    "  curl -d force_update=1 http://127.0.0.1:N/operator/switch\n"
+    "  curl -d secret=TEXT -d maintenance=1 http://127.0.0.1:N/operator/switch\n"
+    "        (0 turns it off; from this machine only, with the operator_secret of the --config file)\n"
+    "  curl -d secret=TEXT -d force_update=1 http://127.0.0.1:N/operator/switch\n"
     "  kill -USR1 PID   toggles maintenance;  kill -USR2 PID   toggles forced update\n"
     "  SIGINT or SIGTERM stops the service.\n";
 
@@ -118,6 +123,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quilmora-service: the token key from %s is not 32 printable ASCII characters\n",
                      keySource.c_str());
         return 2;
+    }
+    // Only the file holds the operator's secret: unlike the environment, its reading can be
+    // kept to the operator by its permissions.
+    options.operatorSecret = service::configValue(config, "operator_secret", nullptr, "");
+    std::string cap = service::configValue(config, "max_body_bytes", nullptr, "");
+    if (!cap.empty()) {
+        int bytes = 0;
+        if (!parseInt(cap.c_str(), bytes) || bytes < 1024) {
+            std::fprintf(stderr, "quilmora-service: max_body_bytes must be a number of bytes, at least 1024\n");
+            return 2;
+        }
+        options.limits.maxBodyBytes = static_cast<size_t>(bytes);
     }
     // Refused comment words: comma-separated; an empty setting refuses none.
     if (config.count("refused_words")) options.refusedWords = service::parseRefusedWords(config["refused_words"]);

@@ -1,7 +1,6 @@
 // The chart pages: the list of published charts, the favourites, a chart's detail page, the
 // ranking around the player, the video search of the edit tab and the public page of a shared
 // link.
-#include <httplib.h>
 
 #include <cmath>
 
