@@ -298,6 +298,11 @@ void rankingAround(PageRequest& p) {
         }
         body += "</ol>";
     }
+    // Opened from a result, the page is a dialog over the result screen.
+    if (p.group(5) == "result") {
+        body += "<div class=\"actions\"><button class=\"btn ghost close\" data-native=\"" +
+                page::commandAttr("close") + "\">" + p.tr("閉じる", "Close") + "</button></div>";
+    }
     body += "</main>";
     p.send(page::document(p.lang, p.tr("ランキング", "Ranking"), "ranking", body));
 }

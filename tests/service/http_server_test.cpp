@@ -111,8 +111,8 @@ std::string chunked(const std::string& head, const std::vector<size_t>& chunks) 
 }
 
 TEST_F(HttpServerTest, BodiesUpToTheCapAreReadWholeAndLargerOnesAreRefused) {
+    // The service's own cap, 2 MiB.
     Limits limits;
-    limits.maxBodyBytes = 64 * 1024;
     startWith(limits);
     const std::string head = "POST /echo HTTP/1.1\r\nHost: x\r\n";
     const size_t cap = limits.maxBodyBytes;
@@ -149,9 +149,7 @@ TEST_F(HttpServerTest, BodiesUpToTheCapAreReadWholeAndLargerOnesAreRefused) {
 }
 
 TEST_F(HttpServerTest, AnEndlessChunkedBodyIsCutOffAtTheCap) {
-    Limits limits;
-    limits.maxBodyBytes = 256 * 1024;
-    startWith(limits);
+    startWith(Limits());
     RawConnection conn(port());
     ASSERT_TRUE(conn.send("POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
     // Offers 100 MB in chunks of 16 KiB; the server stops reading once the cap is passed.
@@ -163,6 +161,7 @@ TEST_F(HttpServerTest, AnEndlessChunkedBodyIsCutOffAtTheCap) {
         if (!conn.send(chunk)) break;
         sent += chunk.size();
     }
+    std::printf("an endless chunked body was refused after %zu bytes were sent\n", sent);
     EXPECT_LT(sent, 64u << 20) << "the server went on reading";
     EXPECT_EQ(conn.status(), 413);
 }

@@ -275,6 +275,17 @@ TEST_F(ServiceRules, NoReplyCarriesAnotherPlayersUserId) {
                              "vazade.json/upload_youtube_vazade/", "achievement.json/store/"}) {
         as(path, {{"yid", yid}, {"type", "sns"}, {"news_id", "n1"}, {"timing_msec", "5"}, {"pay_amount", "-50"}});
     }
+    // The pages bob sees of alice's chart name her, never by her user id.
+    const std::string v = "/rc/13/", t = tb();
+    for (const std::string& page : {v + "vazade/search_youtube_vazade/" + t + "/", v + "vazade/favorite_list/" + t + "/",
+                                    v + "youtube/detail/" + t + "/verbose/" + yid + "/",
+                                    v + "ranking/ranking_around/" + t + "/" + yid + "/0/0/result/"}) {
+        auto res = mClient->Get(page.c_str());
+        ASSERT_TRUE(res) << page;
+        EXPECT_EQ(res->status, 200) << page;
+        replies += page + ": " + res->body + "\n";
+    }
+    EXPECT_NE(replies.find("alice"), std::string::npos);
     EXPECT_EQ(replies.find(alice), std::string::npos) << replies;
 }
 
