@@ -1,7 +1,11 @@
 // The playability check for charts from outside the game (service downloads, the save file,
 // pages, files): the play stages treat every row they cannot play as a broken invariant, so such
 // rows are found and removed before a chart reaches them.
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <functional>
+#include <queue>
 
 #include "Classes/GameBM/bmVazade.h"
 #include "engine/core/Log.h"
@@ -46,12 +50,18 @@ std::string unplayableReason(const NoteData& row) {
     if (row.mType >= 42) return format("note type %d is out of range", row.mType);
     if (row.mType == NOTE_TYPE_TRACE_REF) return "type 29 is the editor's trace reference";
     if (!isPlayableType(row.mType)) return format("type %d is not a note type", row.mType);
+    if (row.mT < 0 || row.mT > kVazadeTimeLimitMs)
+        return format("time %d ms is outside 0 to %d ms", row.mT, kVazadeTimeLimitMs);
     if (row.mType == NOTE_TYPE_COMMAND) {
         if (row.mP != kVazadeCommandBaseLine) return format("command %d does not exist", row.mP);
         if (!isPlayableBaseLinePosition(row.paramLow())) {
             return format("base line position %d cannot be used in play", row.paramLow());
         }
+        return {};
     }
+    if (row.mP < 0 || row.mP > NOTE_W) return format("position %d is outside 0 to %d", row.mP, NOTE_W);
+    if (row.mType == NOTE_TYPE_FLICK && (row.mParam < 0 || row.mParam > 3))
+        return format("flick direction %lld is not 0 to 3", static_cast<long long>(row.mParam));
     return {};
 }
 
@@ -67,9 +77,15 @@ int traceLastRow(const NoteData* rows, int index) {
     return i;
 }
 
+// Rows first..last of the chart and why they go.
 struct RowRange {
     int first, last;
+    std::string reason;
 };
+
+std::string overlongReason(int points) {
+    return format("trace of %d points is longer than %d points", points, kVazadeTracePointMax);
+}
 
 // The traces with more points than a trace note holds, as row ranges of rows[0..length).
 std::vector<RowRange> overlongTraces(const NoteData* rows, int length) {
@@ -77,17 +93,97 @@ std::vector<RowRange> overlongTraces(const NoteData* rows, int length) {
     for (int i = 0; i < length; ++i) {
         if (rows[i].mType != NOTE_TYPE_TRACE) continue;
         const int last = traceLastRow(rows, i);
-        if (last - i + 1 > kVazadeTracePointMax) found.push_back({i, last});
+        if (last - i + 1 > kVazadeTracePointMax) found.push_back({i, last, overlongReason(last - i + 1)});
         i = last;
     }
     return found;
 }
 
-std::string overlongReason(int points) {
-    return format("trace of %d points is longer than %d points", points, kVazadeTracePointMax);
+// One note as the scheduler creates it (rows first..last: a trace's points) and when its touch
+// region may be live.
+struct NoteSpan {
+    int first, last;
+    int64_t from, to;
+};
+
+// Every note of rows[0..length) in row order; commands hold no region.
+std::vector<NoteSpan> noteSpans(const NoteData* rows, int length) {
+    std::vector<NoteSpan> spans;
+    for (int i = 0; i < length; ++i) {
+        if (rows[i].mType == NOTE_TYPE_COMMAND) continue;
+        const int last = rows[i].mType == NOTE_TYPE_TRACE ? traceLastRow(rows, i) : i;
+        const int64_t end = std::max(rows[i].mT, rows[last].mT);
+        spans.push_back({i, last, int64_t(rows[i].mT) - kVazadeRegionBeforeMs, end + kVazadeRegionAfterMs});
+        i = last;
+    }
+    return spans;
+}
+
+// The notes that would find every region taken, in row order: walked in the order their regions
+// come up, a note goes when kVazadeLiveNoteMax kept ones are still live.
+std::vector<RowRange> crowdedNotes(const NoteData* rows, int length) {
+    const std::vector<NoteSpan> spans = noteSpans(rows, length);
+    std::vector<size_t> order(spans.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].from < spans[b].from; });
+    std::priority_queue<int64_t, std::vector<int64_t>, std::greater<int64_t>> liveUntil;
+    std::vector<RowRange> found;
+    for (size_t k : order) {
+        const NoteSpan& s = spans[k];
+        while (!liveUntil.empty() && liveUntil.top() < s.from) liveUntil.pop();
+        if (static_cast<int>(liveUntil.size()) >= kVazadeLiveNoteMax) {
+            found.push_back({s.first, s.last,
+                             format("more than %d notes would hold touch regions at %d ms", kVazadeLiveNoteMax,
+                                    rows[s.first].mT)});
+        } else {
+            liveUntil.push(s.to);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    return found;
+}
+
+void logRemoval(const NoteData* rows, const std::vector<int>& origin, const RowRange& r) {
+    if (r.first == r.last) {
+        const NoteData& row = rows[r.first];
+        engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", origin[size_t(r.first)], row.mType,
+                    row.mT, row.mP, static_cast<long long>(row.mParam), r.reason.c_str());
+    } else {
+        engine::log("gVazadeValidate: removed rows %d to %d: %s", origin[size_t(r.first)], origin[size_t(r.last)],
+                    r.reason.c_str());
+    }
+}
+
+// Removes the ranges (in row order, disjoint) from rows[0..length], the terminating row at
+// length, keeping origin in step. A trace left open just before a removed note is closed, so that
+// it does not read on into the next note. Returns the rows removed.
+int removeRanges(NoteData* rows, int length, std::vector<int>& origin, const std::vector<RowRange>& ranges) {
+    int write = 0, read = 0, removed = 0;
+    for (const RowRange& r : ranges) {
+        while (read < r.first) {
+            origin[size_t(write)] = origin[size_t(read)];
+            rows[write++] = rows[read++];
+        }
+        logRemoval(rows, origin, r);
+        if (write > 0 && rows[write - 1].mType == NOTE_TYPE_TRACE && rows[write - 1].mParam == 0)
+            rows[write - 1].mParam = 1;
+        removed += r.last - r.first + 1;
+        read = r.last + 1;
+    }
+    while (read <= length) {
+        origin[size_t(write)] = origin[size_t(read)];
+        rows[write++] = rows[read++];
+    }
+    origin.resize(size_t(write));
+    return removed;
 }
 
 }  // namespace
+
+int gVazadeDifference(int32_t a, int32_t b) {
+    const int64_t d = int64_t(b) - int64_t(a);
+    return static_cast<int>(std::clamp<int64_t>(d, INT_MIN, INT_MAX));
+}
 
 std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
     std::vector<VazadeProblem> problems;
@@ -100,14 +196,19 @@ std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
 
 std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows) {
     std::vector<VazadeProblem> problems;
-    for (const RowRange& r : overlongTraces(rows, gVazadeLength(rows) - 1))
-        problems.push_back({r.first, overlongReason(r.last - r.first + 1)});
+    for (RowRange& r : overlongTraces(rows, gVazadeLength(rows) - 1)) problems.push_back({r.first, std::move(r.reason)});
+    return problems;
+}
+
+std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows) {
+    std::vector<VazadeProblem> problems;
+    for (RowRange& r : crowdedNotes(rows, gVazadeLength(rows) - 1)) problems.push_back({r.first, std::move(r.reason)});
     return problems;
 }
 
 int gVazadeValidate(NoteData* rows) {
     // First the rows unplayable on their own; the traces are then measured on what is left, which
-    // is what the play reads. origin[k] is the chart row that kept row k came from.
+    // is what the play reads, and the crowding last. origin[k] is the chart row kept row k came from.
     std::vector<int> origin;
     int out = 0;
     int removed = 0;
@@ -126,18 +227,9 @@ int gVazadeValidate(NoteData* rows) {
         rows[out++] = row;
         if (row.mType == NOTE_TYPE_TERMINATE) break;
     }
-    const int length = out - 1;
-    const std::vector<RowRange> overlong = overlongTraces(rows, length);
-    if (overlong.empty()) return removed;
-    int write = 0, read = 0;
-    for (const RowRange& r : overlong) {
-        while (read < r.first) rows[write++] = rows[read++];
-        const int points = r.last - r.first + 1;
-        engine::log("gVazadeValidate: removed rows %d to %d: %s", origin[size_t(r.first)],
-                    origin[size_t(r.last)], overlongReason(points).c_str());
-        removed += points;
-        read = r.last + 1;
-    }
-    while (read <= length) rows[write++] = rows[read++];
+    int length = out - 1;
+    removed += removeRanges(rows, length, origin, overlongTraces(rows, length));
+    length = static_cast<int>(origin.size()) - 1;
+    removed += removeRanges(rows, length, origin, crowdedNotes(rows, length));
     return removed;
 }
