@@ -8,7 +8,7 @@
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
-#include "tools/quilmora-field/FieldScene.h"
+#include "support/FieldScene.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Classes/GameBM/Score/Score.h"
-#include "Classes/GameBM/Stage/bmPlayHarness.h"
+#include "support/PlayHarness.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"

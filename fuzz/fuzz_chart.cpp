@@ -39,9 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     NoteData* table = gVazadeData();
 
+    // The authors' tools decode with the text records: the rows must be the game's own.
+    VazadeDecodeInfo collected;
+    collected.collect = true;
+    const int collectedCount = gVazadeDecode(text, &collected);
+    const std::vector<NoteData> collectedRows(table, table + collectedCount + 1);
+    fuzz::check(collected.rowLines.size() == size_t(collectedCount), "every row has its line");
+    fuzz::check(std::is_sorted(collected.rowLines.begin(), collected.rowLines.end()), "rows come in line order");
+    fuzz::check(collected.endOffset <= text.size(), "reading stops inside the text");
+    sDirtyRows = std::min(collectedCount + 1, kVazadeTableRows);
+    clearTable();
+
     VazadeDecodeInfo info;
     const int completed = gVazadeDecode(text, &info);
     sDirtyRows = std::min(completed + 1, kVazadeTableRows);
+    fuzz::check(completed == collectedCount && info.endOffset == collected.endOffset, "same reading with records");
+    for (int i = 0; i <= completed; ++i)
+        fuzz::check(sameRow(table[i], collectedRows[size_t(i)]), "same rows with records");
     fuzz::check(completed >= 0 && completed <= kVazadeMaxRows, "row count within the table");
     const int length = gVazadeLength(table);
     fuzz::check(length <= completed + 1, "the decoded chart ends within the rows read");

@@ -11,13 +11,13 @@
 
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/Score/Score.h"
-#include "Classes/GameBM/Stage/bmPlayHarness.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/data/AchievementsLink.h"
 #include "Classes/data/CurrentScreenLayer.h"
 #include "Classes/data/EditData.h"
 #include "engine/core/FileUtils.h"
 #include "fuzz/FuzzSupport.h"
+#include "support/PlayHarness.h"
 
 namespace {
 // Five seconds of play time after the count-in: the notes of the chart's first eight seconds

@@ -28,7 +28,8 @@ const char* kUsage =
     "  --force-update      start with forced update on (common status 3)\n"
     "  --new-version TEXT  the \"new_version\" text of every reply\n"
     "  --start-coins N     coins of a new account (default 100)\n"
-    "  --config FILE       settings file in the game's quilmora.conf format (name=value lines)\n"
+    "  --config FILE       settings file in the game's quilmora.conf format (name=value lines);\n"
+    "                      refused_words=a,b,c replaces the words a published comment may not hold\n"
     "  --help              this text\n"
     "\n"
     "The token key is read as the game reads it: the environment variable QUILMORA_TOKEN_KEY,\n"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
                      keySource.c_str());
         return 2;
     }
+    // Refused comment words: comma-separated; an empty setting refuses none.
+    if (config.count("refused_words")) options.refusedWords = service::parseRefusedWords(config["refused_words"]);
     mkdir(options.dataDir.c_str(), 0700);
 
     // Signals are taken by this thread alone (sigwait), so the server's threads never see them.

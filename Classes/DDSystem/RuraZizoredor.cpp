@@ -84,13 +84,17 @@ void DDStroke::dsStrokeInitial(DS_STAGE stage) {
 
 void DDStroke::dsStrokeProcess() {
     if (!dsmThis) return;
+    dsStrokeActions();
+    dsProcessVision();
+}
+
+void DDStroke::dsStrokeActions() {
+    if (!dsmThis) return;
     if (dsmThis->mPause) {
-        // Only the clock, menus, score displays and pause UI run while paused.
         for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
     } else {
         dsProcessAction();
     }
-    dsProcessVision();
 }
 
 void DDStroke::dsProcessAction() {

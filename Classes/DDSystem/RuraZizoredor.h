@@ -47,7 +47,11 @@ class DDStroke {
     virtual void dsDeleteObject() = 0;
 
     static void dsStrokeInitial(DS_STAGE stage);
+    // One frame of the stage: its actors (dsStrokeActions), then its cards.
     static void dsStrokeProcess();
+    // The actors of one frame: every category, or while paused only the clock, menus, score
+    // displays and pause UI (categories 0, 1, 8, 9).
+    static void dsStrokeActions();
     static void dsStrokeDispose();
     // The separable steps of one frame: all ten actor categories (whatever the pause flag),
     // all cards, and nothing.

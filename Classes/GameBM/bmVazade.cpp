@@ -57,14 +57,21 @@ bool isLineEnd(char c) {
 // One space-separated piece of a line, read the way the C library's atoi reads the piece once its
 // tabs and full-width spaces are removed: optional leading white space, an optional sign, digits;
 // anything else ends the number. Values beyond 64 bits saturate and the result keeps the low
-// 32 bits, as glibc's atoi (a truncated strtol) does.
+// 32 bits, as glibc's atoi (a truncated strtol) does. The flags say where that reading differs
+// from what the piece shows.
 struct PieceReader {
-    bool present = false;  // something besides blanks was in the piece
+    bool present = false;   // something besides blanks was in the piece
+    bool overflow = false;  // the number does not fit 32 bits
+    bool junk = false;      // a sign or letter besides the number, or no digit at all
+    bool joined = false;    // a tab or full-width space between two parts of the piece
     int32_t value = 0;
     int length = 0;  // bytes taken by readPlain
 
+    static constexpr uint64_t kInt32Max = uint64_t(std::numeric_limits<int32_t>::max());
+
     // The common piece, an optional minus and up to 18 digits followed by a separator, read
-    // quickly; anything else is left to read().
+    // quickly; anything else is left to read(). The overflow flag is only set when checked.
+    template <bool kCheck>
     bool readPlain(const char* p, const char* end) {
         const char* q = p;
         const bool negative = q < end && *q == '-';
@@ -76,6 +83,7 @@ struct PieceReader {
         const std::ptrdiff_t n = q - digits;
         if (n == 0 || n > 18 || (q < end && *q != ' ' && *q != '\n' && *q != '\r')) return false;
         present = true;
+        if (kCheck) overflow = v > kInt32Max + (negative ? 1 : 0);
         value = static_cast<int32_t>(static_cast<uint32_t>(negative ? 0 - v : v));
         length = static_cast<int>(q - p);
         return true;
@@ -85,18 +93,26 @@ struct PieceReader {
     const char* read(const char* p, const char* end) {
         enum { kLead, kDigits, kDone } state = kLead;
         bool negative = false;
+        bool digitSeen = false;
+        bool gap = false;  // a tab or full-width space after something was read
         uint64_t magnitude = 0;
         constexpr uint64_t kSaturated = std::numeric_limits<uint64_t>::max();
         constexpr uint64_t kGrowLimit = 1000000000000000000ULL;  // ×10 + 9 still fits
         for (; p < end; ++p) {
             const unsigned char c = static_cast<unsigned char>(*p);
             if (c == ' ' || c == '\n' || c == '\r') break;
-            if (c == '\t') continue;
+            if (c == '\t') {
+                gap = present;
+                continue;
+            }
             if (c == 0xE3 && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0x80 &&
                 static_cast<unsigned char>(p[2]) == 0x80) {
                 p += 2;  // a full-width space
+                gap = present;
                 continue;
             }
+            if (gap) joined = true;
+            gap = false;
             present = true;
             const bool digit = c >= '0' && c <= '9';
             if (state == kLead) {
@@ -112,10 +128,14 @@ struct PieceReader {
                 if (!digit) {
                     state = kDone;
                 } else if (magnitude != kSaturated) {
+                    digitSeen = true;
                     magnitude = magnitude <= kGrowLimit ? magnitude * 10 + (c - '0') : kSaturated;
                 }
             }
+            if (state == kDone) junk = true;
         }
+        if (present && !digitSeen) junk = true;
+        overflow = magnitude > kInt32Max + (negative ? 1 : 0);
         int64_t wide;
         constexpr uint64_t kInt64Max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
         if (negative) {
@@ -129,6 +149,13 @@ struct PieceReader {
         return p;
     }
 };
+
+// Notes what a piece's flags say (collecting decodes only).
+void notePiece(const PieceReader& piece, int line, int row, int field, std::vector<VazadeTextIssue>& out) {
+    if (piece.overflow) out.push_back({VazadeTextIssue::kOverflow, line, row, field});
+    if (piece.junk) out.push_back({VazadeTextIssue::kNotANumber, line, row, field});
+    if (piece.joined) out.push_back({VazadeTextIssue::kJoined, line, row, field});
+}
 
 // One row's line, formatted in a local buffer and appended at once.
 void appendRow(std::string& out, const NoteData& row) {
@@ -192,32 +219,45 @@ int gVazadeDecode(const std::string& text) {
     return gVazadeDecode(text, nullptr);
 }
 
+namespace {
+
 // Every CR and LF ends a line (the text's CR LF, LF CR and lone CR line ends read like LF), and a
 // line's pieces between spaces give the row's values in turn; each line starts a row afresh, so a
 // short line is overwritten by the next one. Decoding stops after the line whose last completed row
 // is the terminating row. A text without one gets a terminating row after its complete rows, and a
 // text longer than a chart can hold is cut so that its last row is a terminating row: the table
-// then always holds a chart that ends where the count says.
-int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
+// then always holds a chart that ends where the count says. With kCollect the decoder also fills
+// the info's line and issue records; the game decodes without them, at full speed.
+template <bool kCollect>
+int decodeText(const std::string& text, VazadeDecodeInfo* info) {
     NoteData* table = gVazadeData();
     resetTable(table);
 
     const char* p = text.data();
     const char* const end = p + text.size();
+    if (kCollect) {
+        info->rowLines.clear();
+        info->issues.clear();
+    }
     int completed = 0;
     int firstTerminator = -1;
     bool truncated = false;
     bool full = false;
+    int line = 1;
     while (p < end && !full) {
         int field = 0;
+        int values = 0;
         while (p < end && !isLineEnd(*p)) {
             if (*p == ' ') {
                 ++p;
                 continue;
             }
             PieceReader piece;
-            p = piece.readPlain(p, end) ? p + piece.length : piece.read(p, end);
+            p = piece.readPlain<kCollect>(p, end) ? p + piece.length : piece.read(p, end);
             if (!piece.present) continue;
+            if (kCollect) ++values;
+            if (kCollect && (piece.overflow || piece.junk || piece.joined))
+                notePiece(piece, line, completed, field, info->issues);
             NoteData& row = table[completed];
             switch (field) {
                 case 0:
@@ -236,6 +276,7 @@ int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
             if (++field < 4) continue;
             field = 0;
             if (row.mType == NOTE_TYPE_TERMINATE && firstTerminator < 0) firstTerminator = completed;
+            if (kCollect) info->rowLines.push_back(line);
             ++completed;
             if (completed == kVazadeMaxRows) {
                 // The table is full: whatever follows is not read.
@@ -250,7 +291,18 @@ int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
                 break;
             }
         }
-        if (p < end) ++p;
+        if (kCollect && !full) {
+            if (field != 0) {
+                info->issues.push_back({VazadeTextIssue::kShortLine, line, completed, values});
+            } else if (values > 4) {
+                info->issues.push_back({VazadeTextIssue::kSeveralRows, line, completed - values / 4, values});
+            }
+        }
+        if (p < end && !full) {
+            // CR LF is one line end for the line count (the rows read as for two).
+            if (kCollect && !(*p == '\r' && p + 1 < end && p[1] == '\n')) ++line;
+            ++p;
+        }
         if (completed > 0 && table[completed - 1].mType == NOTE_TYPE_TERMINATE) break;
     }
     if (truncated) {
@@ -263,8 +315,16 @@ int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
     if (info) {
         info->terminated = firstTerminator >= 0 && !truncated;
         info->truncated = truncated;
+        info->endOffset = static_cast<size_t>(p - text.data());
+        info->endLine = line;
     }
     return completed;
+}
+
+}  // namespace
+
+int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info) {
+    return info && info->collect ? decodeText<true>(text, info) : decodeText<false>(text, info);
 }
 
 int gVazadeLength(const NoteData* rows) {

@@ -78,10 +78,32 @@ void gSetVazade(const NoteData* rows);
 // the terminating row last.
 std::string gVazadeEncode(const NoteData* rows);
 
+// A place where the text does not say what the decoder reads from it.
+struct VazadeTextIssue {
+    enum Kind {
+        kOverflow,    // a number outside the 32-bit range: the row keeps only its low 32 bits
+        kNotANumber,  // a piece with letters or other signs: read up to them, or as 0
+        kJoined,      // a tab or full-width space inside a piece: its numbers are read as one
+        kShortLine,   // values left over after the line's last complete row: the next line overwrites them
+        kSeveralRows  // more than four values on a line: read as several rows
+    };
+    Kind kind;
+    int line;   // line of the text, from 1 (CR LF, LF and a lone CR each end one line)
+    int row;    // the row the piece or the line's last values went to
+    int field;  // 0 type, 1 time, 2 position, 3 parameter; for a line, how many values it had
+};
+
 // What the decoder met besides rows.
 struct VazadeDecodeInfo {
     bool terminated = false;  // the text had a terminating row
     bool truncated = false;   // the text had more rows than a chart can hold
+    // With collect set, the decoder also notes the line of every completed row, the text's issues
+    // in line order, and where it stopped reading (a chart author's tools use them; the game does not).
+    bool collect = false;
+    std::vector<int> rowLines;
+    std::vector<VazadeTextIssue> issues;
+    size_t endOffset = 0;  // the first byte not read
+    int endLine = 1;       // the line at endOffset (counted with collect only)
 };
 // Decodes text into the chart table and returns the number of completed rows, the terminating row
 // included. Never fails: see the .cpp for how junk, short lines and oversize texts read.
@@ -132,10 +154,11 @@ std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows);
 // walking the chart in time, each note whose region would be live while kVazadeLiveNoteMax earlier
 // kept ones still are, reported at its first row.
 std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows);
-// Removes, in place, the rows gVazadeFindUnplayable reports, then every row of each trace longer
-// than kVazadeTracePointMax points in what is left, then the notes gVazadeFindCrowded reports in
-// that, logging each removal; returns the number of rows removed. Charts from outside pass
-// through it before a stage plays them.
+// Removes, in place, the rows gVazadeFindUnplayable reports, then cuts each trace longer than
+// kVazadeTracePointMax points in what is left to its first kVazadeTracePointMax points (the last
+// kept point ends it), then removes the notes gVazadeFindCrowded reports in that, logging each
+// change; returns the number of rows removed. Charts from outside pass through it before a stage
+// plays them.
 int gVazadeValidate(NoteData* rows);
 
 // The built-in tutorial chart (263 rows, terminating row included).

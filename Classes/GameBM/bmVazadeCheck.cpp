@@ -77,10 +77,12 @@ int traceLastRow(const NoteData* rows, int index) {
     return i;
 }
 
-// Rows first..last of the chart and why they go.
+// Rows first..last of the chart and why they go. The rows of a cut trace go from the first point
+// past what a trace note holds (traceFirst is where the trace starts); the last kept point ends it.
 struct RowRange {
     int first, last;
     std::string reason;
+    int traceFirst = -1;
 };
 
 std::string overlongReason(int points) {
@@ -97,6 +99,16 @@ std::vector<RowRange> overlongTraces(const NoteData* rows, int length) {
         i = last;
     }
     return found;
+}
+
+// The rows of each overlong trace past the points a trace note holds.
+std::vector<RowRange> overlongTails(const NoteData* rows, int length) {
+    std::vector<RowRange> tails = overlongTraces(rows, length);
+    for (RowRange& r : tails) {
+        r.traceFirst = r.first;
+        r.first += kVazadeTracePointMax;
+    }
+    return tails;
 }
 
 // One note as the scheduler creates it (rows first..last: a trace's points) and when its touch
@@ -144,7 +156,11 @@ std::vector<RowRange> crowdedNotes(const NoteData* rows, int length) {
 }
 
 void logRemoval(const NoteData* rows, const std::vector<int>& origin, const RowRange& r) {
-    if (r.first == r.last) {
+    if (r.traceFirst >= 0) {
+        engine::log("gVazadeValidate: trace of %d points at rows %d to %d cut to %d points: removed rows %d to %d",
+                    r.last - r.traceFirst + 1, origin[size_t(r.traceFirst)], origin[size_t(r.last)],
+                    kVazadeTracePointMax, origin[size_t(r.first)], origin[size_t(r.last)]);
+    } else if (r.first == r.last) {
         const NoteData& row = rows[r.first];
         engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", origin[size_t(r.first)], row.mType,
                     row.mT, row.mP, static_cast<long long>(row.mParam), r.reason.c_str());
@@ -155,8 +171,9 @@ void logRemoval(const NoteData* rows, const std::vector<int>& origin, const RowR
 }
 
 // Removes the ranges (in row order, disjoint) from rows[0..length], the terminating row at
-// length, keeping origin in step. A trace left open just before a removed note is closed, so that
-// it does not read on into the next note. Returns the rows removed.
+// length, keeping origin in step. A cut trace ends at its last kept point, and a trace left open
+// just before a removed note is closed, so that neither reads on into the next note. Returns the
+// rows removed.
 int removeRanges(NoteData* rows, int length, std::vector<int>& origin, const std::vector<RowRange>& ranges) {
     int write = 0, read = 0, removed = 0;
     for (const RowRange& r : ranges) {
@@ -165,8 +182,8 @@ int removeRanges(NoteData* rows, int length, std::vector<int>& origin, const std
             rows[write++] = rows[read++];
         }
         logRemoval(rows, origin, r);
-        if (write > 0 && rows[write - 1].mType == NOTE_TYPE_TRACE && rows[write - 1].mParam == 0)
-            rows[write - 1].mParam = 1;
+        const bool openTrace = write > 0 && rows[write - 1].mType == NOTE_TYPE_TRACE && rows[write - 1].mParam == 0;
+        if (r.traceFirst >= 0 || openTrace) rows[write - 1].mParam = 1;
         removed += r.last - r.first + 1;
         read = r.last + 1;
     }
@@ -208,7 +225,7 @@ std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows) {
 
 int gVazadeValidate(NoteData* rows) {
     // First the rows unplayable on their own; the traces are then measured on what is left, which
-    // is what the play reads, and the crowding last. origin[k] is the chart row kept row k came from.
+    // is what the play reads, and cut to what a trace note holds; the crowding last. origin[k] is the chart row kept row k came from.
     std::vector<int> origin;
     int out = 0;
     int removed = 0;
@@ -228,7 +245,7 @@ int gVazadeValidate(NoteData* rows) {
         if (row.mType == NOTE_TYPE_TERMINATE) break;
     }
     int length = out - 1;
-    removed += removeRanges(rows, length, origin, overlongTraces(rows, length));
+    removed += removeRanges(rows, length, origin, overlongTails(rows, length));
     length = static_cast<int>(origin.size()) - 1;
     removed += removeRanges(rows, length, origin, crowdedNotes(rows, length));
     return removed;

@@ -2,6 +2,6 @@
 // The links the game's modules give one another, made once when the program starts and before
 // the first screen: the service addresses, the screen base's current layer (for the save store
 // and the widgets), the rendering set-up and the play stages (for the game system), the play
-// host's entries and the video clock's loading view. The application, the tools and the tests
-// start the game through this one function.
+// host's entries, the video clock's loading view and the app's leaving the screen. The
+// application, the tools and the tests start the game through this one function.
 void gInstallGameModules();

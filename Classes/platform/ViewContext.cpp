@@ -3,14 +3,18 @@
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/platform/PlatformCalls.h"
 #include "Classes/ui/ContextLayer.h"
+#include "engine/app/Application.h"
 
 bool ViewContext::sGameFront = false;
 bool ViewContext::sRebuildOnChange = false;
+bool ViewContext::sUseVideo = false;
 
 bool ViewContext::setGameViewFront(bool gameFront) {
     platformRecordCall(std::string("ViewContext::setGameViewFront ") + (gameFront ? "1" : "0"));
     const bool changed = gameFront != sGameFront;
     sGameFront = gameFront;
+    // The desktop shell reorders its overlay at once, so nothing has to be rebuilt there.
+    engine::Application::getInstance().setGameLayerInFront(gameFront);
     return sRebuildOnChange && changed;
 }
 
@@ -27,4 +31,13 @@ void ViewContext::onViewCreated() {
     ddRunOnMainThread([] {
         if (ContextLayer::sContextLayer) ContextLayer::sContextLayer->finishContext();
     });
+}
+
+void ViewContext::setIsUseVide(bool use) {
+    platformRecordCall(std::string("ViewContext::setIsUseVide ") + (use ? "1" : "0"));
+    sUseVideo = use;
+}
+
+bool ViewContext::isUseVide() {
+    return sUseVideo;
 }

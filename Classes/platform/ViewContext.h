@@ -8,7 +8,8 @@ class ViewContext {
     // Puts the game view (true) or the web view layer (false) in front. True means the views are
     // being rebuilt: the screen waits for onViewCreated() before it builds its content.
     static bool setGameViewFront(bool gameFront);
-    // The order last asked for (the desktop shell applies it to its overlay).
+    // The order last asked for (passed on to the engine application, which the desktop shell
+    // applies to its overlay).
     static bool isGameViewFront();
     // Stand-in only: makes setGameViewFront answer that the views are being rebuilt, as the phone
     // does when the order changes (tests of the deferred screen start).
@@ -16,8 +17,12 @@ class ViewContext {
     // The shell's view-created callback: finishes the start of the current screen on the main
     // thread.
     static void onViewCreated();
+    // Whether the page a web view opens next plays video (the shell keeps its video surface).
+    static void setIsUseVide(bool use);
+    static bool isUseVide();
 
   private:
     static bool sGameFront;
     static bool sRebuildOnChange;
+    static bool sUseVideo;
 };

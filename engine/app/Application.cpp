@@ -6,6 +6,24 @@ namespace engine {
 
 namespace {
 Application* sInstalled = nullptr;
+std::function<void()> sOnLeftScreen;
+std::function<void()> sOnReturned;
+}  // namespace
+
+void Application::setOnLeftScreen(std::function<void()> handler) {
+    sOnLeftScreen = std::move(handler);
+}
+
+void Application::setOnReturned(std::function<void()> handler) {
+    sOnReturned = std::move(handler);
+}
+
+void Application::reportLeftScreen() {
+    if (sOnLeftScreen) sOnLeftScreen();
+}
+
+void Application::reportReturned() {
+    if (sOnReturned) sOnReturned();
 }
 
 std::string Application::getVersion() const {

@@ -1,7 +1,10 @@
 #pragma once
-// Services of the application around the game: opening outside addresses, ending the program and
-// its version. A backend installs its implementation; without one, the default of the backend
-// linked into the program is used (the headless one records every call).
+// Services of the application around the game: opening outside addresses, ending the program,
+// the order of the game layer and the web view layer, and its version. A backend installs its
+// implementation; without one, the default of the backend linked into the program is used (the
+// headless one records every call). The backend also tells the game when the program leaves the
+// screen and comes back.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -14,6 +17,16 @@ class Application {
     virtual bool openURL(const std::string& url) = 0;
     // Asks the program to end after the current frame.
     virtual void end() = 0;
+    // Puts the game layer (true) or the web view layer (false) in front; the layer in front takes
+    // the touches where it shows something.
+    virtual void setGameLayerInFront(bool gameInFront) = 0;
+
+    // What the game does when the program leaves the screen (hidden, minimised) and when it comes
+    // back; backends call reportLeftScreen() and reportReturned().
+    static void setOnLeftScreen(std::function<void()> handler);
+    static void setOnReturned(std::function<void()> handler);
+    static void reportLeftScreen();
+    static void reportReturned();
 
     // The application's version text. A setting: $QUILMORA_APP_VERSION, else "1.0.0".
     std::string getVersion() const;

@@ -13,6 +13,8 @@
 #include "protocol/ServiceStatus.h"
 #include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/PageData.h"
+#include "service/src/Pages.h"
 
 namespace service {
 
@@ -204,7 +206,11 @@ void bootAccount(Call& c) {
     c.reply["uname"] = Json(a.text(0));
     c.reply["game_id"] = Json(a.text(1));
     c.reply["notification_flg"] = Json(static_cast<int>(a.integer(2)));
-    c.reply["notification_news_flg"] = Json(static_cast<int>(a.integer(3)));
+    // The newest notice the player has not read: the title opens the news page on it.
+    std::string unread = newestUnreadNews(c.db, c.uid);
+    if (!unread.empty())
+        c.reply["news_info"] = Json(Json::object{{"id", Json(unread)}, {"contents", Json(unread)}});
+    c.reply["notification_news_flg"] = Json(a.integer(3) != 0 || !unread.empty() ? 1 : 0);
     c.reply["notification_present_flg"] = Json(static_cast<int>(a.integer(4)));
     c.reply["timing_msec"] = Json(static_cast<int>(a.integer(6)));
     c.reply["vazade_info"] = Json(Json::object{{"free_upload_time", Json(static_cast<double>(a.integer(5)))},
@@ -329,7 +335,9 @@ void uploadVazade(Call& c) {
         !c.integer("vazade_level", level) || duration < 0 || level < 0 || level > 1000) {
         return c.fail(STAT_BAD_PARAMETER, "bad parameters");
     }
-    if (!isPlainText(comment, 400)) return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
+    if (!isPlainText(comment, 400) || containsRefusedWord(comment, c.options.refusedWords)) {
+        return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
+    }
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     bool free = c.now >= freeTime;
@@ -510,6 +518,17 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
+    PageSettings pageSettings;
+    pageSettings.session.tokenKey = mOptions.tokenKey;
+    pageSettings.session.tokenMaxAge = mOptions.tokenMaxAge;
+    pageSettings.session.tokenMaxAhead = mOptions.tokenMaxAhead;
+    pageSettings.presentReward = mOptions.presentReward;
+    mPages = std::make_unique<WebPages>(*mDb, mDbMutex, pageSettings, [this] { return now(); });
+    if (!mPages->prepare(error)) {
+        mPages.reset();
+        mDb.reset();
+        return false;
+    }
     mServer = std::make_unique<httplib::Server>();
     // Every client keeps its connection; enough workers that 32 of them are served at once.
     mServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -535,6 +554,7 @@ bool QuilmoraService::start(std::string& error) {
     if (mPort <= 0) {
         error = "cannot listen on " + mOptions.host + ":" + std::to_string(mOptions.port);
         mServer.reset();
+        mPages.reset();
         mDb.reset();
         return false;
     }
@@ -547,6 +567,7 @@ void QuilmoraService::stop() {
     mServer->stop();
     if (mThread.joinable()) mThread.join();
     mServer.reset();
+    mPages.reset();
     mDb.reset();
 }
 
@@ -571,6 +592,7 @@ void QuilmoraService::installRoutes() {
     }
     mServer->Post("/operator/switch",
                   [this](const httplib::Request& req, httplib::Response& res) { handleOperator(req, res); });
+    mPages->install(*mServer);
     if (!mOptions.publicDir.empty()) mServer->set_mount_point("/", mOptions.publicDir);
 }
 

@@ -8,6 +8,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "service/src/RefusedWords.h"
 
 namespace httplib {
 class Server;
@@ -18,6 +21,7 @@ struct Response;
 namespace service {
 
 class Database;
+class WebPages;
 
 struct ServiceOptions {
     std::string host = "127.0.0.1";
@@ -46,6 +50,8 @@ struct ServiceOptions {
     // seconds after it.
     long tokenMaxAge = 300;
     long tokenMaxAhead = 60;
+    // Words a published comment may not hold.
+    std::vector<std::string> refusedWords = defaultRefusedWords();
     // Epoch seconds; the system clock when empty.
     std::function<double()> clock;
     // Where the request log lines go; standard error when empty.
@@ -82,6 +88,7 @@ class QuilmoraService {
     ServiceOptions mOptions;
     std::unique_ptr<httplib::Server> mServer;
     std::unique_ptr<Database> mDb;
+    std::unique_ptr<WebPages> mPages;
     // One connection, one writer at a time: every call runs under this lock.
     std::mutex mDbMutex;
     std::mutex mLogMutex;

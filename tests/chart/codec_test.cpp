@@ -187,6 +187,44 @@ TEST(VazadeDecode, ReportsTerminationAndTruncation) {
     EXPECT_FALSE(info.terminated);
 }
 
+// The tools' records: the line of every row, whatever the line ends, and each issue at its line.
+TEST(VazadeDecode, CollectsRowLinesAndIssues) {
+    using K = VazadeTextIssue::Kind;
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<int> rowLines;
+        std::vector<std::pair<K, int>> issues;  // kind and line
+        int endLine;
+    } cases[] = {
+        {"LF", "1 1 1 0\n\n1 2 2 0\n0 0 0 0\n9 9 9 9\n", {1, 3, 4}, {}, 5},
+        {"CR LF", "1 1 1 0\r\n\r\n1 2 2 0\r\n0 0 0 0\r\n", {1, 3, 4}, {}, 4},  // stops at the LF
+        {"lone CR", "1 1 1 0\r1 2 2 0\r0 0 0 0", {1, 2, 3}, {}, 3},
+        {"LF CR", "1 1 1 0\n\r1 2 2 0\n\r0 0 0 0\n", {1, 3, 5}, {}, 6},
+        {"short and several", "1 1\n1 2 2 0 1 3 3 0\n0 0 0 0\n", {2, 2, 3},
+         {{K::kShortLine, 1}, {K::kSeveralRows, 2}}, 4},
+        {"overflow, junk, tab", "1 2147483648 1 0\n1 2 x 0\n1 3\t4 3 0\n0 0 0 0\n", {1, 2, 3, 4},
+         {{K::kOverflow, 1}, {K::kNotANumber, 2}, {K::kJoined, 3}}, 5},
+        {"sign alone", "1 2 - 0\n0 0 0 0\n", {1, 2}, {{K::kNotANumber, 1}}, 3},
+    };
+    engine::LogCapture quiet;
+    for (const auto& c : cases) {
+        VazadeDecodeInfo info;
+        info.collect = true;
+        const int count = gVazadeDecode(c.text, &info);
+        EXPECT_EQ(info.rowLines, c.rowLines) << c.name;
+        EXPECT_EQ(count, int(c.rowLines.size())) << c.name;
+        std::vector<std::pair<K, int>> issues;
+        for (const VazadeTextIssue& i : info.issues) issues.push_back({i.kind, i.line});
+        EXPECT_EQ(issues, c.issues) << c.name;
+        EXPECT_EQ(info.endLine, c.endLine) << c.name;
+        // Decoding without the records reads the same rows.
+        const std::vector<NoteData> collected(gVazadeData(), gVazadeData() + count);
+        EXPECT_EQ(gVazadeDecode(c.text), count) << c.name;
+        EXPECT_EQ(std::vector<NoteData>(gVazadeData(), gVazadeData() + count), collected) << c.name;
+    }
+}
+
 struct OversizeCase {
     const char* name;
     int taps;

@@ -97,6 +97,7 @@ struct TraceCase {
     std::vector<NoteData> trace;  // placed between two taps
     int removed;                  // rows the check removes
     const char* log;              // what it writes, "" for nothing
+    int endRow = -1;              // index in the trace of the row that ends it after the check
 };
 
 std::vector<TraceCase> traceCases() {
@@ -106,9 +107,10 @@ std::vector<TraceCase> traceCases() {
     cases.push_back({"128 points are kept", rows, 0, ""});
     rows.clear();
     appendTrace(rows, 129, 2000);
-    cases.push_back(
-        {"129 points go", rows, 129,
-         "gVazadeValidate: removed rows 1 to 129: trace of 129 points is longer than 128 points"});
+    cases.push_back({"129 points are cut to 128", rows, 1,
+                     "gVazadeValidate: trace of 129 points at rows 1 to 129 cut to 128 points: removed rows 129 "
+                     "to 129",
+                     127});
     // Going back in time from the third point on starts another trace: two of 70 and 60 points.
     rows.clear();
     appendTrace(rows, 70, 2000, true);
@@ -125,13 +127,14 @@ std::vector<TraceCase> traceCases() {
     appendTrace(rows, 100, 2000, true);
     rows.push_back({NOTE_TYPE_TAP, 3000, 384, 0});
     appendTrace(rows, 40, 3010);
-    cases.push_back(
-        {"rows of other types inside count", rows, 141,
-         "gVazadeValidate: removed rows 1 to 141: trace of 141 points is longer than 128 points"});
+    cases.push_back({"rows of other types inside count", rows, 13,
+                     "gVazadeValidate: trace of 141 points at rows 1 to 141 cut to 128 points: removed rows 129 "
+                     "to 141",
+                     127});
     return cases;
 }
 
-TEST(VazadeValidate, RemovesTracesLongerThanANoteHoldsWhole) {
+TEST(VazadeValidate, CutsTracesLongerThanANoteHolds) {
     for (const TraceCase& c : traceCases()) {
         SCOPED_TRACE(c.name);
         std::vector<NoteData> rows = {{NOTE_TYPE_TAP, 1000, 384, 0}};
@@ -148,8 +151,16 @@ TEST(VazadeValidate, RemovesTracesLongerThanANoteHoldsWhole) {
             EXPECT_TRUE(log.contains(c.log)) << log.text();
         else
             EXPECT_EQ(log.text(), "");
-        // What is left has no trace too long for the play.
+        // What is left has no trace too long for the play; a cut trace keeps its first points
+        // and ends at the last one kept.
         EXPECT_TRUE(gVazadeFindOverlongTraces(rows.data()).empty());
+        if (c.endRow >= 0) {
+            for (int i = 0; i < c.endRow; ++i) EXPECT_EQ(rows[1 + i], c.trace[size_t(i)]) << i;
+            NoteData end = c.trace[size_t(c.endRow)];
+            end.mParam = 1;
+            EXPECT_EQ(rows[1 + c.endRow], end);
+            EXPECT_EQ(rows[2 + c.endRow], before[before.size() - 2]) << "the cut points are gone";
+        }
     }
 }
 
@@ -165,13 +176,15 @@ TEST(VazadeValidate, OverlongTraceAmongBadRowsIsLoggedWithItsChartRows) {
     EXPECT_EQ(traces[0].row, first);
     EXPECT_EQ(traces[0].message, "trace of 130 points is longer than 128 points");
     engine::LogCapture log;
-    EXPECT_EQ(gVazadeValidate(rows.data()), static_cast<int>(kBadRows.size()) + 130);
-    EXPECT_TRUE(log.contains("gVazadeValidate: removed rows " + std::to_string(first) + " to " +
-                             std::to_string(first + 129) + ": trace of 130 points"))
+    EXPECT_EQ(gVazadeValidate(rows.data()), static_cast<int>(kBadRows.size()) + 2);
+    EXPECT_TRUE(log.contains("gVazadeValidate: trace of 130 points at rows " + std::to_string(first) + " to " +
+                             std::to_string(first + 129) + " cut to 128 points: removed rows " +
+                             std::to_string(first + 128) + " to " + std::to_string(first + 129)))
         << log.text();
     const int length = gVazadeLength(rows.data());
     EXPECT_EQ(rows[length - 2], (NoteData{NOTE_TYPE_TAP, 22000, 384, 0}));
-    EXPECT_EQ(rows[length - 3], goodRows().back());
+    EXPECT_EQ(rows[length - 3], (NoteData{NOTE_TYPE_TRACE, 20000 + 127 * 10, 384, 1}));
+    EXPECT_EQ(rows[length - 3 - 128], goodRows().back());
 }
 
 // Times from 0 to the limit, positions from 0 to NOTE_W and flick directions 0 to 3 are played;

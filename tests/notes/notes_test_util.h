@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/GameBM/Stage/bmPlayHarness.h"
+#include "support/PlayHarness.h"
 #include "engine/core/Log.h"
 
 struct Row {

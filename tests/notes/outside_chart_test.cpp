@@ -24,15 +24,17 @@ TEST(OutsideChart, UnplayableRowsAreRemovedAndLoggedBeforeThePlay) {
     for (int i = 0; i < 128; ++i) rows.push_back({4, 4000 + i * 10, 230, i == 127 ? 1 : 0});
     Play play(rows);
     BMPlayHarness& h = play.harness;
-    EXPECT_EQ(gVazadeLength(gVazadeData()), 3 + 128);
+    // The long trace is cut to the points a trace note holds (its last kept point ends it).
+    EXPECT_EQ(gVazadeLength(gVazadeData()), 3 + 128 + 128);
     for (int row : {1, 2, 3, 4, 5, 6, 7})
         EXPECT_TRUE(play.log.contains("gVazadeValidate: removed row " + std::to_string(row))) << row;
-    EXPECT_TRUE(play.log.contains("gVazadeValidate: removed rows 9 to 138: trace of 130 points"))
+    EXPECT_TRUE(play.log.contains("gVazadeValidate: trace of 130 points at rows 9 to 138 cut to 128 points: "
+                                  "removed rows 137 to 138"))
         << play.log.text();
     h.setAutoplay(true);
     h.stepUntil(12.0f);
-    EXPECT_EQ(h.score()->mJudged, 3);
-    EXPECT_EQ(h.score()->mCount[EVAL_PERFECT], 3);
+    EXPECT_EQ(h.score()->mJudged, 4);
+    EXPECT_EQ(h.score()->mCount[EVAL_PERFECT], 4);
     EXPECT_EQ(h.endStatus(), 1);
 }
 

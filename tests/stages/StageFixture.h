@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "support/PlayerBot.h"
 
 using engine::headless::InputEvent;
 using engine::headless::SimulatedVideoSettings;
@@ -107,6 +107,7 @@ class StageFixture : public ::testing::Test {
         record->youtube_title = "stage test";
         record->vazade_data = chart;
         record->youtube_duration = int(std::ceil(seconds));
+        record->best_score = recordBestScore;
         mPlay = RuraZizoredorScene::createScene(stage, 0, record);
         ASSERT_TRUE(mPlay);
         engine::Director::getInstance()->runWithScene(mPlay);
@@ -167,39 +168,26 @@ class StageFixture : public ::testing::Test {
         frame();
     }
 
-    // Presses every live tap note at its time on its field point (perfect when late is 0).
-    void autoplayTaps() {
+    // The player bot plays every note on time (perfect), with fingers 0 to 3.
+    void autoplay() {
         beforeFrame = [this] {
-            const float next = playTime() + (playing() ? 1.0f / 60 : 0.0f);
-            for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext()) {
-                auto* note = dynamic_cast<BMNoteBase*>(a);
-                if (!note || note->mState != BMNoteBase::kStateMove || !note->mRegion || note->mScored ||
-                    note->mPressed || mPressedNotes.count(note->mIndex))
-                    continue;
-                if (next - float(note->mNote.mT) / 1000 < -1.0f / 120) continue;
-                mPressedNotes.insert(note->mIndex);
-                const int finger = int(mPressedNotes.size() % 4);
-                fieldTouch(InputEvent::Kind::TOUCH_DOWN, note->mField.x + 1, note->mField.y + 1, finger);
-                mUps.push_back({host->getFrameCount() + 3, finger});
-            }
-            for (auto it = mUps.begin(); it != mUps.end();) {
-                if (it->first > host->getFrameCount() + 1) {
-                    ++it;
-                    continue;
-                }
-                fieldTouch(InputEvent::Kind::TOUCH_UP, -1000, -1000, it->second);
-                it = mUps.erase(it);
-            }
+            const float next = gNextPlayTime();
+            mBotTouches.clear();
+            mBot.plan(next, mBotTouches);
+            for (const BotTouch& t : mBotTouches)
+                host->queueInput(fieldInputEvent(t, host->getFrameCount() + 1, next, kW, kH));
         };
     }
 
     std::unique_ptr<engine::headless::HeadlessHost> host;
     std::function<void()> beforeFrame;
+    // The player's best score on the chart in the record of the next start().
+    int recordBestScore = 0;
     engine::LogCapture quiet;
 
   private:
     engine::Scene* mPlay = nullptr;
     std::filesystem::path mDir;
-    std::set<int> mPressedNotes;
-    std::vector<std::pair<int64_t, int>> mUps;
+    PlayerBot mBot;
+    std::vector<BotTouch> mBotTouches;
 };

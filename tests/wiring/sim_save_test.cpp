@@ -28,19 +28,18 @@ class SimSave : public ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(mDir, ec);
     }
-    // The printed result of one run with these options.
+    // The printed result of one run with these options: standard output holds only the JSON.
     Json run(const std::string& options) const {
-        const std::string command = std::string(QUILMORA_SIM_TOOL) + " " + options + " 2>&1";
+        const std::string command = std::string(QUILMORA_SIM_TOOL) + " --no-render " + options + " 2>/dev/null";
         FILE* out = popen(command.c_str(), "r");
         std::string text;
         char buffer[4096];
         while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
         EXPECT_EQ(pclose(out), 0) << text;
-        // The result is the last line; a test play's chart adjustment prints its rows before it.
-        const size_t last = text.rfind('\n', text.size() > 1 ? text.size() - 2 : 0);
         std::string err;
-        Json result = Json::parse(last == std::string::npos ? text : text.substr(last + 1), err);
+        Json result = Json::parse(text, err);
         EXPECT_TRUE(err.empty()) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
         return result;
     }
     // A slot of the save file in the run's directory.

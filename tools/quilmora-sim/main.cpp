@@ -2,14 +2,16 @@
 // from the first frame to the hand-over of the result, and prints the result as one JSON object.
 // The player's settings and the chart being edited live in the save of the run's writable
 // directory, as in the game, so a run can continue where an earlier one in that directory ended.
+#include <GLES3/gl3.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,14 +19,9 @@
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
-#include "Classes/DDSystem/dsAction.h"
-#include "Classes/DDSystem/dvVision.h"
-#include "Classes/GameBM/Score/Score.h"
-#include "Classes/Game/ddGame.h"
-#include "Classes/GameBM/GameOver.h"
+#include "Classes/DDSystem/ddResourceCommon.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
-#include "Classes/GameBM/Note/bmNoteFlick.h"
-#include "Classes/GameBM/Note/bmNoteTrace.h"
+#include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/app/GameModules.h"
@@ -32,9 +29,7 @@
 #include "Classes/data/GameSetting.h"
 #include "Classes/data/UserData.h"
 #include "Classes/scene/RuraZizoredorScene.h"
-#include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/HeadlessHost.h"
-#include "tools/quilmora-sim/AllocCount.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/backends/headless/SimulatedYoutubePage.h"
 #include "engine/core/FileUtils.h"
@@ -42,456 +37,93 @@
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/render/Renderer.h"
-#include "Classes/DDSystem/ddResourceCommon.h"
-#include <GLES3/gl3.h>
+#include "support/HitTimingStats.h"
+#include "tools/quilmora-sim/AllocFigures.h"
+#include "tools/quilmora-sim/SimDriver.h"
+#include "tools/quilmora-sim/SimOptions.h"
 
 using engine::headless::HeadlessHost;
-using engine::headless::InputEvent;
+using engine::headless::InputScript;
 using engine::headless::SimulatedVideoSettings;
 using engine::headless::SimulatedYoutubePage;
 
 namespace {
 
-const char* const kUsage =
-    "usage: quilmora-sim [--save-dir DIR] [--uid ID] [--stage 2|3|5] [--chart FILE] [--video-duration S]\n"
-    "  [--speed N] [--fixed-bar | --moving-bar] [--calibration MS] [--skin N]\n"
-    "  [--autoplay perfect|great|good|none] [--autoplay-offset-ms N]\n"
-    "  [--input FILE] [--pause-at-ms T] [--quit-at-ms T] [--player-report-ms N] [--player-delay-ms N]\n"
-    "  [--player-jitter-ms N] [--player-load-rate R] [--max-frames N] [--png DIR --png-every K]\n"
-    "  [--seed N] [--record FILE] [--sync-figures] [--no-render] [--alloc-figures] [--alloc-log FILE]\n";
 const char* const kRoot = "http://quilmora-sim/";
-constexpr int kFrameW = 540, kFrameH = 960;
-constexpr float kFrame = 1.0f / 60.0f;
+// Runs longer than this (wall time) show their progress on a terminal.
+constexpr double kProgressAfterSec = 3;
 
-struct Options {
-    std::string saveDir;
-    std::string uid;
-    int stage = 5;
-    std::string chart;
-    double videoDuration = 0;
-    // The settings given on the command line; the others keep their saved values.
-    std::optional<int> speed;
-    std::optional<bool> fixedBar;
-    std::optional<int> calibration;
-    std::optional<int> skin;
-    std::string autoplay = "perfect";
-    int autoplayOffsetMs = 0;
-    std::string input;
-    int pauseAtMs = -1;
-    int quitAtMs = -1;
-    int reportMs = 250, delayMs = 0, jitterMs = 0;
-    double loadRate = 0;
-    long maxFrames = 60L * 60 * 20;
-    std::string png;
-    int pngEvery = 60;
-    unsigned seed = 1;
-    std::string record;
-    bool syncFigures = false;
-    bool noRender = false;
-    bool allocFigures = false;
-    std::string allocLog;
-};
-
-// The longest video a play accepts: twelve hours.
-constexpr double kMaxVideoSeconds = 43200;
-
-[[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "quilmora-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
+// The temporary save directory of a run without --save-dir, removed however the tool exits.
+std::string gTempDir;
+void removeTempDir() {
+    if (gTempDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(gTempDir, ec);
+    gTempDir.clear();
 }
 
-double number(const std::string& name, const char* text) {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (!*text || *end || !std::isfinite(v)) fail("option " + name + " needs a number, not \"" + text + "\"");
-    return v;
-}
-
-// A number within [lo, hi], truncated to a whole one; a value out of range is refused before the
-// conversion (which would be undefined for one no integer can hold).
-long integer(const std::string& name, const char* text, long lo = INT_MIN, long hi = INT_MAX) {
-    const double v = number(name, text);
-    if (v < double(lo) || v > double(hi))
-        fail("option " + name + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-             ", not \"" + text + "\"");
-    return long(v);
-}
-
-Options parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) fail("option " + a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--save-dir") o.saveDir = value();
-        else if (a == "--uid") {
-            o.uid = value();
-            if (o.uid.empty()) fail("--uid needs a non-empty id");
-        } else if (a == "--stage") {
-            o.stage = int(integer(a, value()));
-            if (o.stage != 2 && o.stage != 3 && o.stage != 5) fail("--stage must be 2, 3 or 5");
-        } else if (a == "--chart") o.chart = value();
-        else if (a == "--video-duration") {
-            o.videoDuration = number(a, value());
-            // A video's length in whole seconds must fit the chart record's int.
-            if (o.videoDuration > kMaxVideoSeconds) fail("--video-duration is at most 43200 s");
-        }
-        else if (a == "--speed") o.speed = int(integer(a, value()));
-        else if (a == "--fixed-bar") o.fixedBar = true;
-        else if (a == "--moving-bar") o.fixedBar = false;
-        else if (a == "--calibration") o.calibration = int(integer(a, value()));
-        else if (a == "--skin") o.skin = int(integer(a, value()));
-        else if (a == "--autoplay") {
-            o.autoplay = value();
-            if (o.autoplay != "perfect" && o.autoplay != "great" && o.autoplay != "good" && o.autoplay != "none")
-                fail("--autoplay must be perfect, great, good or none");
-        } else if (a == "--autoplay-offset-ms") o.autoplayOffsetMs = int(integer(a, value()));
-        else if (a == "--input") o.input = value();
-        else if (a == "--pause-at-ms") o.pauseAtMs = int(integer(a, value()));
-        else if (a == "--quit-at-ms") o.quitAtMs = int(integer(a, value()));
-        else if (a == "--player-report-ms") o.reportMs = int(integer(a, value()));
-        else if (a == "--player-delay-ms") o.delayMs = int(integer(a, value()));
-        else if (a == "--player-jitter-ms") o.jitterMs = int(integer(a, value()));
-        else if (a == "--player-load-rate") o.loadRate = number(a, value());
-        else if (a == "--max-frames") o.maxFrames = integer(a, value(), 1, LONG_MAX / 2);
-        else if (a == "--png") o.png = value();
-        else if (a == "--png-every") o.pngEvery = std::max(1, int(integer(a, value())));
-        else if (a == "--seed") o.seed = unsigned(integer(a, value(), 0, UINT_MAX));
-        else if (a == "--record") o.record = value();
-        else if (a == "--sync-figures") o.syncFigures = true;
-        else if (a == "--no-render") o.noRender = true;
-        else if (a == "--alloc-figures") o.allocFigures = true;
-        else if (a == "--alloc-log") {
-            o.allocLog = value();
-            o.allocFigures = true;
-        }
-        else fail("unknown option " + a);
-    }
-    if (o.speed && (*o.speed < 0 || *o.speed > 8)) fail("--speed must be 0 to 8");
-    if (o.reportMs <= 0) fail("--player-report-ms must be positive");
-    if (o.delayMs < 0 || o.jitterMs < 0 || o.loadRate < 0) fail("player delays and the load rate must not be negative");
-    if (o.maxFrames <= 0) fail("--max-frames must be positive");
-    if (o.allocFigures && !alloccount::available()) fail("allocation figures are not counted in a sanitizer build");
-    if (o.noRender && !o.png.empty()) fail("--no-render draws no frames for --png");
-    return o;
+std::string makeTempDir() {
+    const std::string base = (std::filesystem::temp_directory_path() / "quilmora-sim-XXXXXX").string();
+    std::vector<char> pattern(base.begin(), base.end());
+    pattern.push_back('\0');
+    if (!mkdtemp(pattern.data())) simFail("cannot make a temporary directory", SIM_EXIT_FAILED);
+    gTempDir = pattern.data();
+    std::atexit(removeTempDir);
+    return gTempDir;
 }
 
 std::string readFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) simFail(path + " is a directory");
     std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path);
+    if (!in) simFail("cannot read " + path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// One touch of the script and the recording: play time, phase, finger, field point.
-struct ScriptTouch {
-    int ms;
-    int kind;  // 0 down, 1 move, 2 up
-    int finger;
-    float x, y;
-};
-const char* const kKinds[] = {"down", "move", "up"};
+// Where the result goes: the standard output as it was at the start. Everything else the
+// process writes to its standard output (the game prints some lines) goes to the log instead.
+std::FILE* gResult = stdout;
+std::FILE* gLog = stderr;
 
-std::vector<ScriptTouch> readScript(const std::string& path) {
-    std::vector<ScriptTouch> touches;
-    std::istringstream lines(readFile(path));
-    std::string line;
-    int n = 0;
-    while (std::getline(lines, line)) {
-        ++n;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        ScriptTouch t{};
-        std::string kind;
-        if (!(fields >> t.ms >> kind >> t.finger >> t.x >> t.y) || t.finger < 0 || t.finger > 4)
-            fail(path + " line " + std::to_string(n) + ": expected \"ms down|move|up finger x y\"");
-        const auto k = std::find(std::begin(kKinds), std::end(kKinds), kind);
-        if (k == std::end(kKinds)) fail(path + " line " + std::to_string(n) + ": unknown phase " + kind);
-        t.kind = int(k - std::begin(kKinds));
-        touches.push_back(t);
+void splitOutput(const std::string& logPath) {
+    std::fflush(stdout);
+    const int result = dup(STDOUT_FILENO);
+    if (result < 0) simFail("cannot keep the standard output", SIM_EXIT_FAILED);
+    gResult = fdopen(result, "w");
+    if (!logPath.empty()) {
+        gLog = std::fopen(logPath.c_str(), "w");
+        if (!gLog) simFail("cannot write " + logPath, SIM_EXIT_FAILED);
+        setvbuf(gLog, nullptr, _IOLBF, 0);
     }
-    std::stable_sort(touches.begin(), touches.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
-    return touches;
+    dup2(fileno(gLog), STDOUT_FILENO);
+    engine::setLogSink([](const std::string& line) {
+        std::fputs(line.c_str(), gLog);
+        std::fputc('\n', gLog);
+    });
 }
 
-// The run: host, touches and the player bot.
-class Sim {
-  public:
-    Sim(const Options& o, HeadlessHost& host) : mO(o), mHost(host) {
-        if (o.autoplay == "great") mLate = 0.05f;
-        if (o.autoplay == "good") mLate = 0.15f;
-        mLate += o.autoplayOffsetMs * 0.001f;
-    }
-
-    void touch(int kind, int finger, float x, float y) {
-        const float px = (x - gTouchWofs) * kFrameW / gScrW;
-        const float py = (y - gTouchHofs) * kFrameH / gScrH;
-        static const InputEvent::Kind kEngine[] = {InputEvent::Kind::TOUCH_DOWN, InputEvent::Kind::TOUCH_MOVE,
-                                                   InputEvent::Kind::TOUCH_UP};
-        mHost.queueInput(InputEvent::touch(kEngine[kind], mHost.getFrameCount() + 1, finger, engine::Vec2(px, py)));
-        const float t = nextPlayTime();
-        mRecorded.push_back({int(std::lround(t * 1000)), kind, finger, x, y});
-    }
-    void tap(int finger, float x, float y) {
-        touch(0, finger, x, y);
-        mPendingUp.push_back({mHost.getFrameCount() + 2, finger, x, y});
-    }
-
-    // The play time the coming frame will have.
-    float nextPlayTime() const {
-        const DDMusicPlayer* mu = DDMusicPlayer::sMU;
-        if (!mu) return 0;
-        const bool running = mu->mState == DDMusicPlayer::kPlaying || mu->mState == DDMusicPlayer::kPreparing;
-        return BMNoteBase::ntPlayTime() + (running ? kFrame : 0.0f);
-    }
-
-    // Everything the tool does before one frame.
-    void beforeFrame(std::vector<ScriptTouch>& script) {
-        for (auto it = mPendingUp.begin(); it != mPendingUp.end();) {
-            if (it->frame <= mHost.getFrameCount() + 1) {
-                touch(2, it->finger, it->x, it->y);
-                it = mPendingUp.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
-        const float next = nextPlayTime();
-        while (!script.empty() && script.front().ms <= next * 1000 + 2) {
-            const ScriptTouch t = script.front();
-            script.erase(script.begin());
-            touch(t.kind, t.finger, t.x, t.y);
-        }
-        menus(next);
-        if (mO.autoplay != "none" && !(DDStroke::dsmThis && DDStroke::dsmThis->mPause)) autoplay(next);
-        // The loading screen's start button, once offered.
-        DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
-        if (clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 && clock->mLoadingView) {
-            clock->mPrepStep = 3;
-            if (YoutubeWebPlayer::sInstance) YoutubeWebPlayer::sInstance->seek(0);
-            DDLoadingView* view = clock->mLoadingView;
-            clock->mLoadingView = nullptr;
-            view->remove();
-        }
-    }
-
-    std::vector<ScriptTouch> mRecorded;
-
-  private:
-    struct Up {
-        int64_t frame;
-        int finger;
-        float x, y;
-    };
-
-    void menus(float next) {
-        const int ms = int(next * 1000);
-        const float buttonY = gScrTopY + 20;
-        if (mO.pauseAtMs >= 0 && !mPaused && ms >= mO.pauseAtMs) {
-            mPaused = true;
-            mMenuFrame = mHost.getFrameCount() + 40;
-            mMenuChoice = 236;
-            tap(4, gScrW * 0.3f, buttonY);
-        }
-        if (mO.quitAtMs >= 0 && !mQuit && ms >= mO.quitAtMs) {
-            mQuit = true;
-            mMenuFrame = mHost.getFrameCount() + 40;
-            mMenuChoice = 300;
-            tap(4, gScrW * 0.3f, buttonY);
-        }
-        if (mMenuFrame > 0 && mHost.getFrameCount() >= mMenuFrame) {
-            mMenuFrame = 0;
-            tap(4, 161, mMenuChoice);
-        }
-        // The game over's end button is pressed once it has opened.
-        if (GameOver::sThis && GameOver::sThis->mCounter >= 75 && !mGameOverPressed) {
-            mGameOverPressed = true;
-            tap(4, 161, 300);
-        }
-    }
-
-    void autoplay(float next) {
-        for (int f = 0; f < 4; ++f) {
-            if (mFinger[f] < 0) continue;
-            BMNoteBase* note = BMNoteBase::ntFind(mFinger[f]);
-            auto* trace = dynamic_cast<BMNoteTrace*>(note);
-            const bool flick = dynamic_cast<BMNoteFlick*>(note) != nullptr;
-            if (trace && trace->mSegment < trace->mCount - 1 && trace->mState == BMNoteBase::kStateMove) {
-                touch(1, f, trace->mField.x + 1, trace->mField.y + 1);
-                continue;
-            }
-            if (flick && note && mPhase[f] == 0) {
-                mPhase[f] = 1;
-                touch(1, f, note->mField.x + 1 + note->mDirX * 100, note->mField.y + 1 + note->mDirY * 100);
-                continue;
-            }
-            touch(2, f, -1000, -1000);
-            mFinger[f] = -1;
-            mPhase[f] = 0;
-        }
-        for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext()) {
-            auto* note = dynamic_cast<BMNoteBase*>(a);
-            if (!note || note->mState != BMNoteBase::kStateMove || !note->mRegion || note->mScored || note->mPressed)
-                continue;
-            if (std::find(mFinger, mFinger + 4, note->mIndex) != mFinger + 4) continue;
-            auto* trace = dynamic_cast<BMNoteTrace*>(note);
-            if (trace && !trace->mWaiting) continue;
-            const float start = (trace ? trace->mStart : float(note->mNote.mT) / 1000) + mLate;
-            if (next - start < -kFrame * 0.5f) continue;
-            int* free = std::find(mFinger, mFinger + 4, -1);
-            if (free == mFinger + 4) return;
-            const int f = int(free - mFinger);
-            mFinger[f] = note->mIndex;
-            mPhase[f] = 0;
-            touch(0, f, note->mField.x + 1, note->mField.y + 1);
-        }
-    }
-
-    const Options& mO;
-    HeadlessHost& mHost;
-    float mLate = 0;
-    // Finger 4 is the tool's own (pause, menus, game over); the bot plays with 0-3.
-    int mFinger[4] = {-1, -1, -1, -1};
-    int mPhase[4] = {0, 0, 0, 0};
-    std::vector<Up> mPendingUp;
-    bool mPaused = false, mQuit = false, mGameOverPressed = false;
-    int64_t mMenuFrame = 0;
-    float mMenuChoice = 0;
-};
-
-// The heap allocations of the play's frames after the count-in, until the screen starts to end,
-// by kind of frame: busy when a note or effect (an actor, a drawable or a note's touch region) was
-// made in it or a note was judged; touch when a touch reached the game; report when the video
-// page reported to the player; quiet otherwise. Quiet frames should allocate nothing.
-class AllocFigures {
-  public:
-    AllocFigures(const std::string& logPath, const HeadlessHost& host) : mHost(host) {
-        if (!logPath.empty()) {
-            mLog.open(logPath);
-            if (!mLog) fail("cannot write " + logPath);
-            mLog << "# frame kind cxx c\n";
-        }
-        mLive.reserve(4096);
-        mBefore.reserve(4096);
-    }
-
-    // Called before each frame: whether this frame counts.
-    void beforeFrame(long frame) {
-        mCounting = playing();
-        if (!mCounting) return;
-        liveObjects(mBefore);
-        mScore = progress();
-        mPending = mHost.pendingInputCount();
-        mReport = lastReport();
-        alloccount::gFrame = frame;
-        mStart = alloccount::counts();
-        alloccount::setCounting(true);
-    }
-
-    void afterFrame(long frame) {
-        if (!mCounting) return;
-        alloccount::setCounting(false);
-        const alloccount::Counts end = alloccount::counts();
-        if (!playing()) return;  // the frame the ending began in
-        const uint64_t cxx = end.cxx - mStart.cxx, c = end.c - mStart.c;
-        liveObjects(mLive);
-        bool busy = progress() != mScore;
-        for (std::size_t i = 0; i < mLive.size() && !busy; ++i)
-            busy = !std::binary_search(mBefore.begin(), mBefore.end(), mLive[i]);
-        const int kind = busy                                  ? 0
-                         : mHost.pendingInputCount() != mPending ? 1
-                         : lastReport() != mReport               ? 2
-                                                                 : 3;
-        Kind& k = mKinds[kind];
-        ++k.frames;
-        k.cxx += cxx;
-        k.c += c;
-        k.cxxMax = std::max(k.cxxMax, cxx);
-        k.cMax = std::max(k.cMax, c);
-        if (cxx) ++k.framesWithCxx;
-        if (mLog) mLog << frame << ' ' << kKindNames[kind] << ' ' << cxx << ' ' << c << '\n';
-    }
-
-    Json::object result() const {
-        Json::object out;
-        for (int i = 0; i < 4; ++i) out[kKindNames[i]] = mKinds[i].json();
-        return out;
-    }
-
-  private:
-    static constexpr const char* kKindNames[4] = {"busy", "touch", "report", "quiet"};
-    struct Kind {
-        long frames = 0, framesWithCxx = 0;
-        uint64_t cxx = 0, c = 0, cxxMax = 0, cMax = 0;
-        Json::object json() const {
-            const double n = frames ? double(frames) : 1.0;
-            return {{"frames", int(frames)},         {"cxx_per_frame", double(cxx) / n},
-                    {"cxx_max", double(cxxMax)},     {"frames_with_cxx", int(framesWithCxx)},
-                    {"c_per_frame", double(c) / n}, {"c_max", double(cMax)}};
-        }
-    };
-
-    static bool playing() {
-        const auto* screen = dynamic_cast<RuraZizoredorScene*>(ContextLayer::sContextLayer);
-        return screen && !screen->isEnding() && DDMusicPlayer::sMU &&
-               DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying;
-    }
-    static std::pair<int, int> progress() {
-        if (!Score::sThis) return {0, 0};
-        return {Score::sThis->mCreated, Score::sThis->mJudged};
-    }
-    // What the page's reports set in the player.
-    static std::pair<float, int> lastReport() {
-        const YoutubeWebPlayer* player = YoutubeWebPlayer::sInstance;
-        if (!player) return {0.0f, 0};
-        return {player->getCurrentTime(), player->getPlayerState()};
-    }
-    // Every actor and drawable of the stage, sorted.
-    static void liveObjects(std::vector<const void*>& out) {
-        out.clear();
-        for (DA_ACTOR category = 0; category < DA_ACTOR_MAX; ++category)
-            for (DSAction* a = DSAction::daFirst(category); a; a = a->daNext()) out.push_back(a);
-        // A note makes its touch region when it comes near the line.
-        for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext())
-            if (auto* note = dynamic_cast<BMNoteBase*>(a); note && note->mRegion)
-                out.push_back(note->mRegion);
-        if (DSVision* vision = DSVision::dvmThis)
-            for (DV_CARD card = 0; card < DV_CARD_MAX; ++card)
-                for (DVDraw* d = vision->dvFirst(card); d; d = d->dvdNext()) out.push_back(d);
-        std::sort(out.begin(), out.end());
-    }
-
-    const HeadlessHost& mHost;
-    std::ofstream mLog;
-    std::vector<const void*> mLive, mBefore;
-    std::pair<int, int> mScore;
-    std::size_t mPending = 0;
-    std::pair<float, int> mReport;
-    alloccount::Counts mStart;
-    bool mCounting = false;
-    Kind mKinds[4];
-};
-
-std::string tempDir() {
-    char pattern[] = "/tmp/quilmora-sim-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) fail("cannot make a temporary directory");
-    return std::string(dir) + "/";
-}
-
-// Decodes a chart text into the chart table; a text the stages cannot play is a message and exit
-// status 2.
+// Decodes a chart text into the chart table. A text the stages cannot play (rows the game would
+// refuse) is a message and exit status 2; a trace the game cuts to what a trace note holds plays
+// cut, with the game's note of it in the log.
 void checkPlayable(const std::string& text, const std::string& from) {
     const int rows = gVazadeDecode(text);
     // Unplayable rows first: counting the notes of a table with an unknown row type is fatal.
     const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(gVazadeData());
     if (!problems.empty())
-        fail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
-    if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) fail(from + ": no notes to play");
+        simFail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
+    if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) simFail(from + ": no notes to play");
+    std::string refused, cut;
+    {
+        engine::LogCapture capture;
+        gVazadeValidate(gVazadeData());
+        std::istringstream lines(capture.text());
+        for (std::string line; std::getline(lines, line);)
+            (line.find(" cut to ") != std::string::npos ? cut : refused) += line + "\n";
+    }
+    if (!refused.empty()) simFail(from + ": the game cannot play it as written:\n" + refused);
+    if (!cut.empty()) engine::log("%s: %s", from.c_str(), cut.c_str());
 }
 
 // The settings the play reads, as stored in the save.
@@ -502,18 +134,52 @@ Json::object savedSettings() {
             {"skin", GameSetting::getSkin()}};
 }
 
+const char* evalName(EVAL e) {
+    static const char* const kNames[] = {"miss", "good", "great", "perfect"};
+    return e >= EVAL_MISS && e <= EVAL_PERFECT ? kNames[e] : "?";
+}
+
+Json::object timingJson(const std::vector<HitTiming>& hits) {
+    const HitTimingStats s = gHitTimingStats(hits);
+    Json::array notes;
+    notes.reserve(hits.size());
+    for (const HitTiming& h : hits)
+        notes.push_back(Json::object{{"row", h.row}, {"error_ms", double(h.errorMs)}, {"judgement", evalName(h.eval)}});
+    return {{"notes", notes},       {"count", s.count},       {"mean_ms", s.meanMs},
+            {"sd_ms", s.sdMs},      {"unstable_rate", s.unstableRate}, {"early", s.early},
+            {"late", s.late}};
+}
+
+// Copies the play's judging presses as they happen: the score keeper goes with the play.
+class HitCollector {
+  public:
+    void collect() {
+        const Score* score = Score::sThis;
+        if (!score) return;
+        if (score != mScore || score->mHits.size() < mTaken) {
+            mScore = score;
+            mTaken = 0;
+        }
+        while (mTaken < score->mHits.size()) hits.push_back(score->mHits[mTaken++]);
+    }
+    std::vector<HitTiming> hits;
+
+  private:
+    const Score* mScore = nullptr;
+    std::size_t mTaken = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
+    const SimOptions o = parseSimOptions(argc, argv);
+    splitOutput(o.log);
     // Without --save-dir the run never touches the player's own save.
-    const std::string saveDir = o.saveDir.empty() ? tempDir() : o.saveDir + "/";
+    const std::string saveDir = (o.saveDir.empty() ? makeTempDir() : o.saveDir) + "/";
     setenv("QUILMORA_WRITABLE_DIR", saveDir.c_str(), 1);
     // The simulated video page stands where the service's page would be.
     setenv("QUILMORA_SERVICE_ROOT", kRoot, 1);
-    // The log is silenced without being kept: a play logs every report of the video page.
-    engine::setLogSink([](const std::string&) {});
-    gVazadeSetDebugOutput(nullptr);
+    gVazadeSetDebugOutput(gLog);
 
     // The save writes nothing until the account's user id is stored, as after account creation.
     if (!o.uid.empty()) UserData::setUid(o.uid);
@@ -535,17 +201,20 @@ int main(int argc, char** argv) {
         gVazadeDecode(chartText);
     }
     const float chartSeconds = gVazadeTotalTimeSec;
-    std::vector<ScriptTouch> script;
-    if (!o.input.empty()) script = readScript(o.input);
+    InputScript script;
+    if (!o.input.empty()) {
+        std::vector<std::string> errors;
+        if (!InputScript::loadFile(o.input, script, errors)) simFail(o.input + ": " + errors.front());
+    }
 
-    auto host = HeadlessHost::create(kFrameW, kFrameH);
-    if (!host) fail("no GL context for the headless host");
+    auto host = HeadlessHost::create(o.width, o.height);
+    if (!host) simFail("no GL context for the headless host", SIM_EXIT_FAILED);
     if (o.noRender) {
         // Every GL call of the frame is still made, by the engine and the game alike, and every
         // drawable still runs (they animate and retire themselves while drawing); GL drops the
         // primitives and clears before any pixel is made. Nothing in the program turns it off.
         glEnable(GL_RASTERIZER_DISCARD);
-        if (glGetError() != GL_NO_ERROR) fail("--no-render needs a GL ES 3 context");
+        if (glGetError() != GL_NO_ERROR) simFail("--no-render needs a GL ES 3 context", SIM_EXIT_FAILED);
     }
     engine::headless::SimulatedWeb::getInstance().install();
     SimulatedVideoSettings video;
@@ -575,21 +244,30 @@ int main(int argc, char** argv) {
     }
     const Json::object settings = savedSettings();
     engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(o.stage, 0, record));
+    if (!script.empty()) host->setInputScript(script);
 
-    Sim sim(o, *host);
+    SimDriver driver(o, *host);
     std::optional<AllocFigures> allocs;
     if (o.allocFigures) allocs.emplace(o.allocLog, *host);
+    HitCollector hits;
     long frames = 0;
+    bool ended = false;
     std::vector<double> errors;
+    const bool progress = isatty(STDERR_FILENO);
     const auto wallStart = std::chrono::steady_clock::now();
+    auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
     while (frames < o.maxFrames) {
-        sim.beforeFrame(script);
+        driver.beforeFrame();
         if (allocs) allocs->beforeFrame(frames + 1);
         host->stepFrame();
         ++frames;
         if (allocs) allocs->afterFrame(frames);
+        hits.collect();
         const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
-        if (h.status != 0 && !h.nextScene.empty()) break;
+        if (h.status != 0 && !h.nextScene.empty()) {
+            ended = true;
+            break;
+        }
         if (o.syncFigures && DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying &&
             SimulatedYoutubePage::current() && SimulatedYoutubePage::current()->isPlaying()) {
             errors.push_back(DDMusicPlayer::sMU->mTime - SimulatedYoutubePage::current()->position());
@@ -597,18 +275,21 @@ int main(int argc, char** argv) {
         if (!o.png.empty() && frames % o.pngEvery == 0) {
             char name[64];
             std::snprintf(name, sizeof(name), "/frame%06ld.png", frames);
-            host->saveScreenshot(o.png + name);
+            if (!host->saveScreenshot(o.png + name)) simFail("cannot write " + o.png + name, SIM_EXIT_FAILED);
         }
+        if (progress && frames % 60 == 0 && wall() > kProgressAfterSec)
+            std::fprintf(stderr, "\rquilmora-sim: frame %ld, play time %.1f s ", frames,
+                         double(BMNoteBase::ntPlayTime()));
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (progress && wall() > kProgressAfterSec) std::fprintf(stderr, "\n");
+    const double wallSec = wall();
 
-    if (!o.record.empty()) {
-        std::ofstream out(o.record);
-        for (const ScriptTouch& t : sim.mRecorded)
-            out << t.ms << ' ' << kKinds[t.kind] << ' ' << t.finger << ' ' << t.x << ' ' << t.y << '\n';
-    }
+    if (!o.record.empty() && !host->getJournal().saveFile(o.record))
+        simFail("cannot write " + o.record, SIM_EXIT_FAILED);
     const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
-    const Scores& s = h.scores;
+    // A run stopped at the frame cap reports the play as it stood.
+    const Scores s = ended || !Score::sThis ? h.scores : Score::sThis->scGetScores(0);
+    if (!ended) engine::log("quilmora-sim: stopped at the frame cap (%ld frames) before the play ended", frames);
     Json::object scores{{"total", s.total},         {"created", s.created},
                         {"judged", s.judged},       {"miss", s.miss},
                         {"good", s.good},           {"great", s.great},
@@ -616,8 +297,13 @@ int main(int argc, char** argv) {
                         {"combo", s.combo},         {"max_combo", s.maxCombo},
                         {"full_combo_bonus", s.bonus}, {"cleared", s.cleared},
                         {"failed", s.failed},       {"play_time", double(s.playTime)}};
-    Json::object result{{"end_status", h.status}, {"frames", int(frames)}, {"rank", s.getRankString()},
-                        {"scores", scores}, {"settings", settings}};
+    Json::object result{{"end_status", ended ? h.status : 0},
+                        {"frames", int(frames)},
+                        {"rank", s.getRankString()},
+                        {"scores", scores},
+                        {"settings", settings},
+                        {"timing", timingJson(hits.hits)}};
+    if (!ended) result["stopped_at_frame_cap"] = true;
     if (o.syncFigures && !errors.empty()) {
         std::vector<double> abs;
         for (double e : errors) abs.push_back(std::fabs(e) * 1000);
@@ -625,10 +311,11 @@ int main(int argc, char** argv) {
         result["sync_ms"] = Json::object{{"median", abs[abs.size() / 2]},
                                          {"p99", abs[std::min(abs.size() - 1, abs.size() * 99 / 100)]},
                                          {"max", abs.back()}};
-        result["frames_per_second"] = double(frames) / wall;
+        result["frames_per_second"] = double(frames) / wallSec;
     }
     if (allocs) result["allocations_per_frame"] = allocs->result();
-    std::printf("%s\n", Json(result).dump().c_str());
+    std::fprintf(gResult, "%s\n", Json(result).dump().c_str());
+    std::fflush(gResult);
     engine::Director::getInstance()->reset();
-    return 0;
+    return SIM_EXIT_OK;
 }

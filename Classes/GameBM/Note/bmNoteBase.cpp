@@ -103,6 +103,7 @@ int BMNoteBase::ntEvaluate(float dt) const {
 
 bool BMNoteBase::ntJudgePress(float dt) {
     const int j = ntEvaluate(dt);
+    if (Score::sThis) Score::sThis->scAddHitTiming(mIndex, dt, EVAL(j));
     if (j <= 0) {
         ntSetScore(EVAL_MISS);
         ntSetStateDrop();

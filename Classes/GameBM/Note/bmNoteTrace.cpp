@@ -100,7 +100,9 @@ int BMNoteTrace::daAction() {
     if (mRegion && mTrace) {
         if (mWaiting && (mFingerMask & gInputPress())) {
             mWaiting = false;
-            if (ntEvaluate(dt) >= EVAL_GREAT) mBaseEval = EVAL_PERFECT;
+            const int eval = ntEvaluate(dt);
+            if (eval >= EVAL_GREAT) mBaseEval = EVAL_PERFECT;
+            if (Score::sThis) Score::sThis->scAddHitTiming(mIndex, dt, EVAL(eval));
             EOXLauncher::gLaunch(2, mField, EOXLauncher::sCo);
         }
         if (dt > 0 && gInputRegion(*mRegion)) {

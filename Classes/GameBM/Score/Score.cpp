@@ -26,6 +26,7 @@ Score::Score() : DSAction(8) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mTotal = gVazadeNoteCount(gVazadeData());
+    mHits.reserve(size_t(std::max(mTotal, 0)));
     switch (currentStage()) {
         case 4:
             mDrawPlay = new ScoreDrawViewer(*this);
@@ -117,12 +118,17 @@ void Score::scSetResult() {
     deleteDisplays();
 }
 
+void Score::scAddHitTiming(int row, float dtSec, EVAL e) {
+    mHits.push_back({row, dtSec * 1000, e});
+}
+
 void Score::scResetCounters() {
     mTotal = mCreated = mJudged = 0;
     for (int& c : mCount) c = 0;
     mPoints = mCombo = mMaxCombo = mBonus = 0;
     mFlags = 0;
     mPlayTime = 0;
+    mHits.clear();
 }
 
 Scores Score::scGetScores(int endStatus) const {

@@ -3,6 +3,7 @@
 // and the record of a finished play with its rank.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Classes/DDSystem/dsAction.h"
 
@@ -39,6 +40,14 @@ struct Scores {
     static std::string getRankString(RANK rank);
 };
 
+// The timing of a press that judged a note (or started a trace): the note's row, how far from the
+// note's time it came in milliseconds (late positive) and the judgement it earned.
+struct HitTiming {
+    int row;
+    float errorMs;
+    EVAL eval;
+};
+
 class Score : public DSAction {
   public:
     static constexpr int kLevels = 6;
@@ -59,6 +68,8 @@ class Score : public DSAction {
     void scAddScore(EVAL e);
     // Points outside any judgement (trace hold ticks).
     void scAddScorePoint(int n);
+    // Records a judging press; dtSec is the press's play time minus the note's time.
+    void scAddHitTiming(int row, float dtSec, EVAL e);
     // End-of-play bonuses; removes the displays.
     void scSetResult();
     // Zeroes the counters from total through play time (the calibration loop).
@@ -84,6 +95,8 @@ class Score : public DSAction {
     float mGauge = kGaugeStart;
     int mFullFrames = -1;
     int mFever = 0;
+    // Every judging press of the play, in order (room for one per note is made at the start).
+    std::vector<HitTiming> mHits;
     ScoreDrawCombo* mDrawCombo = nullptr;
     ScoreDrawPlay* mDrawPlay = nullptr;
 

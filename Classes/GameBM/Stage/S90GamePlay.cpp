@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/DDSystem/ddFont.h"
+#include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
 #include "Classes/DDSystem/ddSystem.h"
@@ -15,6 +15,7 @@
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/PopUpTutorial.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/data/EditData.h"
@@ -26,14 +27,6 @@
 #include "engine/core/Log.h"
 
 namespace {
-struct NotePicture {
-    DDRC_TEX slot;
-    const char* file;
-};
-const NotePicture kNotePictures[] = {
-    {32, "new_bar_img1010.png"}, {23, "tap.png"},     {24, "flick.png"},  {25, "trace.png"},
-    {26, "trace_h.png"},         {27, "fast.png"},    {28, "freeze.png"}, {29, "calibration_note.png"},
-};
 // The title of a chart record that had nothing to play.
 const char* const kNoVideoTitle = "dizがないよ";
 constexpr int kTutorialStartValue = 121;
@@ -55,24 +48,15 @@ S90GamePlay::~S90GamePlay() {
 }
 
 void S90GamePlay::dsSetMarkTexEmerald() {
-    DDResourceCommon* table = DDResourceCommon::sThis;
-    if (!table) return;
-    for (const NotePicture& p : kNotePictures) table->rcTexAppend(p.slot, DVTexture::newImageFile(p.file));
+    gpAppendNotePictures();
 }
 
 void S90GamePlay::dsSetOXBubble() {
-    EOXLauncher::gInitial();
-    new EOXLaunchBubble(3);
-    new EOXLaunchNeonO();
-    new EOXLaunchTone(0.6f);
-    new EOXLaunchMiss();
-    new EOXLaunchSpark();
+    gpLaunchEffects(0);
 }
 
 void S90GamePlay::dsSetOXSimple() {
-    EOXLauncher::gInitial();
-    new EOXLaunchSimple();
-    new EOXLaunchMiss();
+    gpLaunchEffects(kSkinSimple);
 }
 
 void S90GamePlay::dsSetNotesEmerald() {
@@ -92,13 +76,12 @@ void S90GamePlay::dsSetSkinSimple() {
 
 void S90GamePlay::createPlay(int skin) {
     new GameBm();
-    if (skin == 1) {
+    if (skin == kSkinSimple) {
         dsSetSkinSimple();
     } else {
         dsSetSkinEmerald();
     }
-    // The number fonts of the score displays.
-    for (FONTS f = 0; f < FONTS_MAX; ++f) new DDFont(f);
+    gpCreateScoreFonts();
 }
 
 void S90GamePlay::dsCreateObject() {
@@ -106,10 +89,7 @@ void S90GamePlay::dsCreateObject() {
 }
 
 void S90GamePlay::dsDeleteObject() {
-    DDResourceCommon* table = DDResourceCommon::sThis;
-    if (!table) return;
-    table->rcTexRemove(5);
-    for (DDRC_TEX slot = 23; slot <= 30; ++slot) table->rcTexRemove(slot);
+    gpRemoveNotePictures();
 }
 
 void S90GamePlay::gpPlayYoutube(VazadeData* chart) {
@@ -134,6 +114,8 @@ void S90GamePlay::gpPlayYoutube(VazadeData* chart) {
 void S90GamePlay::gpStopYoutube() {
     YoutubeNode* node = YoutubeNode::peekInstance();
     if (!node) return;
+    // An end-of-chart fade still running belongs to this play, not to the next one on this node.
+    node->stopAllActions();
     YoutubeWebPlayer* player = node->getPlayer();
     player->pause();
     player->seek(0);
@@ -146,11 +128,13 @@ void S90GamePlay::gpStopYoutube() {
 
 void S92Tutorial::dsCreateObject() {
     VazadeData* record = VazadeData::create();
-    record->youtube_title = gStageLocalText(58);
+    record->youtube_title = GetLocalizationString(MSD_TITLE_TUTORIAL);
     record->video_id = gTutoVID();
     record->youtube_duration = kTutorialStartValue;
     RuraZizoredorScene::setVazadeData(record);
     gpPlayYoutube(record);
+    gSetSongName(record->getSongTitle());
+    gSetSongBestScore(0);
     gSetVazade(gHelloVazade);
     gSetupHiSpeedCo(0);
     // The tutorial always shows the bubble effects.
@@ -160,6 +144,7 @@ void S92Tutorial::dsCreateObject() {
 
 void S92Tutorial::dsDeleteObject() {
     gSetSongName(" ");
+    gSetSongBestScore(0);
     S90GamePlay::dsDeleteObject();
     gpStopYoutube();
 }
@@ -191,12 +176,17 @@ void S94Youtube::dsCreateObject() {
         RuraZizoredorScene::setVazadeData(record);
     }
     gpPlayYoutube(record);
+    // The header shows the record's title and the player's best score on it; the end of the stage
+    // clears both.
+    gSetSongName(record->getSongTitle());
+    gSetSongBestScore(stage == 3 ? 0 : record->best_score);
     gSetupHiSpeedCo(gHiSpeed());
     S90GamePlay::dsCreateObject();
 }
 
 void S94Youtube::dsDeleteObject() {
     gSetSongName(" ");
+    gSetSongBestScore(0);
     S90GamePlay::dsDeleteObject();
     gpStopYoutube();
 }

@@ -34,9 +34,10 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-// The display of Mesa's software device. The default surfaceless display is shared with anything
-// else in the process (a web view terminates it), so the device platform is used instead.
-EGLDisplay openSoftwareDisplay() {
+// The display of Mesa's software device, or of a GPU's device (one with a DRM node) when asked and
+// present. The default surfaceless display is shared with anything else in the process (a web
+// view terminates it), so the device platform is used instead.
+EGLDisplay openDeviceDisplay(bool preferHardware) {
     const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!hasExtension(clientExts, "EGL_EXT_platform_device")) {
         log("HeadlessGL: EGL_EXT_platform_device is not available");
@@ -58,10 +59,17 @@ EGLDisplay openSoftwareDisplay() {
     }
     std::vector<EGLDeviceEXT> devices(count);
     queryDevices(count, devices.data(), &count);
-    for (EGLint i = 0; i < count; ++i) {
-        const char* exts = queryDeviceString(devices[i], EGL_EXTENSIONS);
-        if (hasExtension(exts, "EGL_MESA_device_software")) {
-            return getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+    for (int pass = preferHardware ? 0 : 1; pass < 2; ++pass) {
+        for (EGLint i = 0; i < count; ++i) {
+            const char* exts = queryDeviceString(devices[i], EGL_EXTENSIONS);
+            const bool software = hasExtension(exts, "EGL_MESA_device_software");
+            const bool hardware = !software && hasExtension(exts, "EGL_EXT_device_drm");
+            if (pass == 0 ? !hardware : !software) continue;
+            EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+            if (display == EGL_NO_DISPLAY) continue;
+            // A GPU device that cannot be initialised (no access to its node) gives way to software.
+            if (pass == 0 && !eglInitialize(display, nullptr, nullptr)) continue;
+            return display;
         }
     }
     log("HeadlessGL: no EGL device with EGL_MESA_device_software among %d", int(count));
@@ -77,7 +85,7 @@ const HeadlessGL* gCurrent = nullptr;
 
 }  // namespace
 
-std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
+std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height, Device device) {
     if (width <= 0 || height <= 0) {
         log("HeadlessGL: invalid size %dx%d", width, height);
         return nullptr;
@@ -86,7 +94,7 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
     gl->mEgl = std::make_unique<Egl>();
     Egl& egl = *gl->mEgl;
 
-    egl.display = openSoftwareDisplay();
+    egl.display = openDeviceDisplay(device == Device::PREFER_HARDWARE);
     if (egl.display == EGL_NO_DISPLAY) return nullptr;
     EGLint major = 0, minor = 0;
     if (!eglInitialize(egl.display, &major, &minor)) {

@@ -1,6 +1,6 @@
 #pragma once
-// An OpenGL ES 2 context with no display: EGL on Mesa's software device, rendering into an
-// offscreen framebuffer of a chosen size. All contexts of a process share their programs and
+// An OpenGL ES 2 context with no display: EGL on Mesa's software device (or a hardware device
+// when asked and one is present), rendering into an offscreen framebuffer of a chosen size. All contexts of a process share their programs and
 // textures; the engine's cached ones are released with the last context.
 #include <memory>
 
@@ -12,8 +12,12 @@ namespace headless {
 
 class HeadlessGL {
   public:
+    enum class Device {
+        SOFTWARE,         // Mesa's software device: the same pixels on every machine
+        PREFER_HARDWARE,  // a GPU's device when one is present, else the software one
+    };
     // nullptr (and a log line saying why) when no EGL device or GLES2 context can be had.
-    static std::unique_ptr<HeadlessGL> create(int width, int height);
+    static std::unique_ptr<HeadlessGL> create(int width, int height, Device device = Device::SOFTWARE);
     ~HeadlessGL();
 
     // Binds the context and its framebuffer; call at the start of every frame.

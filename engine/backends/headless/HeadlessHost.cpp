@@ -4,6 +4,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/core/Log.h"
+#include "engine/render/GL.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -44,71 +45,21 @@ HeadlessHost::~HeadlessHost() {
     gHostAlive = false;
 }
 
-void HeadlessHost::setInputScript(const InputScript& script) {
-    mPending = script;
-}
-
-void HeadlessHost::queueInput(const InputEvent& event) {
-    mPending.add(event);
-}
-
 void HeadlessHost::stepFrame() {
     ++mFrame;
     // Set from the frame number rather than summed, so no rounding builds up over a long run.
     mClock.setNow(static_cast<double>(mFrame) / kFramesPerSecond);
     mGL->makeCurrent();
-    deliverDueInput();
+    mInput.deliverDue(mFrame);
     SimulatedWeb::getInstance().update();
     Director::getInstance()->mainLoop();
+    // The software renderer queues a frame's commands, with the memory they hold, until they are
+    // flushed; nothing else in a headless frame flushes, so a long run would pile up gigabytes.
+    glFlush();
 }
 
 void HeadlessHost::runFrames(int count) {
     for (int i = 0; i < count; ++i) stepFrame();
-}
-
-void HeadlessHost::deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points) {
-    EventDispatcher* dispatcher = EventDispatcher::getInstance();
-    switch (kind) {
-        case InputEvent::Kind::TOUCH_DOWN:
-            dispatcher->handleTouchesBegin(points);
-            break;
-        case InputEvent::Kind::TOUCH_MOVE:
-            dispatcher->handleTouchesMove(points);
-            break;
-        case InputEvent::Kind::TOUCH_UP:
-            dispatcher->handleTouchesEnd(points);
-            break;
-        default:
-            dispatcher->handleTouchesCancel(points);
-            break;
-    }
-}
-
-// Consecutive touch events of one kind in a frame go out as one platform call, as a device
-// reports fingers that moved together.
-void HeadlessHost::deliverDueInput() {
-    std::vector<InputEvent>& due = mDue;
-    mPending.takeDue(mFrame, due);
-    for (std::size_t i = 0; i < due.size();) {
-        const InputEvent& event = due[i];
-        if (event.isTouch()) {
-            std::vector<TouchPoint>& points = mPoints;
-            points.clear();
-            std::size_t j = i;
-            for (; j < due.size() && due[j].kind == event.kind; ++j)
-                points.push_back({due[j].finger, due[j].point});
-            for (std::size_t k = i; k < j; ++k) {
-                mJournal.add(InputEvent::touch(due[k].kind, mFrame, due[k].finger, due[k].point));
-            }
-            deliverTouches(event.kind, points);
-            i = j;
-        } else {
-            bool pressed = event.kind == InputEvent::Kind::KEY_PRESS;
-            mJournal.add(InputEvent::keyEvent(pressed, mFrame, event.key));
-            EventDispatcher::getInstance()->dispatchKey(event.key, pressed);
-            ++i;
-        }
-    }
 }
 
 Image HeadlessHost::screenshot() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/backends/headless/HeadlessGL.h"
-#include "engine/backends/headless/InputScript.h"
+#include "engine/backends/headless/InputQueue.h"
 #include "engine/backends/headless/RecordingApplication.h"
 #include "engine/backends/headless/RecordingAudio.h"
 #include "engine/core/Clock.h"
@@ -32,10 +32,10 @@ class HeadlessHost {
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // Input still to be delivered is replaced by the script's events.
-    void setInputScript(const InputScript& script);
+    void setInputScript(const InputScript& script) { mInput.setScript(script); }
     // Adds one event to the input still to be delivered.
-    void queueInput(const InputEvent& event);
-    std::size_t pendingInputCount() const { return mPending.size(); }
+    void queueInput(const InputEvent& event) { mInput.add(event); }
+    std::size_t pendingInputCount() const { return mInput.pendingCount(); }
 
     // Runs one frame: clock +1/60 s, input due at this frame, web pages, Director::mainLoop().
     void stepFrame();
@@ -50,7 +50,7 @@ class HeadlessHost {
 
     // Every event delivered so far, stamped with the frame it was delivered in: a recording
     // that replays this run.
-    const InputScript& getJournal() const { return mJournal; }
+    const InputScript& getJournal() const { return mInput.journal(); }
 
     ManualClock& getClock() { return mClock; }
     HeadlessGL& getGL() { return *mGL; }
@@ -59,19 +59,13 @@ class HeadlessHost {
 
   private:
     HeadlessHost() = default;
-    void deliverDueInput();
-    static void deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points);
 
     std::unique_ptr<HeadlessGL> mGL;
     ManualClock mClock{0.0};
     RecordingAudio mAudio;
     RecordingApplication mApplication;
-    InputScript mPending;
-    std::vector<InputEvent> mDue;  // this frame's events, storage reused
-    InputScript mJournal;
+    InputQueue mInput;
     int64_t mFrame = 0;
-    // The fingers of one platform call, reused from frame to frame.
-    std::vector<TouchPoint> mPoints;
 };
 
 }  // namespace headless

@@ -41,6 +41,11 @@ void RecordingApplication::end() {
     mCalls.push_back("end");
 }
 
+void RecordingApplication::setGameLayerInFront(bool gameInFront) {
+    mGameInFront = gameInFront;
+    mCalls.push_back(std::string("setGameLayerInFront ") + (gameInFront ? "1" : "0"));
+}
+
 void RecordingApplication::reset() {
     *this = RecordingApplication();
 }

@@ -16,11 +16,13 @@ class RecordingApplication : public Application {
     // Accepts an absolute address ("scheme:rest"), as a system browser or store would.
     bool openURL(const std::string& url) override;
     void end() override;
+    void setGameLayerInFront(bool gameInFront) override;
 
-    // One line per call: "openURL <address> -> true" or "end".
+    // One line per call: "openURL <address> -> true", "end" or "setGameLayerInFront 1".
     const std::vector<std::string>& calls() const { return mCalls; }
     const std::vector<std::string>& openedURLs() const { return mOpened; }
     bool endRequested() const { return mEndRequested; }
+    bool isGameLayerInFront() const { return mGameInFront; }
     // Forgets the calls and returns to the starting state.
     void reset();
 
@@ -28,6 +30,7 @@ class RecordingApplication : public Application {
     std::vector<std::string> mCalls;
     std::vector<std::string> mOpened;
     bool mEndRequested = false;
+    bool mGameInFront = false;
 };
 
 }  // namespace engine

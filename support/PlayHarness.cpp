@@ -1,11 +1,10 @@
-#include "Classes/GameBM/Stage/bmPlayHarness.h"
+#include "support/PlayHarness.h"
 
 
 #include <algorithm>
 #include <cmath>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
-#include "Classes/DDSystem/ddFont.h"
 #include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
@@ -14,16 +13,15 @@
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/DDSystem/dvSetup.h"
-#include "Classes/DDSystem/dvTexture.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
 #include "Classes/GameBM/Note/bmNoteFlick.h"
-#include "Classes/GameBM/Note/bmNoteTrace.h"
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/bmBaseLine.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/data/GameSetting.h"
 #include "engine/scene/Director.h"
@@ -69,15 +67,6 @@ void BMVirtualMusic::muPause() {
 
 namespace {
 
-struct NotePicture {
-    DDRC_TEX slot;
-    const char* file;
-};
-const NotePicture kNotePictures[] = {
-    {32, "new_bar_img1010.png"}, {23, "tap.png"},  {24, "flick.png"},  {25, "trace.png"},
-    {26, "trace_h.png"},         {27, "fast.png"}, {28, "freeze.png"}, {29, "calibration_note.png"},
-};
-
 class BMHarnessStage : public DDStroke {
   public:
     BMHarnessStage(bool draw, int skin) : mDraw(draw), mSkin(skin) { mVision = new DSVision(); }
@@ -86,24 +75,12 @@ class BMHarnessStage : public DDStroke {
         delete mVision;
         mVision = nullptr;
     }
+    // The play stage's set-up; the pictures and fonts only when the play is drawn.
     void dsCreateObject() override {
-        if (mDraw) {
-            for (const NotePicture& p : kNotePictures)
-                if (DDResourceCommon::sThis)
-                    DDResourceCommon::sThis->rcTexAppend(p.slot, DVTexture::newImageFile(p.file));
-            for (FONTS f = 0; f < FONTS_MAX; ++f) new DDFont(f);
-            EOXLauncher::gInitial();
-            if (mSkin == 1) {
-                new EOXLaunchSimple();
-            } else {
-                new EOXLaunchBubble(3);
-                new EOXLaunchNeonO();
-                new EOXLaunchTone(0.6f);
-                new EOXLaunchSpark();
-            }
-            new EOXLaunchMiss();
-        }
         new GameBm();
+        if (mDraw) gpAppendNotePictures();
+        gpLaunchEffects(mSkin);
+        if (mDraw) gpCreateScoreFonts();
         // The play has no video: a silent clock takes over the video clock's count-in.
         DDMusicPlayer* video = DDMusicPlayer::sMU;
         if (video && !gViewerMode()) {
@@ -114,10 +91,7 @@ class BMHarnessStage : public DDStroke {
             music->DDMusicPlayer::muPlay(start);
         }
     }
-    void dsDeleteObject() override {
-        if (!DDResourceCommon::sThis) return;
-        for (const NotePicture& p : kNotePictures) DDResourceCommon::sThis->rcTexRemove(p.slot);
-    }
+    void dsDeleteObject() override { gpRemoveNotePictures(); }
 
   private:
     bool mDraw;
@@ -140,11 +114,6 @@ const void* fingerTouch(int finger) {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Regions count their exact centre as outside: the autoplayer aims just beside it.
-DCvec beside(const DCvec& p) {
-    return DCvec(p.x + 1, p.y + 1, p.z);
-}
-
 }  // namespace
 
 BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& options) : mOptions(options) {
@@ -157,6 +126,7 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
         mScope = std::make_unique<engine::ScopedClock>(*mOwnClock);
         mClock = mOwnClock.get();
     }
+    mStartTime = mClock->now();
     gSettings = {options.draw, options.skin, GameSetting::getSpeed(), GameSetting::getCalibrate(),
                  GameSetting::getMovebar()};
     // The play reads these from the player's settings, as a real play does.
@@ -262,10 +232,9 @@ void BMPlayHarness::setPaused(bool paused) {
         DDMusicPlayer::sMU->muPlay();
 }
 
-void BMPlayHarness::deliver(const Touch& touch) {
-    const DITouchList list{
-        {fingerTouch(touch.finger), engine::Vec2(touch.field.x - gTouchWofs, touch.field.y - gTouchHofs)}};
-    switch (touch.kind) {
+void BMPlayHarness::deliverTouch(int kind, int finger, const DCvec& field) {
+    const DITouchList list{{fingerTouch(finger), engine::Vec2(field.x - gTouchWofs, field.y - gTouchHofs)}};
+    switch (kind) {
         case 0:
             DITouch::touchesBegan(list);
             break;
@@ -278,12 +247,13 @@ void BMPlayHarness::deliver(const Touch& touch) {
     }
 }
 
+void BMPlayHarness::deliver(const Touch& touch) {
+    deliverTouch(touch.kind, touch.finger, touch.field);
+}
+
 void BMPlayHarness::deliverDue() {
     // The play time the coming frame will have: touches due by then arrive before it.
-    const DDMusicPlayer* mu = DDMusicPlayer::sMU;
-    const bool running =
-        mu && (mu->mState == DDMusicPlayer::kPlaying || mu->mState == DDMusicPlayer::kPreparing);
-    const float next = playTime() + (running ? kFrame : 0.0f) + 0.002f;
+    const float next = gNextPlayTime() + 0.002f;
     std::stable_sort(mTouches.begin(), mTouches.end(),
                      [](const Touch& a, const Touch& b) { return a.at < b.at; });
     size_t n = 0;
@@ -292,59 +262,22 @@ void BMPlayHarness::deliverDue() {
 }
 
 void BMPlayHarness::autoplay() {
-    const float next = playTime() + kFrame;
-    // Fingers already on a note: swipe flicks, follow traces, lift when done.
-    for (int f = 0; f < 5; ++f) {
-        if (mAutoFinger[f] < 0) continue;
-        BMNoteBase* note = BMNoteBase::ntFind(mAutoFinger[f]);
-        BMNoteTrace* trace = dynamic_cast<BMNoteTrace*>(note);
-        const bool flick = dynamic_cast<BMNoteFlick*>(note) != nullptr;
-        if (trace && trace->mSegment < trace->mCount - 1 && trace->mState == BMNoteBase::kStateMove) {
-            deliver({0, 1, f, beside(trace->mField)});
-            continue;
-        }
-        if (flick && mAutoPhase[f] == 0) {
-            mAutoPhase[f] = 1;
-            DCvec to = beside(note->mField);
-            to.x += note->mDirX * 100;
-            to.y += note->mDirY * 100;
-            deliver({0, 1, f, to});
-            continue;
-        }
-        deliver({0, 2, f, DCvec(-1000, -1000, 0)});
-        mAutoFinger[f] = -1;
-        mAutoPhase[f] = 0;
-    }
-    for (BMNoteBase* note : liveNotes()) {
-        if (note->mState != BMNoteBase::kStateMove || !note->mRegion || note->mScored) continue;
-        if (note->mPressed || std::find(mAutoFinger, mAutoFinger + 5, note->mIndex) != mAutoFinger + 5)
-            continue;
-        BMNoteTrace* trace = dynamic_cast<BMNoteTrace*>(note);
-        if (trace && !trace->mWaiting) continue;
-        const float start = trace ? trace->mStart : float(note->mNote.mT) / 1000;
-        if (next - start < -kFrame * 0.5f) continue;
-        int* free = std::find(mAutoFinger, mAutoFinger + 5, -1);
-        if (free == mAutoFinger + 5) return;
-        const int f = int(free - mAutoFinger);
-        *free = note->mIndex;
-        deliver({0, 0, f, beside(note->mField)});
-    }
+    using Kind = engine::headless::InputEvent::Kind;
+    mBotTouches.clear();
+    mBot.plan(gNextPlayTime(), mBotTouches);
+    for (const BotTouch& t : mBotTouches)
+        deliverTouch(t.kind == Kind::TOUCH_DOWN ? 0 : t.kind == Kind::TOUCH_MOVE ? 1 : 2, t.finger, t.field);
 }
 
 void BMPlayHarness::beginFrame() {
-    mClock->advance(1.0 / 60.0);
+    mClock->setNow(mStartTime + double(mFrames + 1) / 60.0);
     deliverDue();
     if (mAutoplay) autoplay();
     DITouch::touchStrokeIntro();
 }
 
 void BMPlayHarness::runActors() {
-    if (!DDStroke::dsmThis) return;
-    if (DDStroke::dsmThis->mPause) {
-        for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
-    } else {
-        DDStroke::dsProcessAction();
-    }
+    DDStroke::dsStrokeActions();
 }
 
 void BMPlayHarness::runDrawing() {

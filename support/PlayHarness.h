@@ -10,6 +10,7 @@
 #include "Classes/DDSystem/RuraZizoredorTypes.h"
 #include "Classes/DDSystem/dcMath.h"
 #include "Classes/DDSystem/ddAudio.h"
+#include "support/PlayerBot.h"
 
 namespace engine {
 class ManualClock;
@@ -71,11 +72,13 @@ class BMPlayHarness {
     BMPlayHarness(const BMPlayHarness&) = delete;
     BMPlayHarness& operator=(const BMPlayHarness&) = delete;
 
-    // One frame: virtual time +1/60 s, the touches due, the game frame (drawing too when asked).
+    // One frame: virtual time of the next frame number (1/60 s each), the touches due, the game
+    // system's frame (its cards only when drawing).
     void step();
     // Steps until the play time has reached t (at most maxFrames frames); returns the frames run.
     int stepUntil(float playTime, int maxFrames = 1 << 20);
-    // The separable parts of step(), for measuring: time and input, actors, drawing, frame end.
+    // The separable parts of step(), for measuring: time and input, the game system's actor pass,
+    // its card pass, frame end.
     void beginFrame();
     void runActors();
     void runDrawing();
@@ -88,7 +91,7 @@ class BMPlayHarness {
     void touchUp(int finger, float playTime, const DCvec& field);
     // Down at t, up two frames later, at one place.
     void tap(int finger, float playTime, const DCvec& field);
-    // Hits every note on time: taps at their time, swipes flicks the right way, holds traces.
+    // The player bot (five fingers, on time) plays every note.
     void setAutoplay(bool on) { mAutoplay = on; }
 
     // Pauses the play as the pause button does (stage and music), or resumes it.
@@ -115,6 +118,7 @@ class BMPlayHarness {
     void deliverDue();
     void deliver(const Touch& touch);
     void autoplay();
+    static void deliverTouch(int kind, int finger, const DCvec& field);
 
     Options mOptions;
     std::unique_ptr<engine::ManualClock> mOwnClock;
@@ -123,11 +127,12 @@ class BMPlayHarness {
     std::vector<std::string> mSavedSearchPaths;
     float mSavedFrameW = 0, mSavedFrameH = 0;
     engine::ManualClock* mClock = nullptr;
+    // The clock's time at frame 0.
+    double mStartTime = 0;
     std::vector<Touch> mTouches;
     bool mAutoplay = false;
-    // What the autoplayer holds with each finger: the note's row, or -1.
-    int mAutoFinger[5] = {-1, -1, -1, -1, -1};
-    int mAutoPhase[5] = {0, 0, 0, 0, 0};
+    PlayerBot mBot{PlayerBot::kMaxFingers};
+    std::vector<BotTouch> mBotTouches;
     int mEndStatus = 0;
     bool mGameOver = false;
     int64_t mFrames = 0;

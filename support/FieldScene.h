@@ -18,6 +18,7 @@
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/GameBM/bmLane.h"
 #include "engine/core/FileUtils.h"
@@ -102,18 +103,8 @@ class FieldScene {
         DSAction::daActionInitial();
         mTable = new DDResourceCommon();
         mTable->ddResourceInitial();
-        const struct {
-            DDRC_TEX slot;
-            const char* file;
-        } notePictures[] = {{32, "new_bar_img1010.png"}, {23, "tap.png"},  {24, "flick.png"},
-                            {26, "trace_h.png"},         {27, "fast.png"}, {28, "freeze.png"}};
-        for (const auto& p : notePictures) mTable->rcTexAppend(p.slot, DVTexture::newImageFile(p.file));
-        EOXLauncher::gInitial();
-        new EOXLaunchBubble(3);
-        new EOXLaunchNeonO();
-        new EOXLaunchTone(0.6f);
-        new EOXLaunchMiss();
-        new EOXLaunchSpark();
+        gpAppendNotePictures();
+        gpLaunchEffects(0);
         new BMBaseLine();
         BMBaseLine::sThis->blSetPosition(position, true);
         mScore = new DDFont(0);

@@ -1,0 +1,12 @@
+#pragma once
+// What every host does before the game's first screen, so the headless tools and the desktop
+// program start the game the same way.
+#include <string>
+
+// Puts the device's picture folders on the content search path and makes the modules' links
+// (gInstallGameModules).
+void gStartGame();
+
+// Why the play cannot run a chart text ("row 3: ...", "no notes to play"), or "" when it can.
+// Leaves the text decoded in the chart table.
+std::string gChartProblem(const std::string& text);

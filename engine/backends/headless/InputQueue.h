@@ -1,0 +1,40 @@
+#pragma once
+// Input waiting for its frame: scripted events and, on the desktop, the window's own events, all
+// delivered to the event dispatcher between frames and journalled with the frame they reached,
+// so the journal replays the session on either host.
+#include <cstdint>
+#include <vector>
+
+#include "engine/backends/headless/InputScript.h"
+#include "engine/event/EventDispatcher.h"
+
+namespace engine {
+namespace headless {
+
+class InputQueue {
+  public:
+    // Input still to be delivered is replaced by the script's events.
+    void setScript(const InputScript& script) { mPending = script; }
+    // Adds one event to the input still to be delivered.
+    void add(const InputEvent& event) { mPending.add(event); }
+    std::size_t pendingCount() const { return mPending.size(); }
+
+    // Delivers the events due at or before the frame, in order. Consecutive touch events of one
+    // kind go out as one dispatcher call, as a device reports fingers that moved together.
+    void deliverDue(int64_t frame);
+
+    // Every event delivered so far, stamped with the frame it was delivered in.
+    const InputScript& journal() const { return mJournal; }
+
+  private:
+    static void deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points);
+
+    InputScript mPending;
+    std::vector<InputEvent> mDue;  // this frame's events, storage reused
+    InputScript mJournal;
+    // The fingers of one dispatcher call, reused from frame to frame.
+    std::vector<TouchPoint> mPoints;
+};
+
+}  // namespace headless
+}  // namespace engine

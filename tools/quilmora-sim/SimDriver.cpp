@@ -1,0 +1,101 @@
+#include "tools/quilmora-sim/SimDriver.h"
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/GameOver.h"
+
+using engine::headless::InputEvent;
+
+namespace {
+// The tool's own finger; the bot plays with 0-3.
+constexpr int kToolFinger = 4;
+constexpr int kBotFingers = 4;
+// Where the loading pop-up's button sits, as a share of the frame, and how long the pop-up takes
+// to slide in (frames) before a press reaches the button.
+constexpr float kLoadingButtonX = 0.5f, kLoadingButtonY = 1.0f - 635.0f / 1920.0f;
+constexpr int64_t kLoadingSlideFrames = 80;
+// The pause menu: frames it takes to open, and the field height of its continue and end buttons.
+constexpr int64_t kMenuOpenFrames = 40;
+constexpr float kContinueY = 236, kEndY = 300, kMenuX = 161;
+// The game over pop-up's counter once its end button works, and the button's field point.
+constexpr int kGameOverOpen = 75;
+constexpr float kGameOverEndX = 161, kGameOverEndY = 300;
+}  // namespace
+
+SimDriver::SimDriver(const SimOptions& o, engine::headless::HeadlessHost& host)
+    : mO(o), mHost(host), mOwnPresses(o.input.empty()) {
+    if (o.autoplay == "none") return;
+    float late = o.autoplay == "great" ? 0.05f : o.autoplay == "good" ? 0.15f : 0.0f;
+    late += float(o.autoplayOffsetMs) * 0.001f;
+    mBot.emplace(kBotFingers, late);
+}
+
+void SimDriver::tapPixel(const engine::Vec2& at) {
+    const int64_t next = mHost.getFrameCount() + 1;
+    mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, next, kToolFinger, at));
+    mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, next + 2, kToolFinger, at));
+}
+
+void SimDriver::tapField(float x, float y) {
+    tapPixel(engine::Vec2((x - gTouchWofs) * float(mO.width) / gScrW, (y - gTouchHofs) * float(mO.height) / gScrH));
+}
+
+void SimDriver::tapFrame(float shareX, float shareY) {
+    tapPixel(engine::Vec2(shareX * float(mO.width), shareY * float(mO.height)));
+}
+
+void SimDriver::beforeFrame() {
+    if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
+    const float next = gNextPlayTime();
+    if (mOwnPresses) {
+        startButton();
+        menus(next);
+    }
+    if (mBot && !(DDStroke::dsmThis && DDStroke::dsmThis->mPause)) {
+        mBotTouches.clear();
+        mBot->plan(next, mBotTouches);
+        for (const BotTouch& t : mBotTouches)
+            mHost.queueInput(fieldInputEvent(t, mHost.getFrameCount() + 1, next, mO.width, mO.height));
+    }
+}
+
+void SimDriver::startButton() {
+    const DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
+    const bool offered = clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 &&
+                         clock->mLoadingView;
+    if (!offered) return;
+    const int64_t frame = mHost.getFrameCount();
+    if (mOfferedAt < 0) mOfferedAt = frame;
+    // Pressed once the pop-up has slid in; pressed again should the first press not have reached it.
+    const int64_t waited = frame - mOfferedAt;
+    if (waited >= kLoadingSlideFrames && (!mStarted || waited % kLoadingSlideFrames == 0)) {
+        mStarted = true;
+        tapFrame(kLoadingButtonX, kLoadingButtonY);
+    }
+}
+
+void SimDriver::menus(float next) {
+    const int ms = int(next * 1000);
+    const float pauseButtonY = gScrTopY + 20, pauseButtonX = gScrW * 0.3f;
+    if (mO.pauseAtMs >= 0 && !mPaused && ms >= mO.pauseAtMs) {
+        mPaused = true;
+        mMenuFrame = mHost.getFrameCount() + kMenuOpenFrames;
+        mMenuChoiceY = kContinueY;
+        tapField(pauseButtonX, pauseButtonY);
+    }
+    if (mO.quitAtMs >= 0 && !mQuit && ms >= mO.quitAtMs) {
+        mQuit = true;
+        mMenuFrame = mHost.getFrameCount() + kMenuOpenFrames;
+        mMenuChoiceY = kEndY;
+        tapField(pauseButtonX, pauseButtonY);
+    }
+    if (mMenuFrame > 0 && mHost.getFrameCount() >= mMenuFrame) {
+        mMenuFrame = 0;
+        tapField(kMenuX, mMenuChoiceY);
+    }
+    if (GameOver::sThis && GameOver::sThis->mCounter >= kGameOverOpen && !mGameOverPressed) {
+        mGameOverPressed = true;
+        tapField(kGameOverEndX, kGameOverEndY);
+    }
+}

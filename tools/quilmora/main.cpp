@@ -1,0 +1,251 @@
+// quilmora: the game in a desktop window. Until the start-up and title screens exist it opens on a
+// play: the built-in tutorial chart with its song, or a chart file against a media item of the
+// service. The music plays in the service's player page in a real web view; the game is drawn
+// over it. The program ends when the play has handed over its result, or when the window closes.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/GameBM/VazadeData.h"
+#include "Classes/GameBM/bmVazade.h"
+#include "Classes/app/GameStart.h"
+#include "Classes/scene/RuraZizoredorScene.h"
+#include "engine/backends/desktop/DesktopHost.h"
+#include "engine/core/Log.h"
+#include "engine/json/Json.h"
+#include "engine/scene/Director.h"
+#include "support/PlayerBot.h"
+#include "tools/quilmora/PlayFigures.h"
+
+using engine::desktop::DesktopHost;
+using engine::headless::InputEvent;
+
+namespace {
+
+const char* const kUsage =
+    "usage: quilmora [--chart FILE --media ID] [--service URL] [--size WxH] [--fullscreen]\n"
+    "  [--autoplay | --autoplay-clicks] [--screenshot-at-ms T FILE] [--figures FILE] [--result]\n"
+    "\n"
+    "  --chart FILE --media ID   play a chart text against a media item of the service\n"
+    "                            (default: the built-in tutorial chart with its song)\n"
+    "  --service URL             the service's root (default: $QUILMORA_SERVICE_ROOT, then\n"
+    "                            quilmora.conf, then http://127.0.0.1:8080/)\n"
+    "  --size WxH                the window's size in pixels (default 540x960)\n"
+    "  --fullscreen              start in full screen (F11 toggles it)\n"
+    "  --autoplay                a perfect player bot plays, with scripted touches\n"
+    "  --autoplay-clicks         the bot plays taps with real mouse clicks (one finger)\n"
+    "  --screenshot-at-ms T FILE saves the window (page and game) at play time T as PNG\n"
+    "  --figures FILE            writes timing figures of the play as JSON\n"
+    "  --result                  prints the play's result as JSON on standard output\n"
+    "\n"
+    "Exit status: 0 the play ended or the window was closed, 2 bad options or chart, 3 no display.\n";
+
+// The media item of the built-in tutorial chart's song in the service's library.
+const char* const kTutorialMedia = "quilmora-tutorial";
+// The loading view's start button, as shares of the window (across, down).
+constexpr float kStartButtonX = 0.5f, kStartButtonY = 1.0f - 635.0f / 1920.0f;
+// Frames the loading view's pop-up takes to slide in before its button can be pressed.
+constexpr int64_t kStartButtonDelayFrames = 80;
+
+struct Options {
+    std::string chart, media, service;
+    int width = 540, height = 960;
+    bool fullScreen = false;
+    bool autoplay = false, clicks = false;
+    int screenshotAtMs = -1;
+    std::string screenshot, figures;
+    bool result = false;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "quilmora: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) fail("option " + a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--chart") o.chart = value();
+        else if (a == "--media") o.media = value();
+        else if (a == "--service") o.service = value();
+        else if (a == "--size") {
+            const std::string size = value();
+            char x = 0, extra = 0;
+            if (std::sscanf(size.c_str(), "%d%c%d%c", &o.width, &x, &o.height, &extra) != 3 || x != 'x' ||
+                o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
+                fail("--size needs WxH, each from 64 to 8192, not \"" + size + "\"");
+        } else if (a == "--fullscreen") o.fullScreen = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--autoplay-clicks") o.autoplay = o.clicks = true;
+        else if (a == "--screenshot-at-ms") {
+            const std::string t = value();
+            char* end = nullptr;
+            o.screenshotAtMs = int(std::strtol(t.c_str(), &end, 10));
+            if (t.empty() || *end || o.screenshotAtMs < 0) fail("--screenshot-at-ms needs a time in ms, not \"" + t + "\"");
+            o.screenshot = value();
+        } else if (a == "--figures") o.figures = value();
+        else if (a == "--result") o.result = true;
+        else fail("unknown option " + a);
+    }
+    if (o.chart.empty() != o.media.empty()) fail("--chart and --media go together");
+    if (o.service.rfind("http://", 0) != 0 && o.service.rfind("https://", 0) != 0 && !o.service.empty())
+        fail("--service needs an http or https address");
+    return o;
+}
+
+std::string readChart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) fail("cannot read " + path);
+    return text.str();
+}
+
+// The player bot and the start button, for --autoplay.
+class Autoplay {
+  public:
+    Autoplay(DesktopHost& host, bool clicks) : mHost(host), mClicks(clicks), mBot(clicks ? 1 : 4) {}
+
+    void beforeFrame() {
+        if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
+        pressStartButton();
+        const float next = gNextPlayTime();
+        mTouches.clear();
+        mBot.plan(next, mTouches);
+        const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+        for (const BotTouch& t : mTouches) {
+            InputEvent event = fieldInputEvent(t, mHost.getFrameCount() + 1, next, int(frame.width), int(frame.height));
+            // The desktop delivers input by frame: the press goes to the coming one.
+            event.unit = InputEvent::TimeUnit::FRAME;
+            event.time = mHost.getFrameCount() + 1;
+            if (!mClicks) {
+                mHost.queueInput(event);
+            } else if (t.kind != InputEvent::Kind::TOUCH_MOVE) {
+                // Clicks can only press and lift; flicks and traces go unplayed.
+                const bool press = t.kind == InputEvent::Kind::TOUCH_DOWN;
+                if (press) mLastPress = event.point;
+                const engine::Vec2 at = press ? event.point : mLastPress;
+                mHost.simulateClick(int(at.x), int(at.y), press);
+            }
+        }
+    }
+
+  private:
+    void pressStartButton() {
+        const DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
+        const bool offered = clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 &&
+                             clock->mLoadingView;
+        if (!offered) return;
+        const int64_t frame = mHost.getFrameCount();
+        if (mOfferedAt < 0) mOfferedAt = frame;
+        if ((frame - mOfferedAt) % kStartButtonDelayFrames != kStartButtonDelayFrames - 1) return;
+        const engine::Size size = engine::Director::getInstance()->getFrameSize();
+        const engine::Vec2 at(kStartButtonX * size.width, kStartButtonY * size.height);
+        mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, frame + 1, 4, at));
+        mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, frame + 3, 4, at));
+    }
+
+    DesktopHost& mHost;
+    bool mClicks;
+    PlayerBot mBot;
+    std::vector<BotTouch> mTouches;
+    engine::Vec2 mLastPress;
+    int64_t mOfferedAt = -1;
+};
+
+Json::object resultJson(const PlayHandOver& h) {
+    const Scores& s = h.scores;
+    return {{"end_status", h.status},
+            {"rank", s.getRankString()},
+            {"scores", Json::object{{"total", s.total},
+                                    {"judged", s.judged},
+                                    {"miss", s.miss},
+                                    {"good", s.good},
+                                    {"great", s.great},
+                                    {"perfect", s.perfect},
+                                    {"score", s.score},
+                                    {"max_combo", s.maxCombo},
+                                    {"cleared", s.cleared}}}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    if (!o.service.empty()) setenv("QUILMORA_SERVICE_ROOT", o.service.c_str(), 1);
+    gVazadeSetDebugOutput(nullptr);
+
+    std::string chartText = o.chart.empty() ? gVazadeEncode(gHelloVazade) : readChart(o.chart);
+    const std::string problem = gChartProblem(chartText);
+    if (!problem.empty()) fail((o.chart.empty() ? std::string("the built-in chart") : o.chart) + ": " + problem);
+    const float chartSeconds = gVazadeTotalTimeSec;
+
+    engine::desktop::WindowOptions window;
+    window.width = o.width;
+    window.height = o.height;
+    window.fullScreen = o.fullScreen;
+    std::unique_ptr<DesktopHost> host = DesktopHost::create(window);
+    if (!host) {
+        std::fprintf(stderr, "quilmora: no window can be opened here (no display or no GL); "
+                             "quilmora-sim plays headless\n");
+        return 3;
+    }
+    gStartGame();
+
+    VazadeData* record = VazadeData::create();
+    record->video_id = o.media.empty() ? kTutorialMedia : o.media;
+    record->youtube_title = o.chart.empty() ? "Hello Vazade" : o.media;
+    record->vazade_data = chartText;
+    record->youtube_duration = int(std::ceil(chartSeconds + 4));
+    engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(5, 0, record));
+
+    std::optional<Autoplay> bot;
+    if (o.autoplay) bot.emplace(*host, o.clicks);
+    std::optional<PlayFigures> figures;
+    if (!o.figures.empty()) {
+        figures.emplace(*host);
+        host->setNavigationObserver([&figures](const std::string& url) { figures->onNavigation(url); });
+    }
+    bool screenshotTaken = o.screenshotAtMs < 0;
+    host->setBeforeFrame([&] {
+        if (bot) bot->beforeFrame();
+        if (figures) figures->beforeFrame();
+    });
+    host->setAfterFrame([&] {
+        if (figures) figures->afterFrame();
+        if (!screenshotTaken && DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying &&
+            DDMusicPlayer::sMU->mTime * 1000 >= o.screenshotAtMs) {
+            screenshotTaken = true;
+            host->saveWindowScreenshot(o.screenshot);
+        }
+        const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
+        if (h.status != 0 && !h.nextScene.empty()) host->end();
+    });
+    host->run();
+
+    const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
+    if (o.result) std::printf("%s\n", Json(resultJson(h)).dump().c_str());
+    if (figures) {
+        std::ofstream out(o.figures);
+        out << Json(figures->result()).dump() << "\n";
+        if (!out) std::fprintf(stderr, "quilmora: cannot write %s\n", o.figures.c_str());
+    }
+    host.reset();
+    return 0;
+}
