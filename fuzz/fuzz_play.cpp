@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         BMPlayHarness play(text, options);
         fuzz::check(gVazadeFindUnplayable(gVazadeData()).empty(), "the check leaves only playable rows");
+        fuzz::check(gVazadeFindOutOfBounds(gVazadeData()).empty(), "the check leaves only values in bounds");
         fuzz::check(gVazadeFindCrowded(gVazadeData()).empty(), "the check leaves room for every note");
         play.setAutoplay((settings & 1) != 0);
         for (int frame = 0; frame < kMaxFrames && play.endStatus() == 0; ++frame) {

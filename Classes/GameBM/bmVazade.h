@@ -142,10 +142,12 @@ struct VazadeProblem {
     std::string message;
 };
 // Every row before the terminating row that the play stages cannot play (an unknown type, the
-// editor-only reference row, a command other than 0, a base line position the play cannot use, a
-// time outside 0 to kVazadeTimeLimitMs, a note position outside 0 to NOTE_W, a flick direction
-// other than 0 to 3).
+// editor-only reference row, a command other than 0, a base line position the play cannot use).
 std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows);
+// Every other row before the terminating row with a value the play cannot compute with: a time
+// outside 0 to kVazadeTimeLimitMs, a note position outside 0 to NOTE_W, a flick direction other
+// than 0 to 3.
+std::vector<VazadeProblem> gVazadeFindOutOfBounds(const NoteData* rows);
 // The traces with more than kVazadeTracePointMax points, read as the play reads them (up to the
 // first row with a parameter; a row going back in time from the third point on starts a new one),
 // each reported at its first row.
@@ -154,7 +156,7 @@ std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows);
 // walking the chart in time, each note whose region would be live while kVazadeLiveNoteMax earlier
 // kept ones still are, reported at its first row.
 std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows);
-// Removes, in place, the rows gVazadeFindUnplayable reports, then cuts each trace longer than
+// Removes, in place, the rows gVazadeFindUnplayable and gVazadeFindOutOfBounds report, then cuts each trace longer than
 // kVazadeTracePointMax points in what is left to its first kVazadeTracePointMax points (the last
 // kept point ends it), then removes the notes gVazadeFindCrowded reports in that, logging each
 // change; returns the number of rows removed. Charts from outside pass through it before a stage

@@ -50,15 +50,20 @@ std::string unplayableReason(const NoteData& row) {
     if (row.mType >= 42) return format("note type %d is out of range", row.mType);
     if (row.mType == NOTE_TYPE_TRACE_REF) return "type 29 is the editor's trace reference";
     if (!isPlayableType(row.mType)) return format("type %d is not a note type", row.mType);
-    if (row.mT < 0 || row.mT > kVazadeTimeLimitMs)
-        return format("time %d ms is outside 0 to %d ms", row.mT, kVazadeTimeLimitMs);
     if (row.mType == NOTE_TYPE_COMMAND) {
         if (row.mP != kVazadeCommandBaseLine) return format("command %d does not exist", row.mP);
         if (!isPlayableBaseLinePosition(row.paramLow())) {
             return format("base line position %d cannot be used in play", row.paramLow());
         }
-        return {};
     }
+    return {};
+}
+
+// Why the play cannot compute with the row's values, or an empty text when it can.
+std::string outOfBoundsReason(const NoteData& row) {
+    if (row.mT < 0 || row.mT > kVazadeTimeLimitMs)
+        return format("time %d ms is outside 0 to %d ms", row.mT, kVazadeTimeLimitMs);
+    if (row.mType == NOTE_TYPE_COMMAND) return {};
     if (row.mP < 0 || row.mP > NOTE_W) return format("position %d is outside 0 to %d", row.mP, NOTE_W);
     if (row.mType == NOTE_TYPE_FLICK && (row.mParam < 0 || row.mParam > 3))
         return format("flick direction %lld is not 0 to 3", static_cast<long long>(row.mParam));
@@ -211,6 +216,16 @@ std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
     return problems;
 }
 
+std::vector<VazadeProblem> gVazadeFindOutOfBounds(const NoteData* rows) {
+    std::vector<VazadeProblem> problems;
+    for (int i = 0; rows[i].mType != NOTE_TYPE_TERMINATE; ++i) {
+        if (!unplayableReason(rows[i]).empty()) continue;
+        std::string reason = outOfBoundsReason(rows[i]);
+        if (!reason.empty()) problems.push_back({i, std::move(reason)});
+    }
+    return problems;
+}
+
 std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows) {
     std::vector<VazadeProblem> problems;
     for (RowRange& r : overlongTraces(rows, gVazadeLength(rows) - 1)) problems.push_back({r.first, std::move(r.reason)});
@@ -224,7 +239,7 @@ std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows) {
 }
 
 int gVazadeValidate(NoteData* rows) {
-    // First the rows unplayable on their own; the traces are then measured on what is left, which
+    // First the rows unplayable on their own or out of bounds; the traces are then measured on what is left, which
     // is what the play reads, and cut to what a trace note holds; the crowding last. origin[k] is the chart row kept row k came from.
     std::vector<int> origin;
     int out = 0;
@@ -232,7 +247,8 @@ int gVazadeValidate(NoteData* rows) {
     for (int i = 0;; ++i) {
         const NoteData row = rows[i];
         if (row.mType != NOTE_TYPE_TERMINATE) {
-            const std::string reason = unplayableReason(row);
+            std::string reason = unplayableReason(row);
+            if (reason.empty()) reason = outOfBoundsReason(row);
             if (!reason.empty()) {
                 engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", i, row.mType, row.mT,
                             row.mP, static_cast<long long>(row.mParam), reason.c_str());

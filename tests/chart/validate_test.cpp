@@ -215,7 +215,8 @@ TEST(VazadeValidate, BoundsTimesPositionsAndFlickDirections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.row));
         std::vector<NoteData> rows = {{NOTE_TYPE_TAP, 500, 384, 0}, c.row, {NOTE_TYPE_TERMINATE, 0, 0, 0}};
-        const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(rows.data());
+        EXPECT_TRUE(gVazadeFindUnplayable(rows.data()).empty());
+        const std::vector<VazadeProblem> problems = gVazadeFindOutOfBounds(rows.data());
         engine::LogCapture log;
         const int removed = gVazadeValidate(rows.data());
         if (*c.reason) {
