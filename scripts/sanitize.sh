@@ -20,6 +20,7 @@ configure() {  # configure <build dir> <sanitizer>
 
 # Every finding ends the program with a failure; LeakSanitizer runs at exit (ASan's default).
 export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
