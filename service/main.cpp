@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protocol/TokenCipher.h"
+#include "service/src/MediaCommand.h"
 #include "service/src/QuilmoraService.h"
 #include "service/src/ServiceConfig.h"
 
@@ -30,7 +31,11 @@ const char* kUsage =
     "  --start-coins N     coins of a new account (default 100)\n"
     "  --config FILE       settings file in the game's quilmora.conf format (name=value lines);\n"
     "                      refused_words=a,b,c replaces the words a published comment may not hold\n"
+    "  --samples DIR       sample songs and charts seeded into a fresh database (default: the build's)\n"
+    "  --no-samples        seed nothing\n"
     "  --help              this text\n"
+    "\n"
+    "quilmora-service media add|list|remove ... manages the media library (media --help).\n"
     "\n"
     "The token key is read as the game reads it: the environment variable QUILMORA_TOKEN_KEY,\n"
     "else the line token_key=... of the --config file, else the built-in key. It must be 32\n"
@@ -58,8 +63,10 @@ bool parseInt(const char* text, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "media") == 0) return service::runMediaCommand(argc - 1, argv + 1);
     service::ServiceOptions options;
     options.port = -1;
+    options.samplesDir = QUILMORA_SERVICE_SAMPLES;
     std::string configFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -95,6 +102,10 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--config") {
             configFile = needValue();
+        } else if (arg == "--samples") {
+            options.samplesDir = needValue();
+        } else if (arg == "--no-samples") {
+            options.samplesDir.clear();
         } else if (arg == "--maintenance") {
             options.maintenance = true;
         } else if (arg == "--force-update") {

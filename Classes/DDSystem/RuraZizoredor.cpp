@@ -90,7 +90,7 @@ void DDStroke::dsStrokeProcess() {
 void DDStroke::dsStrokeActions() {
     if (!dsmThis) return;
     if (dsmThis->mPause) {
-        for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
+        for (DA_ACTOR category : {DA_SYSTEM, 1, DA_SCORE, DA_OVERLAY}) DSAction::daActionProcess(category);
     } else {
         dsProcessAction();
     }
@@ -139,13 +139,13 @@ void ddgEnterBackground() {
     SimpleSave::getInstance()->flush();
     if (!RuraZizoredor::ddmThis) return;
     switch (RuraZizoredor::ddmThis->ddStage()) {
-        case 2:
-        case 3:
-        case 5:
-        case 7:
+        case DS_STAGE_TUTORIAL:
+        case DS_STAGE_TEST_PLAY:
+        case DS_STAGE_PLAY:
+        case DS_STAGE_CALIBRATION:
             ddPlayLinks().pauseByButton();
             break;
-        case 6:
+        case DS_STAGE_RECORD:
             ddPlayLinks().openEditorPauseMenu();
             break;
         default:

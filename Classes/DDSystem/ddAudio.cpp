@@ -16,7 +16,7 @@ DDDummyPlayer* DDDummyPlayer::sDU = nullptr;
 
 // Base clock.
 
-DDMusicPlayer::DDMusicPlayer() : DSAction(0) {
+DDMusicPlayer::DDMusicPlayer() : DSAction(DA_SYSTEM) {
     DD_ABORT_IF(sMU != nullptr, "double");
     sMU = this;
     ddStageTimerInitial();

@@ -50,7 +50,7 @@ bool stagePaused() {
 }
 }  // namespace
 
-BTNReturn::BTNReturn(DS_STAGE stage, float x, float y, float w, float h) : DSAction(9), mStage(stage) {
+BTNReturn::BTNReturn(DS_STAGE stage, float x, float y, float w, float h) : DSAction(DA_OVERLAY), mStage(stage) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mRegion = (new DTRegionRect(x, y + gScrTopY, w, h))->dtrSlot();
@@ -91,7 +91,7 @@ void BTNReturn::bpSetPause() {
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPause();
     if (mHaveAdjust) openMenu();
     // The notes draw their paused positions once more.
-    DSAction::daActionProcess(4);
+    DSAction::daActionProcess(DA_NOTE);
 }
 
 void BTNReturn::openMenu() {

@@ -27,10 +27,10 @@ int gCalibrate() {
 }
 
 bool gEditMode() {
-    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 6;
+    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == DS_STAGE_RECORD;
 }
 bool gViewerMode() {
-    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 4;
+    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == DS_STAGE_VIEWER;
 }
 
 namespace {
@@ -64,15 +64,15 @@ void gMusicStart() {
     DDMusicPlayer* clock = nullptr;
     float factor = 0;
     switch (stage) {
-        case 2:
-        case 3:
-        case 5:
-        case 6:
-        case 7:
+        case DS_STAGE_TUTORIAL:
+        case DS_STAGE_TEST_PLAY:
+        case DS_STAGE_PLAY:
+        case DS_STAGE_RECORD:
+        case DS_STAGE_CALIBRATION:
             clock = new DDYoutubePlayer();
             factor = 1;
             break;
-        case 4:
+        case DS_STAGE_VIEWER:
             clock = new DDDummyPlayer();
             factor = 0;
             break;

@@ -66,7 +66,7 @@ int DVDBaseLine::dvdDraw() {
     return 1;
 }
 
-BMBaseLine::BMBaseLine() : DSAction(3) {
+BMBaseLine::BMBaseLine() : DSAction(DA_BASE_LINE) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mStartPos = mTargetPos = mPos = pointOf(0);

@@ -13,8 +13,11 @@
 #include "protocol/ServiceStatus.h"
 #include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/MediaLibrary.h"
+#include "service/src/MediaRoutes.h"
 #include "service/src/PageData.h"
 #include "service/src/Pages.h"
+#include "service/src/SampleContent.h"
 #include "service/src/StaticFiles.h"
 
 namespace service {
@@ -543,6 +546,15 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
+    std::string seedLog;
+    if (!MediaLibrary::prepare(*mDb) ||
+        (!mOptions.samplesDir.empty() &&
+         !seedSampleContent(*mDb, mOptions.dataDir, mOptions.samplesDir, now(), seedLog))) {
+        error = seedLog.empty() ? "the media library cannot be opened" : seedLog;
+        mDb.reset();
+        return false;
+    }
+    if (!seedLog.empty()) logLine("quilmora-service: " + seedLog);
     PageSettings pageSettings;
     pageSettings.session.tokenKey = mOptions.tokenKey;
     pageSettings.session.tokenMaxAge = mOptions.tokenMaxAge;
@@ -589,6 +601,9 @@ void QuilmoraService::installRoutes() {
     }
     mServer->route("POST", "/operator/switch",
                    [this](const http::Request& req, http::Response& res) { handleOperator(req, res); });
+    installMediaRoutes(*mServer, *mDb, mDbMutex,
+                       {mOptions.dataDir, mOptions.publicDir, mOptions.tokenKey, mOptions.tokenMaxAge,
+                        mOptions.tokenMaxAhead, [this] { return now(); }});
     mPages->install(*mServer);
     std::string publicDir = mOptions.publicDir;
     mServer->setFallback([publicDir](const http::Request& req, http::Response& res) {

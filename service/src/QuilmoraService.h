@@ -25,6 +25,8 @@ struct ServiceOptions {
     std::string dataDir;
     // Static files served beside the calls (tips, pages, media).
     std::string publicDir = QUILMORA_SERVICE_PUBLIC;
+    // Sample songs and charts seeded into a fresh database (none when empty; see SampleContent.h).
+    std::string samplesDir;
     std::string tokenKey;
     // The secret an operator's switch request must carry ("secret"); the switch is off when empty.
     std::string operatorSecret;

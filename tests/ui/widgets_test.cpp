@@ -15,6 +15,7 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlatformCalls.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/Footer.h"
@@ -264,6 +265,11 @@ TEST_F(Dialogs, BadgeOnlyWhenAskedForAndTheWallIsAvailable) {
         if (c.shown) {
             EXPECT_EQ(Header::webStome->getParent(), parent);
             EXPECT_EQ(Header::webStome->getFrame().size, Size(Header::kBadgeSize, Header::kBadgeSize));
+            // The badge page's one command opens the recommendation wall.
+            platformClearCalls();
+            Header::webStome->loadURL("native:" + QMWebAPI::urlEncode(R"({"command": [{"method": "permanent_link"}]})"));
+            host->runFrames(3);
+            EXPECT_EQ(platformCallCount("ApplilinkConnect::openRecommendAppliView ADL_PERMANENT"), 1);
         }
         parent->removeFromParent();
     }

@@ -44,7 +44,7 @@ float gEFFRandomAngle() {
 
 EFFOXBase::EFFOXBase(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile,
                      bool additive)
-    : DSAction(7),
+    : DSAction(DA_EFFECT),
       DVDraw(card),
       mPos(position),
       mTextureSlot(textureSlot),
