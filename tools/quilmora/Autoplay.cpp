@@ -3,6 +3,7 @@
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/GameOver.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/scene/Director.h"
 
@@ -17,6 +18,9 @@ constexpr int64_t kStartButtonDelayFrames = 80;
 // The tool's own finger, beside the bot's 0 to 3.
 constexpr int kToolFinger = 4;
 constexpr int kBotFingers = 4;
+// The game over's end button, pressed once its pop-up has opened (frames of its own counter).
+constexpr int kGameOverOpen = 75;
+constexpr float kGameOverEndX = 161, kGameOverEndY = 300;
 }  // namespace
 
 DesktopAutoplay::DesktopAutoplay(engine::desktop::DesktopHost& host, bool clicks)
@@ -25,6 +29,10 @@ DesktopAutoplay::DesktopAutoplay(engine::desktop::DesktopHost& host, bool clicks
 void DesktopAutoplay::beforeFrame() {
     if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
     pressStartButton();
+    if (GameOver::sThis && GameOver::sThis->mCounter >= kGameOverOpen && !mGameOverPressed) {
+        mGameOverPressed = true;
+        tapField(kGameOverEndX, kGameOverEndY);
+    }
     if (DDStroke::dsmThis && DDStroke::dsmThis->mPause) return;
     const float next = gNextPlayTime();
     mTouches.clear();

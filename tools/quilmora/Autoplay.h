@@ -1,7 +1,8 @@
 #pragma once
 // The desktop play's autoplay: the player bot plays every note through the host's scripted input
 // (or, with clicks, plays taps with real mouse clicks through the display server), and the
-// loading view's start button is pressed once it is offered.
+// loading view's start button is pressed once it is offered, the game over's end button once it
+// has opened.
 #include <cstdint>
 #include <vector>
 
@@ -34,4 +35,5 @@ class DesktopAutoplay {
     std::vector<BotTouch> mTouches;
     engine::Vec2 mLastPress;
     int64_t mOfferedAt = -1;
+    bool mGameOverPressed = false;
 };

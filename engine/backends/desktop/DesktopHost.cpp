@@ -1,5 +1,6 @@
 #include "engine/backends/desktop/DesktopHost.h"
 
+#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -411,9 +412,17 @@ void DesktopHost::layOutWebViews() {
 }
 
 void DesktopHost::simulateClick(int x, int y, bool press) {
-    GdkWindow* window = mGameLayer ? gtk_widget_get_window(mGameLayer) : nullptr;
-    if (window)
-        gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+    GdkWindow* window = mWindow ? gtk_widget_get_window(mWindow) : nullptr;
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    // Through the X server's test extension: the click arrives as a device's would, pointer
+    // motion included (GTK reads input devices, not events sent to a window).
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    const int scale = gtk_widget_get_scale_factor(mWindow);
+    XTestFakeMotionEvent(display, -1, originX * scale + x, originY * scale + y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    XFlush(display);
 }
 
 Image DesktopHost::gameLayerPixels() {
