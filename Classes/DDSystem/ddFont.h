@@ -39,6 +39,8 @@ class DDFont : public DSAction, public DVDraw {
     int dvdDraw() override;
 
     int printCount() const { return mCount; }
+    // The i-th print queued this frame (0 <= i < printCount()).
+    const FontPrint& printAt(int i) const { return mPrints[i]; }
     float cellWidth() const { return mCellW; }
     float cellHeight() const { return mCellH; }
     float cellAspect() const { return mAspect; }

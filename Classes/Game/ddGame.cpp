@@ -71,6 +71,16 @@ void gSetSongName(const std::string& name) {
     songName() = name;
 }
 
+namespace {
+int sSongBestScore = 0;
+}
+int gSongBestScore() {
+    return sSongBestScore;
+}
+void gSetSongBestScore(int score) {
+    sSongBestScore = score;
+}
+
 void gMusicStart() {
     delete DDMusicPlayer::sMU;
     const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 0;

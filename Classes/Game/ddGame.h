@@ -35,3 +35,7 @@ void gMusicStart();
 
 const std::string& gSongName();
 void gSetSongName(const std::string& name);
+// The player's best score on the chart being played, from its chart record; 0 when there is none.
+// The play header shows it beside the points.
+int gSongBestScore();
+void gSetSongBestScore(int score);

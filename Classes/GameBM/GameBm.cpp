@@ -15,7 +15,9 @@
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/data/EditData.h"
-#include "Classes/scene/YoutubeWebPlayer.h"
+#include "Classes/scene/VolumeTo.h"
+#include "Classes/scene/YoutubeNode.h"
+#include "engine/action/Action.h"
 
 GameBm* GameBm::sThis = nullptr;
 BMNoteBase* (*GameBm::sMakeCalibNote)(int index, NoteData& row) = nullptr;
@@ -26,23 +28,21 @@ DS_STAGE currentStage() {
     return RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 0;
 }
 
-// Fades the video's sound out over 0.3 s, then stops the music clock.
-class BMMusicFadeOut : public DSAction {
-  public:
-    static constexpr int kFrames = 18;
-    BMMusicFadeOut() : DSAction(0) {}
-    int daAction() override {
-        ++mFrame;
-        if (YoutubeWebPlayer::sInstance)
-            YoutubeWebPlayer::sInstance->setVolume(std::max(0, 100 - mFrame * 100 / kFrames));
-        if (mFrame < kFrames) return 1;
-        if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muStop();
-        return 0;
+// Fades the video's sound from its current volume to 0 over 0.3 s, then stops this play's music
+// clock; without a video node the clock stops at once.
+void fadeOutMusic() {
+    DDMusicPlayer* mu = DDMusicPlayer::sMU;
+    auto stopClock = [mu] {
+        if (mu && DDMusicPlayer::sMU == mu) mu->muStop();
+    };
+    YoutubeNode* node = YoutubeNode::peekInstance();
+    VolumeTo* fade = node ? VolumeTo::create(GameBm::kFadeOutSec, 0, node->getPlayer()) : nullptr;
+    if (!fade) {
+        stopClock();
+        return;
     }
-
-  private:
-    int mFrame = 0;
-};
+    node->runAction(engine::Sequence::create(fade, engine::CallFunc::create(stopClock)));
+}
 
 }  // namespace
 
@@ -123,7 +123,7 @@ void GameBm::bmEndOfChart(int stage) {
         default:
             mFinished = true;
             if (stage == 3 && Score::sThis && Score::sThis->mCount[EVAL_MISS] == 0) adjustSave();
-            new BMMusicFadeOut();
+            fadeOutMusic();
             if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(1);
             break;
     }

@@ -18,6 +18,8 @@ class GameBm : public DSAction {
     static constexpr int kLookAheadMs = 3000;
     // Frames spent at the end of the chart before the stage ends.
     static constexpr int kEndFrames = 180;
+    // The video's sound fades out over this long when the chart has ended.
+    static constexpr float kFadeOutSec = 0.3f;
 
     // Starts the music clock, builds the scheduler for the chart in the table, then the base
     // line and the score keeper.

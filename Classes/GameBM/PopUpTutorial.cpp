@@ -1,5 +1,6 @@
 #include "Classes/GameBM/PopUpTutorial.h"
 
+#include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/ddUtility.h"
@@ -23,32 +24,6 @@ const PopUpTutorialEntry PopUpTutorial::sScript[] = {
     {77, 4, 160, 144, 200, 22, kHintColour, 14, 2},   {81, 3, 160, 408, 200, 22, kHintColour, 15, 2},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
-
-std::string gStageLocalText(int entry) {
-    struct Text {
-        int entry;
-        const char* ja;
-        const char* other;
-    };
-    // Until the localisation tables are part of the program, the entries the play stages show.
-    static const Text kTexts[] = {
-        {6, "バーの上でタップ!", "Tap on the Bar!"},
-        {7, "矢印の方向にフリック!", "Flick in the direction of the arrow!"},
-        {8, "長押し", "Touch and hold"},
-        {9, "押したままドラッグ!", "Hold and drag!"},
-        {10, "カーブすることも!", "Some will curve!"},
-        {11, "同時押し", "Tap simultaneously!"},
-        {12, "赤は高速!", "Red moves fast!"},
-        {13, "緑は変速！", "Green moves tricky!"},
-        {14, "バーが動く!", "Watch out! The bar moves too!"},
-        {15, "下からも!", "From the bottom!"},
-        {58, "チュートリアル", "Tutorial"},
-    };
-    for (const Text& t : kTexts) {
-        if (t.entry == entry) return ddIsLocalizeJapan() ? t.ja : t.other;
-    }
-    return std::string();
-}
 
 DVDTexRect::DVDTexRect(DVTexture* texture, float x, float y, unsigned colour, float z)
     : DVDraw(kCardPopUp), mTexture(texture), mX(x), mY(y), mZ(z), mColour(colour) {
@@ -110,7 +85,7 @@ int PopUpTutorial::daAction() {
     if (entry.start == 0) return 0;
     if (BMNoteBase::ntPlayTime() < entry.start) return 1;
     const int frames = int(entry.duration * 60);
-    DVTexture* text = DVTexture::newStringAutoSizeWidthClamp(gStageLocalText(entry.textEntry), 1,
+    DVTexture* text = DVTexture::newStringAutoSizeWidthClamp(GetLocalizationString(entry.textEntry), 1,
                                                              "fonts/font.ttf", entry.fontSize, entry.widthLimit);
     mText = new DVDTexRectPop(text, entry.x, entry.y, entry.colour, 0, frames);
     if (text) text->release();  // the pop-up holds its own reference

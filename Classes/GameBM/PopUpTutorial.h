@@ -60,6 +60,3 @@ class PopUpTutorial : public DSAction {
 
     static PopUpTutorial* sThis;
 };
-
-// The text of a localisation entry in the device's language (the entries the play stages show).
-std::string gStageLocalText(int entry);

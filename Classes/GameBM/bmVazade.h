@@ -91,7 +91,7 @@ struct VazadeDecodeInfo {
     std::vector<int> rowLines;
     std::vector<VazadeTextIssue> issues;
     size_t endOffset = 0;  // the first byte not read
-    int endLine = 1;       // the line at endOffset
+    int endLine = 1;       // the line at endOffset (counted with collect only)
 };
 // Decodes text into the chart table and returns the number of completed rows, the terminating row
 // included. Never fails: see the .cpp for how junk, short lines and oversize texts read.

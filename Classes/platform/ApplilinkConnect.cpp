@@ -3,6 +3,8 @@
 #include "Classes/platform/PlatformCalls.h"
 
 std::string ApplilinkConnect::sOpen;
+bool ApplilinkConnect::sRecommendAvailable = false;
+int ApplilinkConnect::sUnread = 0;
 
 void ApplilinkConnect::closeAdArea() {
     platformRecordCall("ApplilinkConnect::closeAdArea");
@@ -20,4 +22,26 @@ void ApplilinkConnect::closeInterstitial() {
 
 const std::string& ApplilinkConnect::openPlacement() {
     return sOpen;
+}
+
+bool ApplilinkConnect::is_openRecommendAppliView() {
+    return sRecommendAvailable;
+}
+
+int ApplilinkConnect::unReadCount() {
+    return sUnread;
+}
+
+void ApplilinkConnect::openRecommendAppliView(const std::string& location) {
+    platformRecordCall("ApplilinkConnect::openRecommendAppliView " + location);
+}
+
+void ApplilinkConnect::openAdArea(const std::string& location, float width, float height) {
+    platformRecordCall("ApplilinkConnect::openAdArea " + location + " " + std::to_string(int(width)) + "x" +
+                       std::to_string(int(height)));
+}
+
+void ApplilinkConnect::setRecommendAvailable(bool available, int unread) {
+    sRecommendAvailable = available;
+    sUnread = unread;
 }

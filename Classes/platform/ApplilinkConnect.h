@@ -12,6 +12,18 @@ class ApplilinkConnect {
     // The placement of the interstitial on show, or empty.
     static const std::string& openPlacement();
 
+    // The recommendation wall: whether it can be shown, how many entries the player has not seen,
+    // and opening it at a placement ("ADL_TOP", "ADL_PERMANENT").
+    static bool is_openRecommendAppliView();
+    static int unReadCount();
+    static void openRecommendAppliView(const std::string& location);
+    // A banner area at a placement, in points.
+    static void openAdArea(const std::string& location, float width, float height);
+    // Stand-in only: whether the recommendation wall is available and its unread count.
+    static void setRecommendAvailable(bool available, int unread);
+
   private:
     static std::string sOpen;
+    static bool sRecommendAvailable;
+    static int sUnread;
 };

@@ -4,7 +4,8 @@
 //
 // This build has no Play Games client: the snapshot is kept as the file "quilmora.snapshot"
 // beside the save file in the writable directory, which is what the desktop and headless
-// programs use. The player counts as always signed in.
+// programs use. The player starts signed in; signing out and in again is kept as state and
+// reported to the sign-in listener on the main thread, as the client reports its results.
 #include <functional>
 #include <string>
 
@@ -20,4 +21,13 @@ class GooglePlayGamesServices {
 
     // Where the local snapshot lives.
     static std::string snapshotPath();
+
+    static bool isSignedIn();
+    // The player asked to sign in / out: the result goes to the sign-in listener later.
+    static void beginUserInitiatedSignIn();
+    static void signOut();
+    // One listener (the sign-in widget); an empty function removes it.
+    static void setSignInListener(std::function<void(bool signedIn)> listener);
+    // Stand-in only: the state a test starts from, without telling the listener.
+    static void setSignedIn(bool signedIn);
 };

@@ -30,3 +30,42 @@ void GooglePlayGamesServices::read(const std::function<void(std::string)>& done)
     engine::Director::getInstance()->getScheduler()->runOnMainThread(
         [done, text = std::move(text)] { done(text); });
 }
+
+namespace {
+bool sSignedIn = true;
+
+std::function<void(bool)>& signInListener() {
+    static std::function<void(bool)> listener;
+    return listener;
+}
+
+void reportSignIn() {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([] {
+        if (signInListener()) signInListener()(sSignedIn);
+    });
+}
+}  // namespace
+
+bool GooglePlayGamesServices::isSignedIn() {
+    return sSignedIn;
+}
+
+void GooglePlayGamesServices::beginUserInitiatedSignIn() {
+    engine::log("GooglePlayGamesServices::beginUserInitiatedSignIn");
+    sSignedIn = true;
+    reportSignIn();
+}
+
+void GooglePlayGamesServices::signOut() {
+    engine::log("GooglePlayGamesServices::signOut");
+    sSignedIn = false;
+    reportSignIn();
+}
+
+void GooglePlayGamesServices::setSignInListener(std::function<void(bool)> listener) {
+    signInListener() = std::move(listener);
+}
+
+void GooglePlayGamesServices::setSignedIn(bool signedIn) {
+    sSignedIn = signedIn;
+}

@@ -7,6 +7,7 @@
 
 bool ViewContext::sGameFront = false;
 bool ViewContext::sRebuildOnChange = false;
+bool ViewContext::sUseVideo = false;
 
 bool ViewContext::setGameViewFront(bool gameFront) {
     platformRecordCall(std::string("ViewContext::setGameViewFront ") + (gameFront ? "1" : "0"));
@@ -30,4 +31,13 @@ void ViewContext::onViewCreated() {
     ddRunOnMainThread([] {
         if (ContextLayer::sContextLayer) ContextLayer::sContextLayer->finishContext();
     });
+}
+
+void ViewContext::setIsUseVide(bool use) {
+    platformRecordCall(std::string("ViewContext::setIsUseVide ") + (use ? "1" : "0"));
+    sUseVideo = use;
+}
+
+bool ViewContext::isUseVide() {
+    return sUseVideo;
 }

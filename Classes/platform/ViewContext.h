@@ -17,8 +17,12 @@ class ViewContext {
     // The shell's view-created callback: finishes the start of the current screen on the main
     // thread.
     static void onViewCreated();
+    // Whether the page a web view opens next plays video (the shell keeps its video surface).
+    static void setIsUseVide(bool use);
+    static bool isUseVide();
 
   private:
     static bool sGameFront;
     static bool sRebuildOnChange;
+    static bool sUseVideo;
 };

@@ -15,22 +15,23 @@
 #include "Classes/platform/SmartBeatHelper.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/platform/ViewContext.h"
+#include "Classes/ui/AlertView.h"
+#include "Classes/ui/CommonLayer.h"
+#include "Classes/ui/Footer.h"
+#include "Classes/ui/Header.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
-#include "Classes/ui/ScreenSeams.h"
+#include "Classes/ui/Toasts.h"
+#include "Classes/web/WebViewLinks.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionEase.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 ContextLayer* ContextLayer::sContextLayer = nullptr;
-
-ScreenSeams& screenSeams() {
-    static ScreenSeams seams;
-    return seams;
-}
 
 namespace {
 constexpr float kInterstitialSeconds = 30.0f;
@@ -67,7 +68,7 @@ bool ContextLayer::initWithInfo(bool isGame, const engine::Color4B& color) {
     api->upload_miss_datas();
     api->submit(nullptr);
     installBackKey();
-    if (screenSeams().headerSetHiddenBack) screenSeams().headerSetHiddenBack(true);
+    Header::setHiddenBack(true);
     engine::Director::getInstance()->setAnimationInterval(isGame ? 1.0 / 60.0 : 1.0 / 30.0);
     isGameScene(isGame);
     return true;
@@ -94,7 +95,7 @@ void ContextLayer::isGameScene(bool isGame) {
     ApplilinkConnect::closeAdArea();
     if (ViewContext::setGameViewFront(isGame)) {
         // The shell rebuilds its views and calls back when they exist (ViewContext::onViewCreated).
-        if (screenSeams().commonLayerResetStatic) screenSeams().commonLayerResetStatic();
+        CommonLayer::resetStatic();
         return;
     }
     finishContext();
@@ -132,6 +133,42 @@ void ContextLayer::installLinks() {
     // Widget handlers lock under the category of the screen on show.
     LWFHelperNode::setJobCategorySource(
         [] { return sContextLayer ? sContextLayer->getMyJobCategoryName() : std::string(); });
+    installWebViewLinks();
+}
+
+void ContextLayer::installWebViewLinks() {
+    WebViewLinks& links = gWebViewLinks();
+    links.headerSetTitle = [](const std::string& title) { Header::setTitle(title); };
+    links.headerSetHiddenBack = [](bool hidden) { Header::setHiddenBack(hidden); };
+    links.footerGetTab = [] { return int(Footer::getTab()); };
+    links.footerSetTab = [](int tab) { Footer::setTab(FooterNode::FOOTER_TAB(tab)); };
+    links.currentCategory = [] { return LWFHelperNode::currentJobCategoryName(); };
+    links.showNetworkAlert = [](std::function<void()> onButton) {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        AlertView* alert = scene ? AlertView::createError(-1, false, "") : nullptr;
+        if (!alert) return;
+        alert->setOnButtonListener([onButton](bool) {
+            if (onButton) onButton();
+            return false;
+        });
+        scene->addChild(alert, kZOrderLoading);
+    };
+    links.makeErrorNode = [](const engine::Size& area) -> engine::Node* {
+        ErrorNode* node = ErrorNode::create();
+        if (node) {
+            node->setPosition(0, 0);
+            node->FitForInside(area.width, area.height);
+        }
+        return node;
+    };
+    links.setLoading = [](bool show) {
+        if (!sContextLayer) return;
+        if (show) {
+            sContextLayer->showLoading(true);
+        } else {
+            sContextLayer->closeLoading(true);
+        }
+    };
 }
 
 void ContextLayer::openAD() {

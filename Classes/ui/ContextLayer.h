@@ -66,6 +66,8 @@ class ContextLayer : public engine::LayerColor {
     // Makes the save store and the widgets find the screen on show through sContextLayer (once,
     // at start-up).
     static void installLinks();
+    // Makes the web views reach the header, footer, dialogs, error banner and loading indicator.
+    static void installWebViewLinks();
 
     static constexpr int kZOrderLoading = 1000;
     static constexpr int kZOrderFade = 100000;

@@ -101,6 +101,16 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     return texture;
 }
 
+Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
+    if (Texture2D* cached = getTextureForKey(key)) return cached;
+    if (image.empty()) return nullptr;
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) return nullptr;
+    texture->retain();
+    mTextures.emplace_back(key, texture);
+    return texture;
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& filename) const {
     for (const auto& [name, texture] : mTextures) {
         if (name == filename) return texture;

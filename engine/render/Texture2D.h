@@ -43,6 +43,9 @@ class TextureCache {
     // Loads (or returns the cached) texture of a content file; nullptr when missing or undecodable.
     Texture2D* addImage(const std::string& filename);
     Texture2D* getTextureForKey(const std::string& filename) const;
+    // Adds a decoded picture under a key (an address it was fetched from), or returns the texture
+    // already cached under it; nullptr when the picture is empty.
+    Texture2D* addImage(const Image& image, const std::string& key);
     void removeTextureForKey(const std::string& filename);
     void removeAllTextures();
     std::size_t size() const;

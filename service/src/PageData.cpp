@@ -204,4 +204,13 @@ std::vector<NewsItem> listNews(Database& db, const std::string& uid, bool englis
     return items;
 }
 
+std::string newestUnreadNews(Database& db, const std::string& uid) {
+    auto rows = db.query(
+        "SELECT id FROM page_news n WHERE NOT EXISTS (SELECT 1 FROM news_read r WHERE r.uid = ? AND "
+        "r.news_id = n.id)"
+        " ORDER BY posted DESC LIMIT 1",
+        {uid});
+    return rows.empty() ? "" : rows[0].text(0);
+}
+
 }  // namespace service

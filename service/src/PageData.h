@@ -77,5 +77,7 @@ struct NewsItem {
 };
 // The newest notices first, in the page language (Japanese when `english` is false).
 std::vector<NewsItem> listNews(Database& db, const std::string& uid, bool english, int limit);
+// The id of the newest notice the player has not read ("" when none).
+std::string newestUnreadNews(Database& db, const std::string& uid);
 
 }  // namespace service

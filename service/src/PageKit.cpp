@@ -89,6 +89,14 @@ Lang languageOf(const std::string& userAgent, const std::string& acceptLanguage)
     return first.compare(start, 2, "ja") == 0 ? Lang::JA : Lang::EN;
 }
 
+std::string clip(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    // Back over continuation bytes (10xxxxxx) to the start of the cut character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 std::string grouped(long long value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out;

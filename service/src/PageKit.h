@@ -32,6 +32,9 @@ inline const char* tr(Lang lang, const char* ja, const char* en) {
     return lang == Lang::JA ? ja : en;
 }
 
+// The text cut to at most `maxBytes` bytes without splitting a UTF-8 character.
+std::string clip(const std::string& text, size_t maxBytes);
+
 // Whole numbers with a thousands separator ("1,234,567").
 std::string grouped(long long value);
 // "m:ss" for a duration in seconds.

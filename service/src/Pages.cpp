@@ -109,7 +109,7 @@ void WebPages::install(httplib::Server& server) {
     route(server, false, v + "other.html/links", pages::terms);
     route(server, false, v + "profile/edit/" + tok + "(/init)?/?", pages::profileEdit);
     route(server, true, v + "profile/edit/" + tok + "/save", pages::profileSave);
-    route(server, false, v + "login_info/open_page/uid=" + tok + "(?:&type=([^/]*))?/?", pages::news);
+    route(server, false, v + "login_info/open_page/uid=" + tok + "(?:&type=(.*))?", pages::news);
     route(server, false, v + "other/top/" + tok + "/?", pages::otherTop);
     route(server, false, v + "other/help/" + tok + "/?", pages::help);
     route(server, false, v + "other/game_config/?", pages::gameConfig);

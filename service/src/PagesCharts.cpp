@@ -108,7 +108,7 @@ constexpr int kPageSize = 30;
 void chartList(PageRequest& p) {
     if (!p.admit(p.group(1))) return;
     std::string word = p.param("q");
-    if (word.size() > 100) word.resize(100);
+    word = page::clip(word, 100);
     std::string sort = p.param("sort");
     if (sort != "popular" && sort != "level") sort = "new";
     int number = pageNumber(p.param("page"));
@@ -192,7 +192,11 @@ void chartDetail(PageRequest& p) {
             "</span><b>" + priceText(p, c.price) + "</b></div></section>";
     body += "<section class=\"scores\"><div><span>" + std::string(p.tr("自己ベスト", "Your best")) +
             "</span><b class=\"my-best\">" + (c.best >= 0 ? page::grouped(c.best) : "—") + "</b>" +
-            (myPlace > 0 ? "<em>" + std::to_string(myPlace) + p.tr("位", ". place") + "</em>" : "") +
+            (myPlace > 0 ? "<em>" +
+                               (p.lang == page::Lang::JA ? std::to_string(myPlace) + "位"
+                                                         : "#" + std::to_string(myPlace)) +
+                               "</em>"
+                         : "") +
             "</div><div><span>" + p.tr("トップ", "Top score") + "</span><b class=\"top-score\">" +
             (d.topScore >= 0 ? page::grouped(d.topScore) : "—") + "</b><em>" + std::to_string(players) +
             p.tr("人がプレイ", " players") + "</em></div></section>";
@@ -302,7 +306,7 @@ void rankingAround(PageRequest& p) {
 void videoSearch(PageRequest& p) {
     if (!p.admit(p.group(1))) return;
     std::string word = p.group(2);
-    if (word.size() > 100) word.resize(100);
+    word = page::clip(word, 100);
     std::vector<MediaItem> items = searchMedia(p.db, word, 100);
     std::string self = pageBase() + "youtube/youtube_search/view/" + url(p.viewer.token);
     std::string body =

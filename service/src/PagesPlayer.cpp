@@ -185,6 +185,7 @@ void profileSave(PageRequest& p) {
 void news(PageRequest& p) {
     if (!p.admit(p.group(1))) return;
     std::string open = p.group(2);
+    if (!open.empty() && open.back() == '/') open.pop_back();
     std::vector<NewsItem> items = listNews(p.db, p.viewer.uid, p.lang == page::Lang::EN, 30);
     std::string body =
         "<main class=\"news\"><h2 class=\"section\">" + std::string(p.tr("お知らせ", "News")) + "</h2>";

@@ -13,6 +13,7 @@
 #include "protocol/ServiceStatus.h"
 #include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/PageData.h"
 #include "service/src/Pages.h"
 
 namespace service {
@@ -205,7 +206,11 @@ void bootAccount(Call& c) {
     c.reply["uname"] = Json(a.text(0));
     c.reply["game_id"] = Json(a.text(1));
     c.reply["notification_flg"] = Json(static_cast<int>(a.integer(2)));
-    c.reply["notification_news_flg"] = Json(static_cast<int>(a.integer(3)));
+    // The newest notice the player has not read: the title opens the news page on it.
+    std::string unread = newestUnreadNews(c.db, c.uid);
+    if (!unread.empty())
+        c.reply["news_info"] = Json(Json::object{{"id", Json(unread)}, {"contents", Json(unread)}});
+    c.reply["notification_news_flg"] = Json(a.integer(3) != 0 || !unread.empty() ? 1 : 0);
     c.reply["notification_present_flg"] = Json(static_cast<int>(a.integer(4)));
     c.reply["timing_msec"] = Json(static_cast<int>(a.integer(6)));
     c.reply["vazade_info"] = Json(Json::object{{"free_upload_time", Json(static_cast<double>(a.integer(5)))},

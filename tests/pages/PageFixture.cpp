@@ -101,14 +101,22 @@ bool World::start(std::string& error) {
     ok &= db.run("INSERT INTO results VALUES ('u-me', 2, 'c-night', 12345, 1, ?)", {kNow});
     ok &= db.run("INSERT INTO results VALUES ('u-rin', 3, 'c-sakura', 777777, 5, ?)", {kNow});
     ok &= db.run("INSERT INTO evaluations VALUES ('u-me', 'c-night', 80), ('u-rin', 'c-night', 100)");
+    // The media library's rows (the pages need no files).
     ok &= db.run(
         "CREATE TABLE IF NOT EXISTS media (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT "
-        "NULL)");
-    ok &= db.run(
-        "INSERT INTO media (id, title, duration) VALUES ('m-night', 'Night Drive', 95), ('m-sakura', "
-        "'さくら舞う', 130),"
-        " ('m-run', 'Morning Run', 61), ('m-evil', ?, 200)",
-        {kHostileMedia});
+        "NULL,"
+        " duration_ms INTEGER NOT NULL, kind TEXT NOT NULL, mime TEXT NOT NULL, file TEXT NOT NULL,"
+        " thumbnail TEXT NOT NULL, bytes INTEGER NOT NULL, added INTEGER NOT NULL)");
+    const std::pair<std::string, long> media[] = {
+        {"m-night", 95}, {"m-sakura", 130}, {"m-run", 61}, {"m-evil", 200}};
+    const std::string titles[] = {"Night Drive", "さくら舞う", "Morning Run", kHostileMedia};
+    for (size_t i = 0; i < 4; ++i) {
+        ok &= db.run(
+            "INSERT INTO media (id, title, duration, duration_ms, kind, mime, file, thumbnail, bytes, added)"
+            " VALUES (?, ?, ?, ?, 'audio', 'audio/ogg', ?, '', 0, ?)",
+            {media[i].first, titles[i], media[i].second, media[i].second * 1000, media[i].first + ".ogg",
+             kNow});
+    }
     ok &= db.run(
         "INSERT INTO page_news VALUES ('n-1', ?, 'メンテナンスのお知らせ', '12月28日 2:00〜4:00 "
         "にメンテナンスを行います。',"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/json/Json.h"
+#include "service/src/PageKit.h"
 #include "tests/pages/PageFixture.h"
 
 namespace pagetest {
@@ -78,6 +79,38 @@ class Pages : public ::testing::Test {
         EXPECT_TRUE(b().screenshot(dir + "/" + name + ".png"));
     }
 };
+
+TEST(PageLanguage, JapaneseUnlessTheGamesLocaleOrTheBrowserSaysOtherwise) {
+    const std::string game =
+        "Mozilla/5.0 (Linux; Android 13) AppleWebKit/537.36 ::: quilmora(app_version; 1.0.0;locale; ";
+    struct Case {
+        std::string userAgent;
+        const char* acceptLanguage;
+        service::page::Lang lang;
+    };
+    const Case cases[] = {
+        {game + "ja_JP;device; SO-01;os; 13;tz; +0900;)", "", service::page::Lang::JA},
+        {game + "en_US;device; SO-01;os; 13;tz; -0500;)", "ja", service::page::Lang::EN},
+        {game + "fr_FR;device; SO-01;os; 13;tz; +0100;)", "", service::page::Lang::EN},
+        {"Mozilla/5.0 (X11; Linux x86_64)", "en-GB,en;q=0.9", service::page::Lang::EN},
+        {"Mozilla/5.0 (X11; Linux x86_64)", "ja-JP,ja;q=0.9,en;q=0.8", service::page::Lang::JA},
+        {"Mozilla/5.0 (X11; Linux x86_64)", "", service::page::Lang::JA},
+        {"", " de", service::page::Lang::EN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(service::page::languageOf(c.userAgent, c.acceptLanguage), c.lang)
+            << c.userAgent << " / " << c.acceptLanguage;
+    }
+}
+
+TEST(PageText, ClipNeverSplitsACharacter) {
+    const std::string sakura = "さくら";  // three bytes a character
+    EXPECT_EQ(service::page::clip(sakura, 9), sakura);
+    EXPECT_EQ(service::page::clip(sakura, 8), "さく");
+    EXPECT_EQ(service::page::clip(sakura, 6), "さく");
+    EXPECT_EQ(service::page::clip(sakura, 2), "");
+    EXPECT_EQ(service::page::clip("abc", 2), "ab");
+}
 
 TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     struct Case {
@@ -233,6 +266,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(text("li.mine .place"), "8");
     EXPECT_EQ(text("li.mine .score"), "920,000");
     EXPECT_EQ(text(".my-place"), "8");
+    shot("ranking");
     // Rows 3 to 12: five above the player, four below.
     EXPECT_EQ(text(".rank-rows li:first-child .place"), "3");
     EXPECT_EQ(text(".rank-rows li:last-child .place"), "12");
@@ -254,18 +288,19 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
 TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
     open("youtube/youtube_search/view/{t}");
     EXPECT_EQ(count("[data-media]"), 4);
+    shot("video_search");
     Json sent = clickCommand("[data-media=m-run]");
     EXPECT_EQ(sent["method"].string_value(), "openEdit");
     EXPECT_EQ(sent["params"].dump(), Json(Json::object{{"vid", Json("m-run")},
                                                        {"youtube_title", Json("Morning Run")},
                                                        {"youtube_duration", Json(61)}})
                                          .dump());
-    // Every item's picture is the thumbnail address the game builds for its media id.
-    EXPECT_EQ(b().eval("document.querySelector('[data-media=m-run] img') ? "
-                       "document.querySelector('[data-media=m-run] img').getAttribute('src') : 'removed'") ==
-                      "/vi/m-run/default.jpg" ||
-                  b().eval("document.querySelector('[data-media=m-run] img') === null") == "true",
-              true);
+    // Every item's picture is the thumbnail address the game builds for its media id (read in
+    // the page as served: the browser drops a picture that does not load).
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto served = client.Get(("/rc/13/youtube/youtube_search/view/" + w().token("u-me")).c_str());
+    ASSERT_TRUE(served);
+    EXPECT_NE(served->body.find("<img src=\"/vi/m-run/default.jpg\""), std::string::npos);
 
     // Searching tells the game the word, then shows the matches; a word with "/" and "&" too.
     const std::pair<const char*, std::vector<std::string>> words[] = {
@@ -347,6 +382,7 @@ TEST_F(Pages, TheServiceRefusesACommentWithARefusedWord) {
 TEST_F(Pages, TermsFromTheTitleAskForAgreement) {
     ASSERT_TRUE(b().load(w().root() + "/rc/13/other.html/links?from=title"));
     EXPECT_GE(count(".terms-text p"), 3);
+    shot("terms");
     EXPECT_EQ(clickCommand(".btn.primary")["method"].string_value(), "agreeToTerms");
     ASSERT_TRUE(b().load(w().root() + "/rc/13/other.html/links?from=other"));
     EXPECT_EQ(count(".btn.primary"), 0);
@@ -358,6 +394,7 @@ TEST_F(Pages, ProfileEditorStoresTheNameAndDrivesTheFirstStart) {
                 " VALUES ('u-fresh', '2', '未設定', 100, 100, 0)"));
     open("profile/edit/{t}/init/", "u-fresh");
     EXPECT_EQ(b().eval("document.getElementById('name').value"), "未設定");
+    shot("profile_first_start");
     // A bad name is refused on the page and sends nothing.
     b().eval("document.getElementById('name').value = '   '");
     b().eval("document.getElementById('profile').requestSubmit()");
@@ -437,7 +474,33 @@ TEST_F(Pages, SettingsMenuSendsItsCommandsAndShowsAchievementsAndBadges) {
               "[\"n-1\",\"n-2\"]");
     EXPECT_EQ(count("[data-news=n-1] .new"), 1);
     EXPECT_EQ(count("[data-news=n-2] .new"), 0);
+    shot("news");
     EXPECT_EQ(text("[data-news=n-2] .news-body"), kHostileName);
+}
+
+TEST_F(Pages, TheBootNamesTheNewestUnreadNoticeAndTheNewsPageOpensOnIt) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto boot = [&] {
+        auto res = client.Post("/rc/13/account.json/boot/", httplib::Params{{"uid", w().token("u-rin")}});
+        return res ? parse(res->body) : Json();
+    };
+    Json first = boot();
+    EXPECT_EQ(first["news_info"]["id"].string_value(), "n-1");
+    EXPECT_EQ(first["news_info"]["contents"].string_value(), "n-1");
+    EXPECT_EQ(first["notification_news_flg"].int_value(), 1);
+    // The title opens the page with the notice as "type"; the page opens that notice.
+    open("login_info/open_page/uid={t}&type=n-2", "u-rin");
+    EXPECT_EQ(b().eval("document.querySelector('[data-news=n-2]').open"), "true");
+    EXPECT_EQ(b().eval("document.querySelector('[data-news=n-1]').open"), "true") << "unread";
+    auto read = [&](const char* id) {
+        client.Post("/rc/13/info.json/read/", httplib::Params{{"uid", w().token("u-rin")}, {"news_id", id}});
+    };
+    read("n-1");
+    EXPECT_EQ(boot()["news_info"]["id"].string_value(), "n-2");
+    read("n-2");
+    Json last = boot();
+    EXPECT_TRUE(last["news_info"].is_null());
+    EXPECT_EQ(last["notification_news_flg"].int_value(), 0);
 }
 
 TEST_F(Pages, SettingsFormShowsTheValuesOfItsAddressAndSendsEachChange) {
@@ -496,6 +559,7 @@ TEST_F(Pages, SharedLinkShowsTheChartAndReopensTheGame) {
     // QM_URLOUT + "info/?parameter=" + urlEncode("S.method=openVazade;S.yid=" + yid) + "/".
     ASSERT_TRUE(b().load(w().root() + "/info/?parameter=S.method%3dopenVazade%3bS.yid%3dc-night/"));
     EXPECT_EQ(text("h1"), "Night Drive");
+    shot("shared_link");
     EXPECT_EQ(b().eval("document.querySelector('.open-app').getAttribute('href')"),
               "intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=c-night;end");
     const char* bad[] = {"S.method%3dother%3bS.yid%3dc-night/", "S.method%3dopenVazade%3bS.yid%3dc%20night/",
@@ -504,6 +568,56 @@ TEST_F(Pages, SharedLinkShowsTheChartAndReopensTheGame) {
         ASSERT_TRUE(b().load(w().root() + "/info/?parameter=" + parameter));
         EXPECT_EQ(text("h1"), "見つかりません") << parameter;
     }
+}
+
+TEST_F(Pages, OddAddressesGetAPageOrAClearRefusal) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    const std::string t = w().token("u-me");
+    struct Case {
+        std::string path;
+        int status;
+    };
+    const Case gets[] = {
+        {"/rc/13/vazade/search_youtube_vazade/" + t + "?page=99999999999&sort=%00&q=%ff%fe%00", 200},
+        {"/rc/13/vazade/search_youtube_vazade/" + t + "?q=" + std::string(3000, 'a'), 200},
+        {"/rc/13/youtube/detail/" + t + "/verbose/%27%3B--/", 404},
+        {"/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/", 200},
+        {"/rc/13/ranking/ranking_around/" + t + "/c-night/0/0/result/", 200},
+        {"/rc/13/other/game_config/?uid=", 403},
+        {"/rc/13/other/game_config/?uid=" + t + "&speed=99999999999999&skin=-", 200},
+        {"/info/?parameter=%%%%", 404},
+        {"/info/", 404},
+        {"/rc/ext2/ad/inputVazadeComment.html?comment=%E3%81&error=", 200},
+        {"/rc/13/login_info/open_page/uid=" + t + "&type=%2F..%2F..%2Fetc%2Fpasswd", 200},
+        {"/recommend_view/open?uid=" + t + "&recommend_num=-5", 200},
+        {"/rc/13/youtube/youtube_search/view/" + t + "/%00%ff", 200},
+    };
+    for (const Case& c : gets) {
+        auto res = client.Get(c.path.c_str());
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    auto res = client.Get(("/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/").c_str());
+    size_t rows = 0;
+    for (size_t at = 0; (at = res->body.find("class=\"place", at)) != std::string::npos; ++at) ++rows;
+    EXPECT_EQ(rows, 14u) << "every player, at most 50 rows";
+
+    const std::pair<std::string, int> names[] = {{std::string(65, 'a'), 400},
+                                                 {"two\nlines", 400},
+                                                 {"", 400},
+                                                 {"１２３４５６７８９０１２３", 400},
+                                                 {"Ok name", 200}};
+    for (const auto& n : names) {
+        auto saved =
+            client.Post(("/rc/13/profile/edit/" + t + "/save").c_str(), httplib::Params{{"name", n.first}});
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->status, n.second) << n.first;
+    }
+    client.Post(("/rc/13/profile/edit/" + t + "/save").c_str(), httplib::Params{{"name", "ミナト"}});
+    auto fav =
+        client.Post(("/rc/13/vazade/favorite/" + t + "/no-chart/").c_str(), httplib::Params{{"on", "1"}});
+    ASSERT_TRUE(fav);
+    EXPECT_EQ(fav->status, 404);
 }
 
 TEST_F(Pages, AStaleOrForeignTokenNeverOpensAPageWithoutTheSameAccountsSession) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/Score/ScoreDraw.h"
 #include "support/PlayHarness.h"
@@ -181,6 +182,26 @@ TEST(Display, JudgementShowsLargeThenFadesAndFeverChangeFlashesTheMultiplier) {
     EXPECT_NEAR(d.mMultY, 112.0f, 0.01f);
     for (int i = 0; i < 100; ++i) k.harness.step();
     EXPECT_NEAR(d.mMultX, 262.4f, 0.01f);
+}
+
+// While the stage is paused the multiplier rests in the header, clear of the pause panel, even in
+// the middle of its level-change flash.
+TEST(Display, PausedMultiplierRestsInTheHeader) {
+    Keeper k(10);
+    Score& s = k.score();
+    ScoreDrawPlay& d = *s.mDrawPlay;
+    for (int i = 0; i < 3; ++i) s.scAddScore(EVAL_GREAT);  // level 1: the flash starts
+    ASSERT_EQ(d.mFeverFlash, 120);
+    ASSERT_TRUE(DDStroke::dsmThis);
+    DDStroke::dsmThis->mPause = true;
+    for (int i = 0; i < 40; ++i) k.harness.step();
+    EXPECT_GT(d.mFeverFlash, 0);
+    EXPECT_NEAR(d.mMultX, 262.4f, 0.01f);
+    EXPECT_NEAR(d.mMultY, 72.0f, 0.01f);
+    EXPECT_NEAR(d.mMultScale, 1.0f, 0.001f);
+    DDStroke::dsmThis->mPause = false;
+    for (int i = 0; i < 30; ++i) k.harness.step();
+    EXPECT_NEAR(d.mMultX, 160.0f, 0.1f) << "the rest of the flash shows after the pause";
 }
 
 TEST(Display, ComboFontsAndRemainingTime) {

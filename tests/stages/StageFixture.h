@@ -107,6 +107,7 @@ class StageFixture : public ::testing::Test {
         record->youtube_title = "stage test";
         record->vazade_data = chart;
         record->youtube_duration = int(std::ceil(seconds));
+        record->best_score = recordBestScore;
         mPlay = RuraZizoredorScene::createScene(stage, 0, record);
         ASSERT_TRUE(mPlay);
         engine::Director::getInstance()->runWithScene(mPlay);
@@ -180,6 +181,8 @@ class StageFixture : public ::testing::Test {
 
     std::unique_ptr<engine::headless::HeadlessHost> host;
     std::function<void()> beforeFrame;
+    // The player's best score on the chart in the record of the next start().
+    int recordBestScore = 0;
     engine::LogCapture quiet;
 
   private:

@@ -2,8 +2,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Classes/DDSystem/ddFont.h"
 #include "Classes/Game/Menu/menuView.h"
+#include "Classes/GameBM/Score/ScoreDraw.h"
+#include "Classes/scene/YoutubeWebPlayer.h"
 #include "Classes/Game/btnReturn.h"
+#include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/PopUpTutorial.h"
 #include "Classes/ui/LWFHelperNode.h"
@@ -252,4 +256,58 @@ TEST_F(PlayStage, FramesShowTheFieldUnderTheHeader) {
         }
     }
     EXPECT_GT(lit, kW * 4) << "the field below the header is blank";
+}
+
+// The header: the record's title, the points in the large counter, and the player's best score on
+// the chart in the small line only when the record has one.
+TEST_F(PlayStage, HeaderShowsTheTitleThePointsAndTheBestScore) {
+    for (const int best : {4321, 0}) {
+        SCOPED_TRACE(best);
+        recordBestScore = best;
+        start(5, chartOf(taps(20, 2000, 300)), 12);
+        autoplay();
+        ASSERT_TRUE(runUntil([] { return Score::sThis && Score::sThis->mPoints > 0 && playTime() > 4.0f; }, 900));
+        EXPECT_EQ(gSongName(), "stage test");
+        if (best > 0) {
+            std::filesystem::create_directories("screenshots");
+            host->screenshot().savePNG("screenshots/play_header_" + std::to_string(kW) + "x" +
+                                       std::to_string(kH) + ".png");
+        }
+        // The prints the display queues for one frame, in the score font.
+        const DDFont& font = *DDFont::sThis[0];
+        const int from = font.printCount();
+        Score::sThis->mDrawPlay->daAction();
+        std::vector<std::pair<std::string, float>> texts;
+        for (int i = from; i < font.printCount(); ++i) texts.push_back({font.printAt(i).text, font.printAt(i).size});
+        char points[16];
+        std::snprintf(points, sizeof(points), "%06d", Score::sThis->mPoints);
+        std::vector<std::pair<std::string, float>> expected = {{points, 24.0f}};
+        if (best > 0) expected.push_back({"004321", 10.0f});
+        EXPECT_EQ(texts, expected);
+        drop();
+    }
+}
+
+// At the end of the chart the video's sound fades from its volume of the moment to 0 in 0.3 s,
+// then the music clock stops.
+TEST_F(PlayStage, EndOfChartFadesTheVideoFromItsCurrentVolume) {
+    start(5, chartOf(taps(3, 2000, 300)), 12);
+    autoplay();
+    ASSERT_TRUE(runUntil([] { return Score::sThis && Score::sThis->mJudged == 3; }, 900));
+    YoutubeWebPlayer* player = YoutubeWebPlayer::sInstance;
+    ASSERT_TRUE(player);
+    player->setVolume(60);
+    ASSERT_TRUE(runUntil([] { return GameBm::sThis && GameBm::sThis->mFinished; }, 400));
+    std::vector<int> volumes = {player->getVolume()};
+    while (playing() && volumes.size() < 40) {
+        frame();
+        volumes.push_back(player->getVolume());
+    }
+    EXPECT_FALSE(playing()) << "the clock still runs after the fade";
+    ASSERT_GE(volumes.size(), 18u);
+    EXPECT_LE(volumes.size(), 21u);  // 0.3 s, with a frame either side
+    EXPECT_LE(volumes.front(), 60);
+    EXPECT_GE(volumes[volumes.size() / 2], 20);
+    EXPECT_EQ(volumes.back(), 0);
+    EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend()));
 }

@@ -59,13 +59,24 @@ int writeSheet(const std::vector<artgen::Picture>& pictures, float scale, const 
 }
 }  // namespace
 
+const char* const kHelp =
+    "usage: quilmora-artgen OUTPUT_DIR [STAMP_FILE]\n"
+    "       quilmora-artgen --sheet RESOURCE_DIR SHEET.png\n"
+    "Draws the game's pictures into OUTPUT_DIR (which must hold fonts/font.ttf) and writes the\n"
+    "number of pictures to STAMP_FILE; --sheet draws them all on one sheet.\n"
+    "Exit status: 0 written, 1 a picture or the font could not be used, 2 a wrong command line.\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc == 4 && std::string(argv[1]) == "--sheet") {
         engine::FileUtils::getInstance().setResourceRoots({argv[2]});
         return writeSheet(artgen::gamePictures(), 1.6875f, argv[3]);
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: quilmora-artgen OUTPUT_DIR [STAMP_FILE]\n");
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fputs(kHelp, stderr);
         return 2;
     }
     const fs::path out = argv[1];

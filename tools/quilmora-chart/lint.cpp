@@ -53,8 +53,10 @@ void lintOrder(const NoteData* rows, int terminator, Collector& out) {
     }
 }
 
-void lintField(const NoteData* rows, int terminator, Collector& out) {
+// Positions and directions the play reads otherwise than written, on rows it can play at all.
+void lintField(const NoteData* rows, int terminator, const std::vector<bool>& unplayable, Collector& out) {
     for (int i = 0; i < terminator; ++i) {
+        if (unplayable[size_t(i)]) continue;
         const NoteData& row = rows[i];
         if (hasPosition(row.mType) && (row.mP < 0 || row.mP > NOTE_W))
             out.add(i, format("position %d is outside the field (0 to %d)", row.mP, NOTE_W));
@@ -204,10 +206,14 @@ std::vector<LintProblem> lintChart(const NoteData* rows, const VazadeDecodeInfo&
     const int terminator = gVazadeLength(rows) - 1;
     std::vector<LintProblem> out = textProblems(info, text, true);
     Collector add(info, out);
-    for (VazadeProblem& p : gVazadeFindUnplayable(rows)) add.add(p.row, "cannot be played: " + p.message);
+    std::vector<bool> unplayable(size_t(terminator), false);
+    for (VazadeProblem& p : gVazadeFindUnplayable(rows)) {
+        add.add(p.row, "cannot be played: " + p.message);
+        unplayable[size_t(p.row)] = true;
+    }
     if (!info.terminated && !info.truncated) add.add(terminator, "the text has no terminating row");
     lintOrder(rows, terminator, add);
-    lintField(rows, terminator, add);
+    lintField(rows, terminator, unplayable, add);
     lintTraces(rows, terminator, add);
     lintNearDuplicates(rows, terminator, add);
     lintSize(rows, terminator, add);

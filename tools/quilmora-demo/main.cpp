@@ -108,8 +108,13 @@ headless::InputScript dragScript() {
         errors);
 }
 
+const char* const kHelp =
+    "usage: quilmora-demo --out DIR\n"
+    "Runs the engine's demo scene headless and writes its screenshots into DIR (made if missing).\n"
+    "Exit status: 0 written, 1 no GL context or a file not written, 2 a wrong command line.\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: quilmora-demo --out DIR\n");
+    std::fputs(kHelp, stderr);
     return 2;
 }
 
@@ -118,6 +123,10 @@ int usage() {
 int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
         } else {

@@ -12,27 +12,54 @@
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
 
+namespace {
+
+const char* const kHelp =
+    "usage: quilmora-field [--out FILE] [--position N] [--width PX] [--height PX]\n"
+    "Draws a still of the play field headless and writes it as a PNG.\n"
+    "  --out FILE      the picture (default field.png)\n"
+    "  --position N    the base line's place, 0 to 9 (default 1)\n"
+    "  --width PX, --height PX   the frame, 64 to 4096 each (default 1080 x 1920)\n"
+    "Exit status: 0 written, 1 no GL context or the file not written, 2 a wrong command line.\n";
+
+[[noreturn]] void refuse(const std::string& message) {
+    std::fprintf(stderr, "quilmora-field: %s\n%s", message.c_str(), kHelp);
+    std::exit(2);
+}
+
+// A whole number within [lo, hi], or a message with the range and exit status 2.
+int whole(const std::string& option, const char* text, int lo, int hi) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        refuse(option + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+               ", not \"" + text + "\"");
+    return int(v);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string out = "field.png";
     int position = 1, width = 1080, height = 1920;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
-        if (key == "--out")
-            out = argv[i + 1];
-        else if (key == "--position")
-            position = std::atoi(argv[i + 1]);
-        else if (key == "--width")
-            width = std::atoi(argv[i + 1]);
-        else if (key == "--height")
-            height = std::atoi(argv[i + 1]);
-        else {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 2;
+        if (key == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
         }
-    }
-    if (position < 0 || position >= BLPOS_MAX || width < 64 || height < 64 || width > 4096 || height > 4096) {
-        std::fprintf(stderr, "quilmora-field: position 0-9, sizes 64-4096\n");
-        return 2;
+        if (key != "--out" && key != "--position" && key != "--width" && key != "--height")
+            refuse("unknown option " + key);
+        if (i + 1 >= argc) refuse(key + " needs a value");
+        const char* value = argv[++i];
+        if (key == "--out")
+            out = value;
+        else if (key == "--position")
+            position = whole(key, value, 0, BLPOS_MAX - 1);
+        else if (key == "--width")
+            width = whole(key, value, 64, 4096);
+        else
+            height = whole(key, value, 64, 4096);
     }
     engine::setLogSink([](const std::string&) {});
     auto gl = engine::headless::HeadlessGL::create(width, height);

@@ -16,8 +16,17 @@
 #include "tools/save-crash-child/CrashChart.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: save-crash-child <writable dir>\n");
+    const char* const help =
+        "usage: save-crash-child <writable dir>\n"
+        "The child of the save crash test: saves state after state until it is killed, printing\n"
+        "each state's number once it is on disk. Exit status: 2 a wrong command line (it never\n"
+        "ends on its own).\n";
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(help, stderr);
         return 2;
     }
     engine::setLogSink([](const std::string&) {});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddFont.h"
 #include "Classes/DDSystem/ddGLHelper.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr DDColor kWhite{0xFFFFFFFFu};
 constexpr DDRC_TEX kGaugeFrame = 7, kGaugeFill = 8, kGaugeTip = 9, kClock = 10, kClockPie = 11;
 constexpr DDRC_TEX kEvalPicture = 12;  // 12 miss ... 15 perfect
+// The header's score box: the points large in its middle, the best score small at its top right.
+constexpr float kPointsX = 112, kBestX = 208, kBestCaptionRight = 205;
+constexpr DDColor kBestColor{0x9FF6FFFFu};
 
 void releaseTexture(DVTexture*& texture) {
     if (texture) texture->release();
@@ -61,6 +65,7 @@ ScoreDrawPlay::~ScoreDrawPlay() {
     releaseTexture(mHeader);
     releaseTexture(mWhite);
     releaseTexture(mTitle);
+    releaseTexture(mBestCaption);
     for (DVTexture*& m : mMult) releaseTexture(m);
     releaseTexture(mStop);
     releaseTexture(mStart);
@@ -72,6 +77,8 @@ void ScoreDrawPlay::loadPictures() {
     // An empty title would make no texture; one space keeps the picture's layout.
     const std::string title = gSongName().empty() ? std::string(" ") : gSongName();
     mTitle = DVTexture::newStringAutoSizeWidthClamp(title, 0, "fonts/font.ttf", 12.5f, 320);
+    mBestCaption = DVTexture::newStringAutoSize("BEST", 0, "fonts/font.ttf", 7);
+    if (mBestCaption) mBestCaption->setColor(kBestColor);
     static const char* const kMult[5] = {"scoreX12.png", "scoreX14.png", "scoreX16.png", "scoreX18.png",
                                          "scoreX20.png"};
     for (int i = 0; i < 5; ++i) mMult[i] = DVTexture::newImageFile(kMult[i]);
@@ -111,12 +118,14 @@ void ScoreDrawPlay::easeEvaluate() {
 void ScoreDrawPlay::printTexts(float top) {
     char text[32];
     if (mFullLayout) {
-        if (mScore.mPoints >= 1) {
-            std::snprintf(text, sizeof(text), "%06d", mScore.mPoints);
-            printText(0, 138, top + 4, 12, kWhite, text);
+        // The large counter is the play's points; the small line beside the "BEST" caption is
+        // the player's best score on this chart, when the record has one.
+        std::snprintf(text, sizeof(text), "%06d", mScore.mPoints);
+        printText(0, kPointsX, top + 12, 24, kWhite, text);
+        if (gSongBestScore() > 0) {
+            std::snprintf(text, sizeof(text), "%06d", gSongBestScore());
+            printText(0, kBestX, top + 5, 10, kBestColor, text);
         }
-        // The large counter has no source in the play: it always reads zero.
-        printText(0, 112, top + 12, 24, kWhite, "000000");
     } else {
         std::snprintf(text, sizeof(text), "%06d", mScore.mPoints);
         printText(0, 96, top + 4, 32, kWhite, text);
@@ -128,8 +137,11 @@ void ScoreDrawPlay::printTexts(float top) {
 int ScoreDrawPlay::daAction() {
     printTexts(gScrTopY);
     easeEvaluate();
-    const bool flash = mFeverFlash > 0;
-    if (flash) --mFeverFlash;
+    // The level-change flash shows the multiplier in the middle of the field; while the stage is
+    // paused it rests in the header, clear of the pause menu's panel.
+    const bool paused = DDStroke::dsmThis && DDStroke::dsmThis->mPause;
+    const bool flash = mFeverFlash > 0 && !paused;
+    if (mFeverFlash > 0) --mFeverFlash;
     const float tx = flash ? 160.0f : 262.4f, ty = flash ? 112.0f : 72.0f, ts = flash ? 1.5f : 1.0f;
     mMultX += (tx - mMultX) * 0.25f;
     mMultY += (ty - mMultY) * 0.25f;
@@ -150,6 +162,8 @@ void ScoreDrawPlay::drawBase(bool blink, float top) {
         DDGLHelper::getInstance()->drawRect(0, bandTop, 320, 62, tint);
     }
     if (mTitle) mTitle->draw(10, top + 46);
+    if (mBestCaption && gSongBestScore() > 0)
+        mBestCaption->draw(kBestCaptionRight - mBestCaption->designSize().width, top + 5);
 }
 
 void ScoreDrawPlay::drawGauge(bool, float top) {

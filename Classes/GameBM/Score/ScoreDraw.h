@@ -55,6 +55,7 @@ class ScoreDrawPlay : public DSAction, public DVDraw {
     DVTexture* mHeader = nullptr;
     DVTexture* mWhite = nullptr;
     DVTexture* mTitle = nullptr;
+    DVTexture* mBestCaption = nullptr;
     DVTexture* mMult[5] = {};
     DVTexture* mStop = nullptr;
     DVTexture* mStart = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
 #include "Classes/DDSystem/ddSystem.h"
@@ -113,6 +114,8 @@ void S90GamePlay::gpPlayYoutube(VazadeData* chart) {
 void S90GamePlay::gpStopYoutube() {
     YoutubeNode* node = YoutubeNode::peekInstance();
     if (!node) return;
+    // An end-of-chart fade still running belongs to this play, not to the next one on this node.
+    node->stopAllActions();
     YoutubeWebPlayer* player = node->getPlayer();
     player->pause();
     player->seek(0);
@@ -125,11 +128,13 @@ void S90GamePlay::gpStopYoutube() {
 
 void S92Tutorial::dsCreateObject() {
     VazadeData* record = VazadeData::create();
-    record->youtube_title = gStageLocalText(58);
+    record->youtube_title = GetLocalizationString(MSD_TITLE_TUTORIAL);
     record->video_id = gTutoVID();
     record->youtube_duration = kTutorialStartValue;
     RuraZizoredorScene::setVazadeData(record);
     gpPlayYoutube(record);
+    gSetSongName(record->getSongTitle());
+    gSetSongBestScore(0);
     gSetVazade(gHelloVazade);
     gSetupHiSpeedCo(0);
     // The tutorial always shows the bubble effects.
@@ -139,6 +144,7 @@ void S92Tutorial::dsCreateObject() {
 
 void S92Tutorial::dsDeleteObject() {
     gSetSongName(" ");
+    gSetSongBestScore(0);
     S90GamePlay::dsDeleteObject();
     gpStopYoutube();
 }
@@ -170,12 +176,17 @@ void S94Youtube::dsCreateObject() {
         RuraZizoredorScene::setVazadeData(record);
     }
     gpPlayYoutube(record);
+    // The header shows the record's title and the player's best score on it; the end of the stage
+    // clears both.
+    gSetSongName(record->getSongTitle());
+    gSetSongBestScore(stage == 3 ? 0 : record->best_score);
     gSetupHiSpeedCo(gHiSpeed());
     S90GamePlay::dsCreateObject();
 }
 
 void S94Youtube::dsDeleteObject() {
     gSetSongName(" ");
+    gSetSongBestScore(0);
     S90GamePlay::dsDeleteObject();
     gpStopYoutube();
 }

@@ -108,6 +108,7 @@ class SimulatedWeb::View final : public WebViewPlatform, public SimulatedPageCon
         mWeb.schedule(mId, ReportKind::Message, message, delaySeconds, mDocument);
     }
     void setLoadTime(double seconds) override { mLoadTime = seconds; }
+    void failLoad(int errorCode) override { mFailCode = errorCode; }
 
     const std::vector<std::string>& scripts() const { return mScripts; }
 
@@ -127,6 +128,11 @@ class SimulatedWeb::View final : public WebViewPlatform, public SimulatedPageCon
                 reportDidFinishLoading(report.text);
                 break;
             case ReportKind::Fail:
+                // A page's own failure ends its load, unless the load was cancelled first.
+                if (report.document != 0) {
+                    if (!mLoading) return;
+                    mLoading = false;
+                }
                 reportDidFailLoading(report.text, report.errorCode);
                 break;
             case ReportKind::Message:
@@ -161,8 +167,13 @@ class SimulatedWeb::View final : public WebViewPlatform, public SimulatedPageCon
         mTitle.clear();
         mLoading = true;
         mLoadTime = 0.0;
+        mFailCode = 0;
         if (mPage) mPage->onLoad(*this, url);
-        mWeb.schedule(mId, ReportKind::Finish, url, mLoadTime, mDocument);
+        if (mFailCode != 0) {
+            mWeb.schedule(mId, ReportKind::Fail, url, mLoadTime, mDocument, mFailCode);
+        } else {
+            mWeb.schedule(mId, ReportKind::Finish, url, mLoadTime, mDocument);
+        }
     }
 
     // A load still in progress is reported cancelled, as platforms do when it is stopped or replaced.
@@ -178,6 +189,7 @@ class SimulatedWeb::View final : public WebViewPlatform, public SimulatedPageCon
     int mIndex = -1;
     std::unique_ptr<SimulatedPage> mPage;
     std::uint64_t mDocument = 0;
+    int mFailCode = 0;
     std::string mURL;
     std::string mTitle;
     bool mLoading = false;

@@ -31,6 +31,9 @@ class SimulatedPageContext {
     virtual void sendMessage(const std::string& message, double delaySeconds = 0.0) = 0;
     // From onLoad only: the load is reported finished this long after it started (default 0).
     virtual void setLoadTime(double seconds) = 0;
+    // From onLoad only: the load ends, after the load time, in a failure with this code instead of
+    // finishing (as a platform reports a load it interrupted).
+    virtual void failLoad(int errorCode) = 0;
 };
 
 // One page shown in one view; made afresh for every load of its address (going back included).

@@ -1,0 +1,85 @@
+#pragma once
+// The game's own messages in two languages: the Japanese text on devices whose language is
+// Japanese, the other text elsewhere. Many messages have no other text; an empty string is then
+// shown.
+#include <string>
+
+enum MSD_STRING_TYPE {
+    MSD_DO_NOT_SAVE1,
+    MSD_DO_NOT_SAVE2,
+    MSD_NOTE1,
+    MSD_NOTE2,
+    MSD_CALIB_HOW_TO,
+    MSD_CALIB_ANYTIME,
+    MSD_TUTO1,
+    MSD_TUTO2,
+    MSD_TUTO3,
+    MSD_TUTO4,
+    MSD_TUTO5,
+    MSD_TUTO6,
+    MSD_TUTO7,
+    MSD_TUTO8,
+    MSD_TUTO9,
+    MSD_TUTO10,
+    MSD_VIEWER,
+    MSD_VIEWER_EXPLANATION,
+    MSD_DEF_NAME,
+    MSD_EDIT_SHARE_DELETE_BEFORE,
+    MSD_SHARE_VAZADE,
+    MSD_SHARE_RESULT,
+    MSD_LOGIN_BONUS,
+    MSD_VAZADE_BONUS,
+    MSD_ALERT_TITLE,
+    MSD_ALERT_OK,
+    MSD_ALERT_NO,
+    MSD_ALERT_CLOSE,
+    MSD_ALERT_ERROR,
+    MSD_ALERT_OFFICIAL,
+    MSD_ALERT_SNS_TITLE,
+    MSD_ALERT_SNS_TEXT,
+    MSD_ALERT_SNS_OK,
+    MSD_ALERT_SNS_NO,
+    MSD_ALERT_SHARE_COIN_TITLE,
+    MSD_ALERT_SHARE_COIN_ANNOTATION,
+    MSD_ALERT_SHARE_COIN_MESSAGE1,
+    MSD_ALERT_SHARE_COIN_MESSAGE2,
+    MSD_ALERT_UPLOAD_MESSAGE,
+    MSD_ALERT_UPLOAD_OK,
+    MSD_ALERT_DELETE_TITLE,
+    MSD_ALERT_DELETE_MESSAGE,
+    MSD_ALERT_DELETE_OK,
+    MSD_ALERT_UPDATE_MESSAGE,
+    MSD_ALERT_UPDATE_OK,
+    MSD_ALERT_UPDATE_NO,
+    MSD_ALERT_UPDATE_KEEP,
+    MSD_ALERT_ERROR_NETWORK,
+    MSD_ALERT_ERROR_MAINTENANCE,
+    MSD_ALERT_ERROR_CRITICAL,
+    MSD_ALERT_ERROR_ERROR,
+    MSD_ALERT_CLOUDSAVE_GET,
+    MSD_ALERT_CLOUDSAVE_OVERWRITE,
+    MSD_ALERT_CLOUDSAVE_SERVER,
+    MSD_ALERT_CLOUDSAVE_LOCAL,
+    MSD_TITLE_UPDATE,
+    MSD_TITLE_RESULT,
+    MSD_TITLE_EDIT_SHARE,
+    MSD_TITLE_TUTORIAL,
+    MSD_TITLE_CALIBRATION,
+    MSD_EDIT_BY_TOUCH,
+    MSD_EDIT_DROP_DELETE,
+    MSD_RATE_US,
+    MSD_THANKS_PLAYING,
+    MSD_RATE_FUN,
+    MSD_RATE_NO_THANKS,
+    MSD_EDIT_TOUCH_FIX,
+    MSD_EDIT_ABLE_TO_SAVE,
+    MSD_ADJUST_TIMING,
+    MSD_STRING_COUNT
+};
+
+// The message in the device's language (ddIsLocalizeJapan()).
+std::string GetLocalizationString(MSD_STRING_TYPE id);
+// The message in Japanese or in the other language; "" for an id outside the table.
+std::string GetLocalizationString(MSD_STRING_TYPE id, bool japanese);
+// The same by number, for tables that store entries as numbers; "" outside 0 to 68.
+std::string GetLocalizationString(int id);
