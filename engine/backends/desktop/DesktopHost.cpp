@@ -332,7 +332,19 @@ void DesktopHost::resizeGame(int width, int height) {
     if (width <= 0 || height <= 0 || (width == mGL->width() && height == mGL->height())) return;
     mGL->resize(width, height);
     Director::getInstance()->setFrameSize(float(width), float(height));
-    layOutWebViews();
+    // This runs inside the window's size allocation, where a new size for a sibling is not
+    // taken up: the web views follow once it is over.
+    if (!mLayoutPending) {
+        mLayoutPending = true;
+        g_idle_add(
+            [](gpointer self) -> gboolean {
+                auto* host = static_cast<DesktopHost*>(self);
+                host->mLayoutPending = false;
+                host->layOutWebViews();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
 }
 
 void DesktopHost::setGameLayerInFront(bool gameInFront) {

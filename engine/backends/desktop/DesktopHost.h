@@ -152,6 +152,7 @@ class DesktopHost {
     bool mEnding = false;
     bool mWindowGone = false;
     bool mMouseDown = false;
+    bool mLayoutPending = false;
     // Touch sequences by finger id (the mouse holds finger 0 while pressed).
     std::vector<const void*> mFingers;
     std::vector<FrameTiming> mTimings;
