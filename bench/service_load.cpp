@@ -1,5 +1,5 @@
-// Load figure of the reference service: store_results and begin/commit pairs from 32 concurrent
-// clients over loopback HTTP with kept-alive connections. Reports requests per second and the
+// Load figure of the reference service: store_results and begin/commit pairs from 32 and from 128
+// concurrent clients over loopback HTTP with kept-alive connections. Reports requests per second and the
 // 99th percentile latency of each kind. The service runs as its own process (built beside this
 // program), on a fresh data folder.
 #include <benchmark/benchmark.h>
@@ -21,7 +21,8 @@
 #include "protocol/TokenCipher.h"
 
 namespace {
-constexpr int kClients = 32;
+// Accounts, one per client of the largest run.
+constexpr int kClients = 128;
 int sPort = 0;
 std::vector<std::string> sUids;
 std::vector<std::string> sCharts;
@@ -152,10 +153,16 @@ int main(int argc, char** argv) {
         sCharts.push_back(up["yid"].string_value());
     }
 
-    benchmark::RegisterBenchmark("store_results/32clients", BM_store_results)->Threads(kClients)->UseRealTime()->MinTime(3);
-    benchmark::RegisterBenchmark("store_results/p99", BM_p99_of_previous)->Iterations(1);
-    benchmark::RegisterBenchmark("begin_commit/32clients", BM_begin_commit)->Threads(kClients)->UseRealTime()->MinTime(2);
-    benchmark::RegisterBenchmark("begin_commit/p99", BM_p99_of_previous)->Iterations(1);
+    for (int clients : {32, 128}) {
+        std::string n = std::to_string(clients) + "clients";
+        benchmark::RegisterBenchmark(("store_results/" + n).c_str(), BM_store_results)
+            ->Threads(clients)
+            ->UseRealTime()
+            ->MinTime(3);
+        benchmark::RegisterBenchmark(("store_results/" + n + "/p99").c_str(), BM_p99_of_previous)->Iterations(1);
+        benchmark::RegisterBenchmark(("begin_commit/" + n).c_str(), BM_begin_commit)->Threads(clients)->UseRealTime()->MinTime(2);
+        benchmark::RegisterBenchmark(("begin_commit/" + n + "/p99").c_str(), BM_p99_of_previous)->Iterations(1);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     kill(service, SIGTERM);

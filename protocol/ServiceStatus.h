@@ -16,6 +16,8 @@ enum Stat : int {
     STAT_NO_SUCH_TRANSACTION = 7,
     STAT_NOT_YET = 8,
     STAT_BAD_TOKEN = 9,
+    // store_results: the play serial number holds another result; "next_play_serial_no" is free.
+    STAT_SERIAL_TAKEN = 10,
     STAT_COMMENT_REFUSED = 88,
 };
 

@@ -27,6 +27,7 @@ targets=(
   "page_report 512 -"
   "movie 32768 json"
   "url 1024 -"
+  "command 4096 json"
 )
 
 # Seeds: the small texts of fuzz/seeds/, the game's own chart, the movie files of the game.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protocol/TokenCipher.h"
+#include "service/src/MediaCommand.h"
 #include "service/src/QuilmoraService.h"
 #include "service/src/ServiceConfig.h"
 
@@ -30,16 +31,25 @@ const char* kUsage =
     "  --start-coins N     coins of a new account (default 100)\n"
     "  --config FILE       settings file in the game's quilmora.conf format (name=value lines);\n"
     "                      refused_words=a,b,c replaces the words a published comment may not hold\n"
+    "  --samples DIR       sample songs and charts seeded into a fresh database (default: the build's)\n"
+    "  --no-samples        seed nothing\n"
     "  --help              this text\n"
+    "\n"
+    "quilmora-service media add|list|remove ... manages the media library (media --help).\n"
     "\n"
     "The token key is read as the game reads it: the environment variable QUILMORA_TOKEN_KEY,\n"
     "else the line token_key=... of the --config file, else the built-in key. It must be 32\n"
     "printable ASCII characters and the same as the game's.\n"
     "Tokens are accepted when made at most 300 s before and 60 s after the service's clock.\n"
     "\n"
+    "Further settings of the --config file:\n"
+    "  operator_secret=TEXT  the secret of the operator switch below (the switch is off without it)\n"
+    "  max_body_bytes=N      largest request body accepted (default 2097152); larger ones get 413\n"
+    "\n"
     "Switches while running:\n"
-    "  curl -d maintenance=1 http://127.0.0.1:N/operator/switch    (0 turns it off; loopback only)\n"
-    "  curl -d force_update=1 http://127.0.0.1:N/operator/switch\n"
+    "  curl -d secret=TEXT -d maintenance=1 http://127.0.0.1:N/operator/switch\n"
+    "        (0 turns it off; from this machine only, with the operator_secret of the --config file)\n"
+    "  curl -d secret=TEXT -d force_update=1 http://127.0.0.1:N/operator/switch\n"
     "  kill -USR1 PID   toggles maintenance;  kill -USR2 PID   toggles forced update\n"
     "  SIGINT or SIGTERM stops the service.\n";
 
@@ -53,8 +63,10 @@ bool parseInt(const char* text, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "media") == 0) return service::runMediaCommand(argc - 1, argv + 1);
     service::ServiceOptions options;
     options.port = -1;
+    options.samplesDir = QUILMORA_SERVICE_SAMPLES;
     std::string configFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -90,6 +102,10 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--config") {
             configFile = needValue();
+        } else if (arg == "--samples") {
+            options.samplesDir = needValue();
+        } else if (arg == "--no-samples") {
+            options.samplesDir.clear();
         } else if (arg == "--maintenance") {
             options.maintenance = true;
         } else if (arg == "--force-update") {
@@ -118,6 +134,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quilmora-service: the token key from %s is not 32 printable ASCII characters\n",
                      keySource.c_str());
         return 2;
+    }
+    // Only the file holds the operator's secret: unlike the environment, its reading can be
+    // kept to the operator by its permissions.
+    options.operatorSecret = service::configValue(config, "operator_secret", nullptr, "");
+    std::string cap = service::configValue(config, "max_body_bytes", nullptr, "");
+    if (!cap.empty()) {
+        int bytes = 0;
+        if (!parseInt(cap.c_str(), bytes) || bytes < 1024) {
+            std::fprintf(stderr, "quilmora-service: max_body_bytes must be a number of bytes, at least 1024\n");
+            return 2;
+        }
+        options.limits.maxBodyBytes = static_cast<size_t>(bytes);
     }
     // Refused comment words: comma-separated; an empty setting refuses none.
     if (config.count("refused_words")) options.refusedWords = service::parseRefusedWords(config["refused_words"]);

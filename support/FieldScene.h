@@ -33,7 +33,7 @@ class FieldNote : public DVDraw {
     FieldNote(DDRC_TEX texture, float localX, float localY)
         : DVDraw(28), mTexture(texture), mLocal(localX, localY, 0) {
         // The flick sheet holds four arrows in a 2 x 2 grid; show the first.
-        if (texture == 24) mCell = 0.5f;
+        if (texture == TEX_NOTE_FLICK) mCell = 0.5f;
     }
     int dvdDraw() override {
         DVTexture* t = ddTex(mTexture);

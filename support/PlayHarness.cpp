@@ -197,7 +197,7 @@ GameBm* BMPlayHarness::game() const {
 
 std::vector<BMNoteBase*> BMPlayHarness::liveNotes() const {
     std::vector<BMNoteBase*> notes;
-    for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext())
+    for (DSAction* a = DSAction::daFirst(DA_NOTE); a; a = a->daNext())
         if (BMNoteBase* note = dynamic_cast<BMNoteBase*>(a)) notes.push_back(note);
     return notes;
 }

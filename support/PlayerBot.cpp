@@ -14,8 +14,6 @@ using engine::headless::InputEvent;
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
-// The actor category of the notes.
-constexpr DA_ACTOR kNoteActors = 4;
 // How far a swipe moves the finger along the flick's direction, in field units.
 constexpr float kSwipe = 100;
 
@@ -57,7 +55,7 @@ void PlayerBot::plan(float next, std::vector<BotTouch>& out) {
         mSwiped[f] = false;
     }
     int* const held = mHeld + mFingers;
-    for (DSAction* a = DSAction::daFirst(kNoteActors); a; a = a->daNext()) {
+    for (DSAction* a = DSAction::daFirst(DA_NOTE); a; a = a->daNext()) {
         auto* note = dynamic_cast<BMNoteBase*>(a);
         if (!note || note->mState != BMNoteBase::kStateMove || !note->mRegion || note->mScored || note->mPressed)
             continue;

@@ -7,7 +7,7 @@
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
-#include "Classes/Game/ddGame.h"
+#include "Classes/DDSystem/ddScreen.h"
 #include "Classes/data/SimpleSave.h"
 #include "engine/core/Log.h"
 
@@ -25,7 +25,7 @@ RuraZizoredor::RuraZizoredor() {
 
 RuraZizoredor::~RuraZizoredor() {
     engine::log("RuraZizoredor::~RuraZizoredor");
-    if (mTextureTable && ddPlayLinks().textureTableDispose) ddPlayLinks().textureTableDispose();
+    if (mTextureTable) ddPlayLinks().textureTableDispose();
     mTextureTable = false;
     DITouch::deallocDITouch();
     DD_ABORT_IF(ddmThis != this, "disappear");
@@ -34,7 +34,7 @@ RuraZizoredor::~RuraZizoredor() {
 
 void RuraZizoredor::ddSetView(DS_STAGE stage) {
     if (!mTextureTable) {
-        if (ddPlayLinks().textureTableInitial) ddPlayLinks().textureTableInitial();
+        ddPlayLinks().textureTableInitial();
         mTextureTable = true;
     }
     mStage = stage;
@@ -73,8 +73,7 @@ DDStroke::~DDStroke() {
 }
 
 void DDStroke::dsStrokeInitial(DS_STAGE stage) {
-    const bool known = stage >= 2 && stage <= 7 && ddPlayLinks().makeStage;
-    DD_ABORT_IF(!known, "stage %d case", stage);
+    DD_ABORT_IF(stage < 2 || stage > 7, "stage %d case", stage);
     DDStroke* made = ddPlayLinks().makeStage(stage);
     DD_ABORT_IF(made == nullptr || made != dsmThis || made->mVision == nullptr, "stage %d case", stage);
     made->mVision->dvVisionInitial();
@@ -91,7 +90,7 @@ void DDStroke::dsStrokeProcess() {
 void DDStroke::dsStrokeActions() {
     if (!dsmThis) return;
     if (dsmThis->mPause) {
-        for (DA_ACTOR category : {0, 1, 8, 9}) DSAction::daActionProcess(category);
+        for (DA_ACTOR category : {DA_SYSTEM, 1, DA_SCORE, DA_OVERLAY}) DSAction::daActionProcess(category);
     } else {
         dsProcessAction();
     }
@@ -140,14 +139,14 @@ void ddgEnterBackground() {
     SimpleSave::getInstance()->flush();
     if (!RuraZizoredor::ddmThis) return;
     switch (RuraZizoredor::ddmThis->ddStage()) {
-        case 2:
-        case 3:
-        case 5:
-        case 7:
-            if (ddPlayLinks().pauseByButton) ddPlayLinks().pauseByButton();
+        case DS_STAGE_TUTORIAL:
+        case DS_STAGE_TEST_PLAY:
+        case DS_STAGE_PLAY:
+        case DS_STAGE_CALIBRATION:
+            ddPlayLinks().pauseByButton();
             break;
-        case 6:
-            if (ddPlayLinks().openEditorPauseMenu) ddPlayLinks().openEditorPauseMenu();
+        case DS_STAGE_RECORD:
+            ddPlayLinks().openEditorPauseMenu();
             break;
         default:
             break;

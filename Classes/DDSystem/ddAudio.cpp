@@ -16,7 +16,7 @@ DDDummyPlayer* DDDummyPlayer::sDU = nullptr;
 
 // Base clock.
 
-DDMusicPlayer::DDMusicPlayer() : DSAction(0) {
+DDMusicPlayer::DDMusicPlayer() : DSAction(DA_SYSTEM) {
     DD_ABORT_IF(sMU != nullptr, "double");
     sMU = this;
     ddStageTimerInitial();
@@ -183,10 +183,9 @@ void DDYoutubePlayer::requestLoadingView() {
     ddRunOnMainThread([self] {
         if (sYT != self) return;  // the clock ended before the overlay was made
         self->mOverlayRequest = OverlayRequest::kAnswered;
-        if (!ddPlayLinks().makeLoadingView) return;
         self->mLoadingView = ddPlayLinks().makeLoadingView([] {
             engine::log("onCancel");
-            if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(3);
+            ddPlayLinks().endScreen(3);
         });
     });
 }
@@ -233,7 +232,7 @@ void DDYoutubePlayer::muStatePrep() {
             holdAtMinusOne();
             if (!video) break;
             const float loadedSeconds = video->getDuration() * loaded;
-            const float recordDuration = ddPlayLinks().recordDuration ? ddPlayLinks().recordDuration() : 0.0f;
+            const float recordDuration = ddPlayLinks().recordDuration();
             // A record without a duration can only rely on the 15 s rule.
             const bool enough =
                 (recordDuration > 0 && loadedSeconds / recordDuration >= 0.3f) || loadedSeconds >= 15.0f;

@@ -32,7 +32,7 @@ void dvFrameBufferSetClearBit(unsigned bits) {
 
 DVFBColor* DVFBColor::sThis = nullptr;
 
-DVFBColor::DVFBColor() : DSAction(0), mTarget(dvFrameBufferColor()), mCurrent(dvFrameBufferColor()) {
+DVFBColor::DVFBColor() : DSAction(DA_SYSTEM), mTarget(dvFrameBufferColor()), mCurrent(dvFrameBufferColor()) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
 }

@@ -23,7 +23,7 @@ const DDFont::Info& infoOf(FONTS font) {
 }
 }  // namespace
 
-DDFont::DDFont(FONTS font) : DSAction(0), DVDraw(infoOf(font).card), mFont(font) {
+DDFont::DDFont(FONTS font) : DSAction(DA_SYSTEM), DVDraw(infoOf(font).card), mFont(font) {
     DD_ABORT_IF(sThis[font] != nullptr, "double");
     sThis[font] = this;
     const Info& info = sInfo[font];

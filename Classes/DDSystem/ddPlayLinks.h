@@ -1,9 +1,10 @@
 #pragma once
 // Entry points of the modules built on top of the game system: the stage classes, the rendering
-// set-up, the texture table, the pause button and the chart editor.
-// Each module fills in its entries when the program starts. An empty entry means the module is
-// not linked in: the game system then skips that step, except
-// for the stage maker, without which no stage can be built (fatal, as for an unknown stage).
+// set-up, the texture table, the pause button, the game over, the chart editor and the play
+// screen. Each is one named function with a working default for a program without that module
+// (nothing to do, nothing to show it on); the module replaces it when the program starts. The one
+// exception is the stage maker, without which no stage can be built: its default is fatal, as
+// for an unknown stage. `ddPlayLinks() = DDPlayLinks()` puts every entry back to its default.
 #include <functional>
 #include <string>
 
@@ -12,32 +13,44 @@
 class DDStroke;
 class DDLoadingView;
 
+// The stage maker's default: a fatal assertion naming the stage.
+DDStroke* ddNoStageModule(DS_STAGE stage);
+
 struct DDPlayLinks {
     // Creates the stage object for a stage value 2-7.
-    DDStroke* (*makeStage)(DS_STAGE stage) = nullptr;
+    std::function<DDStroke*(DS_STAGE stage)> makeStage = ddNoStageModule;
     // Creates the render set-up drawables and the 3D camera in a freshly cleared DSVision.
-    void (*cardSetup)() = nullptr;
+    std::function<void()> cardSetup = [] {};
     // Creates and fills the shared texture table / releases and deletes it.
-    void (*textureTableInitial)() = nullptr;
-    void (*textureTableDispose)() = nullptr;
+    std::function<void()> textureTableInitial = [] {};
+    std::function<void()> textureTableDispose = [] {};
     // Pauses the play through the pause button, if the button exists.
-    void (*pauseByButton)() = nullptr;
+    std::function<void()> pauseByButton = [] {};
     // Creates the pause button over a rectangle of the field / deletes it if it exists.
-    void (*makePauseButton)(float x, float y, float w, float h) = nullptr;
-    void (*deletePauseButton)() = nullptr;
+    std::function<void(float x, float y, float w, float h)> makePauseButton = [](float, float, float, float) {};
+    std::function<void()> deletePauseButton = [] {};
     // Brings up the game over pop-up (which pauses the stage).
-    void (*makeGameOver)() = nullptr;
+    std::function<void()> makeGameOver = [] {};
     // Tells the play background of a judgement (EVAL), if a background exists.
-    void (*backgroundTap)(int eval) = nullptr;
+    std::function<void(int eval)> backgroundTap = [](int) {};
     // Opens the chart editor's pause menu, if the editor UI exists.
-    void (*openEditorPauseMenu)() = nullptr;
+    std::function<void()> openEditorPauseMenu = [] {};
+    // Tells the online service the player's new timing offset in milliseconds, without waiting
+    // for the answer; nothing without the online client.
+    std::function<void(int milliseconds)> sendCalibration = [](int) {};
+    // The base line's direction in the field as (cos, sin) of its angle; (1, 0) without a line.
+    std::function<void(float& c, float& s)> lineDirection = [](float& c, float& s) {
+        c = 1;
+        s = 0;
+    };
     // Ends the play screen with an end status (3 quit).
-    void (*endScreen)(int endStatus) = nullptr;
-    // The video duration in seconds of the chart record being played.
-    float (*recordDuration)() = nullptr;
+    std::function<void(int endStatus)> endScreen = [](int) {};
+    // The video duration in seconds of the chart record being played (0: no record).
+    std::function<float()> recordDuration = [] { return 0.0f; };
     // Puts a loading overlay with its cancel button enabled over the current scene (z-order 1000);
-    // none when the overlay module is absent.
-    DDLoadingView* (*makeLoadingView)(std::function<void()> onCancel) = nullptr;
+    // nullptr (no overlay) by default.
+    std::function<DDLoadingView*(std::function<void()> onCancel)> makeLoadingView =
+        [](std::function<void()>) -> DDLoadingView* { return nullptr; };
 };
 
 DDPlayLinks& ddPlayLinks();

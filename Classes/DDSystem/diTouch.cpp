@@ -5,7 +5,7 @@
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddSystem.h"
-#include "Classes/Game/ddGame.h"
+#include "Classes/DDSystem/ddScreen.h"
 #include "engine/core/Log.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"

@@ -4,7 +4,7 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
 #include "Classes/DDSystem/dvCamera.h"
-#include "Classes/Game/ddGame.h"
+#include "Classes/DDSystem/ddScreen.h"
 #include "engine/core/Math.h"
 #include "engine/render/GLStateCache.h"
 

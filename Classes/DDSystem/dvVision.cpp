@@ -41,7 +41,7 @@ DVDraw* DSVision::dvFirst(DV_CARD card) const {
 
 void DSVision::dvVisionInitial() {
     for (DVDraw*& head : mCards) head = nullptr;
-    if (ddPlayLinks().cardSetup) ddPlayLinks().cardSetup();
+    ddPlayLinks().cardSetup();
 }
 
 void DSVision::dvVisionDispose() {

@@ -13,7 +13,6 @@
 #include "Classes/Game/Menu/menuView.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/data/GameSetting.h"
-#include "Classes/online/QMWebAPI.h"
 #include "engine/core/FileUtils.h"
 
 BTNReturn* BTNReturn::sThis = nullptr;
@@ -51,7 +50,7 @@ bool stagePaused() {
 }
 }  // namespace
 
-BTNReturn::BTNReturn(DS_STAGE stage, float x, float y, float w, float h) : DSAction(9), mStage(stage) {
+BTNReturn::BTNReturn(DS_STAGE stage, float x, float y, float w, float h) : DSAction(DA_OVERLAY), mStage(stage) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mRegion = (new DTRegionRect(x, y + gScrTopY, w, h))->dtrSlot();
@@ -92,7 +91,7 @@ void BTNReturn::bpSetPause() {
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPause();
     if (mHaveAdjust) openMenu();
     // The notes draw their paused positions once more.
-    DSAction::daActionProcess(4);
+    DSAction::daActionProcess(DA_NOTE);
 }
 
 void BTNReturn::openMenu() {
@@ -141,15 +140,13 @@ void BTNReturn::mnReturn(MNView* view) {
         const int milliseconds = int(std::lround(DDMusicPlayer::sMU->mCalibration * 1000.0f));
         if (milliseconds != GameSetting::getCalibrate()) {
             GameSetting::setCalibrate(milliseconds);
-            // The service keeps the player's timing too; the answer is not awaited.
-            QMWebAPI* api = QMWebAPI::create();
-            api->changeTrendSetting(milliseconds);
-            api->submit(nullptr);
+            // The service keeps the player's timing too.
+            ddPlayLinks().sendCalibration(milliseconds);
         }
     }
     sAdjustItem = nullptr;
     view->onClose = [] {
-        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(3);
+        ddPlayLinks().endScreen(3);
     };
     view->mnvTransit();
 }

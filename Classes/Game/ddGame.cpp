@@ -9,30 +9,7 @@
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/data/GameSetting.h"
 
-float gScrW = 320, gScrH = 480;
-float gScrW_2 = 160, gScrH_2 = 240;
-float gScrTopX = 0, gScrTopY = 0;
-float gScrWBlank = 320 * 0.075f;
-float gScrGmW = 320 - 2 * (320 * 0.075f);
-float gScrDiagonalR = 289;
-float gTouchWofs = 0, gTouchHofs = 0;
-const float gTouchWco = 1.0f, gTouchHco = 1.0f;
-
 float gHiSpeedCo = 1.0f, gHiSpeedCo05 = 1.0f;
-
-void gSetScreenSize(float w, float h) {
-    gScrW = w;
-    gScrH = h;
-    gScrW_2 = w * 0.5f;
-    gScrH_2 = h * 0.5f;
-    gScrTopX = (320 - w) * 0.5f;
-    gScrTopY = (480 - h) * 0.5f;
-    gScrWBlank = w * 0.075f;
-    gScrGmW = w - 2 * (w * 0.075f);
-    gScrDiagonalR = std::sqrt(w * w + h * h);
-    gTouchWofs = 160 - w * 0.5f;
-    gTouchHofs = 240 - h * 0.5f;
-}
 
 void gSetupHiSpeedCo(int level) {
     gHiSpeedCo = level * 0.5f + 1;
@@ -50,10 +27,10 @@ int gCalibrate() {
 }
 
 bool gEditMode() {
-    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 6;
+    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == DS_STAGE_RECORD;
 }
 bool gViewerMode() {
-    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == 4;
+    return RuraZizoredor::ddmThis && RuraZizoredor::ddmThis->ddStage() == DS_STAGE_VIEWER;
 }
 
 namespace {
@@ -87,15 +64,15 @@ void gMusicStart() {
     DDMusicPlayer* clock = nullptr;
     float factor = 0;
     switch (stage) {
-        case 2:
-        case 3:
-        case 5:
-        case 6:
-        case 7:
+        case DS_STAGE_TUTORIAL:
+        case DS_STAGE_TEST_PLAY:
+        case DS_STAGE_PLAY:
+        case DS_STAGE_RECORD:
+        case DS_STAGE_CALIBRATION:
             clock = new DDYoutubePlayer();
             factor = 1;
             break;
-        case 4:
+        case DS_STAGE_VIEWER:
             clock = new DDDummyPlayer();
             factor = 0;
             break;

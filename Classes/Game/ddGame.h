@@ -1,22 +1,12 @@
 #pragma once
-// Game-wide globals of the play field: screen metrics, hi-speed coefficients, the song name and
-// the mode and settings queries. The play field is a 320 x 480 virtual area centred on (160, 240).
+// Game-wide globals of the play field: the screen metrics (ddScreen.h), hi-speed coefficients,
+// the song name and the mode and settings queries.
 #include <string>
 
-extern float gScrW, gScrH;
-extern float gScrW_2, gScrH_2;
-extern float gScrTopX, gScrTopY;
-extern float gScrWBlank;
-extern float gScrGmW;
-extern float gScrDiagonalR;
-// Touch positions map to the field as x * gTouchWco + gTouchWofs (and likewise for y).
-extern float gTouchWofs, gTouchHofs;
-extern const float gTouchWco, gTouchHco;
+#include "Classes/DDSystem/ddScreen.h"
 
 extern float gHiSpeedCo, gHiSpeedCo05;
 
-// Sets the screen metrics for a virtual screen of w x h field units.
-void gSetScreenSize(float w, float h);
 // gHiSpeedCo := level * 0.5 + 1; gHiSpeedCo05 := (gHiSpeedCo - 1) * 0.5 + 1.
 void gSetupHiSpeedCo(int level);
 

@@ -55,7 +55,7 @@ unsigned GameBm::bmRandomSeed(const NoteData* notes, int length) {
     return unsigned(length) + unsigned(notes[0].mType) + unsigned(notes[0].mP) + 3735146552u;
 }
 
-GameBm::GameBm() : DSAction(2) {
+GameBm::GameBm() : DSAction(DA_SCHEDULER) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     gMusicStart();
@@ -82,7 +82,7 @@ bool GameBm::didGameFinish() const {
 int GameBm::daAction() {
     const DS_STAGE stage = currentStage();
     const float t = BMNoteBase::ntPlayTime();
-    if (stage == 4) {
+    if (stage == DS_STAGE_VIEWER) {
         bmProduceNotesInTime(t, mNotes);
     } else if (mNotes[mNext].mType != NOTE_TYPE_TERMINATE) {
         const int limit = int(t * 1000) + kLookAheadMs;
@@ -98,8 +98,8 @@ int GameBm::daAction() {
     Score* score = Score::sThis;
     if (score && score->mGauge <= 0) {
         mFinished = true;
-        if (ddPlayLinks().deletePauseButton) ddPlayLinks().deletePauseButton();
-        if (ddPlayLinks().makeGameOver) ddPlayLinks().makeGameOver();
+        ddPlayLinks().deletePauseButton();
+        ddPlayLinks().makeGameOver();
     }
     return 1;
 }
@@ -107,10 +107,10 @@ int GameBm::daAction() {
 void GameBm::bmEndOfChart(int stage) {
     DDMusicPlayer* mu = DDMusicPlayer::sMU;
     switch (stage) {
-        case 4:
+        case DS_STAGE_VIEWER:
             if (mu) mu->muStop();
             break;
-        case 7:
+        case DS_STAGE_CALIBRATION:
             // Calibration loops until the player leaves.
             if (mu) {
                 mu->muSeek(0);
@@ -122,9 +122,9 @@ void GameBm::bmEndOfChart(int stage) {
             break;
         default:
             mFinished = true;
-            if (stage == 3 && Score::sThis && Score::sThis->mCount[EVAL_MISS] == 0) adjustSave();
+            if (stage == DS_STAGE_TEST_PLAY && Score::sThis && Score::sThis->mCount[EVAL_MISS] == 0) adjustSave();
             fadeOutMusic();
-            if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(1);
+            ddPlayLinks().endScreen(1);
             break;
     }
 }
@@ -137,13 +137,13 @@ void GameBm::bmUpdateNoteDelta() {
 
 void GameBm::bmCommand(const NoteData& row, int stage) {
     DD_ABORT_IF(row.mP != kVazadeCommandBaseLine, "COMMAND %d", row.mP);
-    if ((!gFixedBar() || stage == 2) && BMBaseLine::sThis) BMBaseLine::sThis->blSetPosition(row.paramLow(), false);
+    if ((!gFixedBar() || stage == DS_STAGE_TUTORIAL) && BMBaseLine::sThis) BMBaseLine::sThis->blSetPosition(row.paramLow(), false);
 }
 
 int GameBm::bmCreateNote(int i) {
     const DS_STAGE stage = currentStage();
     const BMBaseLine* line = BMBaseLine::sThis;
-    if (stage == 6 || stage == 7 || !line || !line->blIsCenter()) {
+    if (stage == DS_STAGE_RECORD || stage == DS_STAGE_CALIBRATION || !line || !line->blIsCenter()) {
         mFlip = false;
     } else if (mDeltaT >= 500) {
         mFlip = !mFlip;
@@ -165,7 +165,7 @@ int GameBm::bmCreateNote(int i) {
     NoteData& row = mNotes[i];
     switch (row.mType) {
         case NOTE_TYPE_TAP:
-            if (stage == 7 && sMakeCalibNote)
+            if (stage == DS_STAGE_CALIBRATION && sMakeCalibNote)
                 sMakeCalibNote(i, row);
             else
                 new BMNoteTap(i, row);
@@ -205,7 +205,7 @@ int GameBm::bmCreateNote(int i) {
 }
 
 void GameBm::adjustNote(int index, int hitMs) {
-    DD_ABORT_IF(currentStage() == 6, "rec mode");
+    DD_ABORT_IF(currentStage() == DS_STAGE_RECORD, "rec mode");
     const float chartSec = float(mNotes[index].mT) / 1000, hitSec = float(hitMs) / 1000;
     const float d = hitSec - chartSec;
     DD_ABORT_IF(d * d >= 1.0f, "d sec = %f", double(d));

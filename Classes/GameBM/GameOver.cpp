@@ -17,12 +17,12 @@ MNdata sGameOverEnd[] = {
 
 void game_over_callback(MNView* view) {
     view->onClose = [] {
-        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(2);
+        ddPlayLinks().endScreen(2);
     };
     view->mnvTransit();
 }
 
-GameOver::GameOver() : DSAction(9), DVDraw(68) {
+GameOver::GameOver() : DSAction(DA_OVERLAY), DVDraw(68) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPause();

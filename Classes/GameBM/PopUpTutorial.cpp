@@ -53,7 +53,7 @@ int DVDTexRect::dvdDraw() {
 }
 
 DVDTexRectPop::DVDTexRectPop(DVTexture* texture, float x, float y, unsigned colour, float z, int frames)
-    : DVDTexRect(texture, x, y, colour, z), DSAction(9), mFrames(frames) {
+    : DVDTexRect(texture, x, y, colour, z), DSAction(DA_OVERLAY), mFrames(frames) {
     mScale = 0.25f;
     mRate = 0.25f;
 }
@@ -64,7 +64,7 @@ int DVDTexRectPop::daAction() {
     return 1;
 }
 
-PopUpTutorial::PopUpTutorial() : DSAction(2) {
+PopUpTutorial::PopUpTutorial() : DSAction(DA_SCHEDULER) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     static const char* const kBubbles[4] = {"tuto_s.png", "tuto_m.png", "tuto_l.png", "tuto_xl.png"};

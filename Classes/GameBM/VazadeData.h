@@ -15,7 +15,7 @@ class VazadeData : public engine::Ref {
     std::string getSongTitle() const { return youtube_title; }
 
     std::string vazade_id;         // the chart's id on the service; empty when not published
-    std::string composer_id;       // the author's user id
+    std::string composer_id;       // the author's public game id (never a user id)
     std::string composer_name;     // the author's display name
     int vazade_level = 0;          // difficulty 6..80 (gVazadeLevel)
     int vazade_uploaddate = 0;     // when the chart was published, as the service sends it

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddRandom.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
@@ -65,16 +66,22 @@ int DVDBaseLine::dvdDraw() {
     return 1;
 }
 
-BMBaseLine::BMBaseLine() : DSAction(3) {
+BMBaseLine::BMBaseLine() : DSAction(DA_BASE_LINE) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mStartPos = mTargetPos = mPos = pointOf(0);
     mStartAngle = mTargetAngle = mAngle = sPositionList[0].angle;
     mRandom = gGameRandU();
     mDraw = new DVDBaseLine();
+    // The hit effects stand on the line.
+    ddPlayLinks().lineDirection = [](float& c, float& s) {
+        c = sThis->blLineTransform().at(0, 0);
+        s = sThis->blLineTransform().at(0, 1);
+    };
 }
 
 BMBaseLine::~BMBaseLine() {
+    ddPlayLinks().lineDirection = DDPlayLinks().lineDirection;
     delete mDraw;
     DD_ABORT_IF(sThis != this, "disappear");
     sThis = nullptr;

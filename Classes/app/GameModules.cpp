@@ -1,6 +1,7 @@
 #include "Classes/app/GameModules.h"
 
 #include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/online/QMWebAPI.h"
@@ -14,6 +15,11 @@ void gInstallGameModules() {
     ContextLayer::installLinks();
     ddRenderInstall();
     ddStagesInstall();
+    ddPlayLinks().sendCalibration = [](int milliseconds) {
+        QMWebAPI* api = QMWebAPI::create();
+        api->changeTrendSetting(milliseconds);
+        api->submit(nullptr);
+    };
     RuraZizoredorScene::installPlayLinks();
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.

@@ -98,8 +98,10 @@ class QMWebAPI : public engine::Ref {
     friend QMWebAPI* engine::createAutoreleased<QMWebAPI>();
 
     void handleReply(const QMWebFunc& func, long code, const std::string& body);
+    // With `mayRenumber`, a result whose serial number holds another play is sent again at once
+    // under a new number.
     void sendResult(const std::string& yid, int score, int rank, int serial,
-                    std::function<void(int, bool, int)> cb);
+                    std::function<void(int, bool, int)> cb, bool mayRenumber = true);
     void sendEvaluation(const std::string& yid, int point);
     void closeCoin(protocol::Path path);
     // A reply's time in seconds, truncated; numbers beyond the range of long clamp to it.

@@ -237,15 +237,37 @@ void QMWebAPI::store_results(const std::string& yid, int score, int rank,
 }
 
 void QMWebAPI::sendResult(const std::string& yid, int score, int rank, int serial,
-                          std::function<void(int, bool, int)> cb) {
+                          std::function<void(int, bool, int)> cb, bool mayRenumber) {
     // The result is in the pending results (with its serial number) while it is on its way, so
     // that a process ending before the reply loses nothing.
     resultsInFlight().insert(serial);
     std::string body =
         withUid().add("yid", yid).add("score", score).add("rank", rank).add("play_serial_no", serial).text();
     add(paths[protocol::STORE_RESULTS], body,
-        [cb, yid, score, rank, serial](std::string, long code, Json reply, std::string err) {
+        [cb, yid, score, rank, serial, mayRenumber](std::string, long code, Json reply, std::string err) {
             resultsInFlight().erase(serial);
+            const Json& next = reply["next_play_serial_no"];
+            if (err.empty() && reply["stat"].int_value() == protocol::STAT_SERIAL_TAKEN && next.is_number() &&
+                next.number_value() > serial && next.number_value() < 2147483647.0) {
+                // Another play of this account (another device) holds the number: this one takes
+                // a number past both counters and is listed and sent again under it, once now;
+                // if that is taken too, the next resend of the pending results tries again.
+                int renumbered = std::max(NetWorkData::getSerialNo(), next.int_value());
+                NetWorkData::setSerialNo(renumbered + 1);
+                Json::object entry{{"yid", Json(yid)},
+                                   {"score", Json(score)},
+                                   {"rank", Json(rank)},
+                                   {"play_serial_no", Json(renumbered)}};
+                replacePendingResult(serial, Json(entry));
+                if (!mayRenumber) {
+                    if (cb) cb(static_cast<int>(code), false, -1);
+                    return;
+                }
+                QMWebAPI* again = QMWebAPI::create();
+                again->sendResult(yid, score, rank, renumbered, cb, false);
+                again->submit(nullptr);
+                return;
+            }
             if (failed(err, reply)) {
                 Json::object entry{{"yid", Json(yid)}, {"score", Json(score)}, {"rank", Json(rank)}};
                 // Without an answer the service may have stored it: the resend keeps the number.

@@ -187,17 +187,17 @@ void RuraZizoredorScene::runEvents() {
 void RuraZizoredorScene::onBack() {
     if (!mReady) return;
     switch (mStage) {
-        case 2:
-        case 3:
-        case 5:
-        case 7:
-            if (ddPlayLinks().pauseByButton) ddPlayLinks().pauseByButton();
+        case DS_STAGE_TUTORIAL:
+        case DS_STAGE_TEST_PLAY:
+        case DS_STAGE_PLAY:
+        case DS_STAGE_CALIBRATION:
+            ddPlayLinks().pauseByButton();
             break;
-        case 4:
+        case DS_STAGE_VIEWER:
             transitScene(4);
             break;
-        case 6:
-            if (ddPlayLinks().openEditorPauseMenu) ddPlayLinks().openEditorPauseMenu();
+        case DS_STAGE_RECORD:
+            ddPlayLinks().openEditorPauseMenu();
             break;
         default:
             break;
@@ -259,18 +259,18 @@ engine::Scene* RuraZizoredorScene::nextScene(DS_STAGE stage, SUB_CATEGORY sub, E
     const std::string chartId = data ? data->vazade_id : std::string();
     engine::Scene* next = nullptr;
     switch (stage) {
-        case 2:
+        case DS_STAGE_TUTORIAL:
             if (sub == 2) next = SettingMenuScene::createScene();
             else if (sub == 1) next = TutorialEndScene::createScene();
             break;
-        case 3:
+        case DS_STAGE_TEST_PLAY:
             next = status == 1 ? ResultScene::createScene(3, data, scores) : EditSelectScene::createScene();
             break;
-        case 4:
+        case DS_STAGE_VIEWER:
             if (status == 4) next = SelectScene::createScene(kTabPlay, "", chartId);
             else if (status == 5) next = RuraZizoredorScene::createScene(5, 0, data);
             break;
-        case 5:
+        case DS_STAGE_PLAY:
             if (status == 3) {
                 // A quit play is not charged: the coin transaction of this play is cancelled,
                 // without waiting for the answer.
@@ -282,10 +282,10 @@ engine::Scene* RuraZizoredorScene::nextScene(DS_STAGE stage, SUB_CATEGORY sub, E
                 next = ResultScene::createScene(5, data, scores);
             }
             break;
-        case 6:
+        case DS_STAGE_RECORD:
             next = EditSelectScene::createScene();
             break;
-        case 7:
+        case DS_STAGE_CALIBRATION:
             if (sub == 2) next = SettingMenuScene::createScene();
             else if (sub == 1) next = TutorialStartScene::createScene();
             break;

@@ -202,7 +202,7 @@ bool YoutubeWebPlayer::onShouldStartLoading(const std::string& url) {
     if (name.find("error") != std::string::npos) {
         const int code = args.empty() ? 0 : std::atoi(args[0].c_str());
         engine::log("youtube Player Error code %d", code);
-        if (ddPlayLinks().endScreen) ddPlayLinks().endScreen(3);
+        ddPlayLinks().endScreen(3);
         return false;
     }
     if (name.find("status") != std::string::npos) {

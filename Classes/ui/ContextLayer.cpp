@@ -137,6 +137,7 @@ void ContextLayer::installLinks() {
 }
 
 void ContextLayer::installWebViewLinks() {
+    Header::installPageCommands();
     WebViewLinks& links = gWebViewLinks();
     links.headerSetTitle = [](const std::string& title) { Header::setTitle(title); };
     links.headerSetHiddenBack = [](bool hidden) { Header::setHiddenBack(hidden); };

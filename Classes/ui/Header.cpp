@@ -6,6 +6,7 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/web/CMWebView.h"
+#include "Classes/web/URLCommand.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 
@@ -100,6 +101,21 @@ std::string Header::badgeAddress(const std::string& category) {
            "&owner=" + QMWebAPI::urlEncode(category) + "&os=" + QMWebAPI::urlEncode(h.os ? h.os() : "") +
            "&ver=" + QMWebAPI::urlEncode(h.appVersion ? h.appVersion() : "") +
            "&recommend_num=" + std::to_string(ApplilinkConnect::unReadCount());
+}
+
+void Header::installPageCommands() {
+    URLCommand::setPageCommand("setUserName", [](QMWebView*, const Json& params) {
+        const Json& name = params["name"];
+        if (!name.is_string()) return;
+        UserData::setName(name.string_value());
+        setUserName(name.string_value());
+    });
+    URLCommand::setPageCommand("setCoin", [](QMWebView*, const Json& params) {
+        const Json& coin = params["coin"];
+        if (!coin.is_number()) return;
+        UserData::setCoin(coin.int_value());
+        setCoin(coin.int_value());
+    });
 }
 
 void Header::setCoin(int coin) {

@@ -49,6 +49,9 @@ class Header {
     static float getHeight();
     // Drops the shared node and badge.
     static void resetStatic();
+    // The page commands that change the header: "setUserName" (only with a JSON string "name")
+    // and "setCoin" (only with a JSON number "coin"), which also store the value.
+    static void installPageCommands();
 
     // The address of the recommendation badge page for the screen of that lock category.
     static std::string badgeAddress(const std::string& category);

@@ -13,8 +13,17 @@ const char* const kNativeScheme = "native:";
 const char* const kMethod = "method";
 const char* const kParams = "params";
 
+// The page commands that need nothing beyond the dispatcher itself.
+std::map<std::string, URLCommand::Command> builtInPageCommands() {
+    std::map<std::string, URLCommand::Command> commands;
+    commands["setSearchWord"] = [](QMWebView*, const Json& params) {
+        URLCommand::searchWord = params["searchWord"].string_value();
+    };
+    return commands;
+}
+
 std::map<std::string, URLCommand::Command>& pageCommands() {
-    static std::map<std::string, URLCommand::Command> commands;
+    static std::map<std::string, URLCommand::Command> commands = builtInPageCommands();
     return commands;
 }
 
@@ -37,7 +46,7 @@ void URLCommand::setPageCommand(const std::string& name, Command command) {
 }
 
 void URLCommand::resetPageCommands() {
-    pageCommands().clear();
+    pageCommands() = builtInPageCommands();
 }
 
 URLCommand::URLCommand() {

@@ -37,6 +37,7 @@ class URLCommand {
     // handler is not installed is logged and does nothing.
     static const std::vector<std::string>& pageCommandNames();
     static void setPageCommand(const std::string& name, Command command);
+    // Back to the built-in handlers only.
     static void resetPageCommands();
 
     // The search word the last page stored ("setSearchWord"), for the video search screen.

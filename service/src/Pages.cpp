@@ -1,6 +1,5 @@
 #include "service/src/Pages.h"
 
-#include <httplib.h>
 
 #include "protocol/ServicePaths.h"
 #include "service/src/Database.h"
@@ -17,7 +16,7 @@ std::string PageRequest::param(const char* name) const {
 }
 
 std::string PageRequest::group(size_t i) const {
-    return i < req.matches.size() ? req.matches[i].str() : "";
+    return i < req.matches.size() ? req.matches[i] : "";
 }
 
 bool PageRequest::admit(const std::string& token) {
@@ -72,8 +71,8 @@ bool WebPages::prepare(std::string& error) {
     return true;
 }
 
-void WebPages::route(httplib::Server& server, bool post, const std::string& pattern, Handler handler) {
-    auto run = [this, handler](const httplib::Request& req, httplib::Response& res) {
+void WebPages::route(http::Server& server, bool post, const std::string& pattern, Handler handler) {
+    auto run = [this, handler](const http::Request& req, http::Response& res) {
         std::lock_guard<std::mutex> lock(mDbMutex);
         PageRequest p{
             req,
@@ -85,14 +84,10 @@ void WebPages::route(httplib::Server& server, bool post, const std::string& patt
             {}};
         handler(p);
     };
-    if (post) {
-        server.Post(pattern, run);
-    } else {
-        server.Get(pattern, run);
-    }
+    server.routePattern(post ? "POST" : "GET", pattern, run);
 }
 
-void WebPages::install(httplib::Server& server) {
+void WebPages::install(http::Server& server) {
     const std::string v = pageBase();
     // A token is URL-safe base64; a chart or media id is a plain id.
     const std::string tok = "([A-Za-z0-9_-]{1,512})";

@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "service/src/HttpServer.h"
 #include "service/src/PageKit.h"
 #include "service/src/PageSession.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace service {
 
@@ -30,8 +25,8 @@ struct PageSettings {
 
 // One page request being answered.
 struct PageRequest {
-    const httplib::Request& req;
-    httplib::Response& res;
+    const http::Request& req;
+    http::Response& res;
     Database& db;
     const PageSettings& settings;
     long now;
@@ -55,11 +50,11 @@ class WebPages {
     WebPages(Database& db, std::mutex& dbMutex, PageSettings settings, std::function<long()> now);
     // Creates the tables of the pages.
     bool prepare(std::string& error);
-    void install(httplib::Server& server);
+    void install(http::Server& server);
 
   private:
     using Handler = void (*)(PageRequest&);
-    void route(httplib::Server& server, bool post, const std::string& pattern, Handler handler);
+    void route(http::Server& server, bool post, const std::string& pattern, Handler handler);
 
     Database& mDb;
     std::mutex& mDbMutex;

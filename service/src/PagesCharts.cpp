@@ -1,7 +1,6 @@
 // The chart pages: the list of published charts, the favourites, a chart's detail page, the
 // ranking around the player, the video search of the edit tab and the public page of a shared
 // link.
-#include <httplib.h>
 
 #include <cmath>
 
@@ -298,6 +297,11 @@ void rankingAround(PageRequest& p) {
                     "</span></li>";
         }
         body += "</ol>";
+    }
+    // Opened from a result, the page is a dialog over the result screen.
+    if (p.group(5) == "result") {
+        body += "<div class=\"actions\"><button class=\"btn ghost close\" data-native=\"" +
+                page::commandAttr("close") + "\">" + p.tr("閉じる", "Close") + "</button></div>";
     }
     body += "</main>";
     p.send(page::document(p.lang, p.tr("ランキング", "Ranking"), "ranking", body));

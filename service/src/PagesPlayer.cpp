@@ -1,6 +1,5 @@
 // The player's pages: terms, profile, news, the settings menu and form, help, the comment form
 // of a publication and the recommendation badge.
-#include <httplib.h>
 
 #include <ctime>
 

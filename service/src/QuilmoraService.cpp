@@ -1,27 +1,31 @@
 #include "service/src/QuilmoraService.h"
 
-#include <httplib.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/json/Json.h"
+#include "protocol/AchievementTable.h"
 #include "protocol/ServicePaths.h"
 #include "protocol/ServiceStatus.h"
 #include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/MediaLibrary.h"
+#include "service/src/MediaRoutes.h"
 #include "service/src/PageData.h"
 #include "service/src/Pages.h"
+#include "service/src/SampleContent.h"
+#include "service/src/StaticFiles.h"
 
 namespace service {
 
 using namespace protocol;
 
 struct QuilmoraService::Call {
-    const httplib::Request& req;
+    const http::Request& req;
     Database& db;
     const ServiceOptions& options;
     long now;
@@ -259,14 +263,29 @@ void storeResults(Call& c) {
     }
     long value = 0;
     if (!chartCoinValue(c, yid, value)) return c.fail(STAT_NO_SUCH_CHART, "no such chart");
-    // One result per play: a resent play (same serial number) is stored once.
+    // One result per play. A repeat of a stored serial number is the same play resent only when
+    // it is the same result; another result under a taken number is a different play (two
+    // devices of one account): it is refused with the next free number, so that the client
+    // resends it under a new one rather than drop it.
     if (!c.db.run("INSERT OR IGNORE INTO results (uid, play_serial_no, yid, score, rank, stored)"
                   " VALUES (?, ?, ?, ?, ?, ?)",
                   {c.uid, serial, yid, score, rank, c.now})) {
         return c.fail(STAT_FAILED, "the result cannot be stored");
     }
+    bool stored = c.db.changes() == 1;
+    if (!stored) {
+        auto same = c.db.query(
+            "SELECT 1 FROM results WHERE uid = ? AND play_serial_no = ? AND yid = ? AND score = ? AND rank = ?",
+            {c.uid, serial, yid, score, rank});
+        if (same.empty()) {
+            auto next = c.db.query("SELECT MAX(play_serial_no) + 1 FROM results WHERE uid = ?", {c.uid});
+            c.fail(STAT_SERIAL_TAKEN, "the play serial number is taken by another play");
+            c.reply["next_play_serial_no"] = Json(static_cast<double>(next.empty() ? 0 : next[0].integer(0)));
+            return;
+        }
+    }
     c.stat(STAT_OK);
-    c.reply["stored"] = Json(c.db.changes() == 1);
+    c.reply["stored"] = Json(stored);
     c.reply["my_ranking"] = Json(myRanking(c, yid));
 }
 
@@ -290,7 +309,7 @@ void downloadVazade(Call& c) {
     std::string yid = c.text("yid");
     if (!isId(yid)) return c.fail(STAT_BAD_PARAMETER, "bad parameters");
     auto rows = c.db.query(
-        "SELECT c.vazade_id, c.composer_uid, a.name, c.vazade_level, c.uploaded, c.vazade_data, "
+        "SELECT c.vazade_id, a.game_id, a.name, c.vazade_level, c.uploaded, c.vazade_data, "
         "c.composer_comment,"
         " c.youtube_title, c.vazade_duration, c.youtube_published_at, c.video_id,"
         " (SELECT MAX(score) FROM results WHERE yid = c.vazade_id AND uid = ?),"
@@ -303,6 +322,7 @@ void downloadVazade(Call& c) {
     const SqlRow& r = rows[0];
     auto num = [&](size_t i) { return Json(static_cast<int>(r.integer(i))); };
     c.stat(STAT_OK);
+    // The composer is named by the public game id: a user id is the secret inside a token.
     c.reply["vazade_info"] = Json(Json::object{
         {"vazade_id", Json(r.text(0))},
         {"composer_id", Json(r.text(1))},
@@ -341,12 +361,6 @@ void uploadVazade(Call& c) {
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     bool free = c.now >= freeTime;
-    // A paid upload needs the upload transaction that the client opened for it.
-    if (!free) {
-        auto open = c.db.query(
-            "SELECT id FROM coin_transactions WHERE uid = ? AND state = 'open' AND kind = 'upload'", {c.uid});
-        if (open.empty()) return c.fail(STAT_NOT_ENOUGH_COINS, "the upload is not paid");
-    }
     std::string yid = randomHex(8);
     if (yid.empty() ||
         !c.db.run("INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, "
@@ -354,6 +368,23 @@ void uploadVazade(Call& c) {
                   " composer_comment, coin_value, uploaded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {yid, c.uid, vid, data, level, duration, comment, -c.options.playPrice, c.now})) {
         return c.fail(STAT_FAILED, "the chart cannot be stored");
+    }
+    // A paid upload consumes the upload transaction the client opened for it, in the database
+    // transaction that stores the chart: once consumed it is committed, so it can neither be
+    // rolled back nor pay for another upload.
+    if (!free) {
+        auto open = c.db.query(
+            "SELECT id, amount FROM coin_transactions WHERE uid = ? AND state = 'open' AND kind = 'upload'",
+            {c.uid});
+        if (open.empty()) return c.fail(STAT_NOT_ENOUGH_COINS, "the upload is not paid");
+        bool paid = c.db.run(
+                        "UPDATE coin_transactions SET state = 'committed', yid = ?, closed = ?,"
+                        " close_count = close_count + 1 WHERE id = ? AND state = 'open'",
+                        {yid, c.now, open[0].text(0)}) &&
+                    c.db.changes() == 1 &&
+                    c.db.run("UPDATE accounts SET coins = coins + ? WHERE uid = ?",
+                             {static_cast<long long>(open[0].integer(1)), c.uid});
+        if (!paid) return c.fail(STAT_NOT_ENOUGH_COINS, "the upload is not paid");
     }
     if (free) {
         freeTime = c.now + c.options.freeUploadInterval;
@@ -402,7 +433,8 @@ void newToast(Call& c) {
 
 void achievementStore(Call& c) {
     std::string id = c.text("achievement_id");
-    if (!isId(id)) return c.fail(STAT_BAD_PARAMETER, "bad parameters");
+    // Only the game's own achievements earn a reward; any other id is refused and not stored.
+    if (protocol::achievementKey(id) < 0) return c.fail(STAT_BAD_PARAMETER, "no such achievement");
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     if (!c.db.run("INSERT OR IGNORE INTO achievements (uid, achievement_id, stored) VALUES (?, ?, ?)",
@@ -472,10 +504,6 @@ const Handler kHandlers[protocol::PATH_COUNT] = {
     newBadge,      newToast,         achievementStore, infoRead,     setPresent,   changeTrendSetting,
 };
 
-thread_local std::chrono::steady_clock::time_point tRequestStart;
-
-// Connection requests the kernel queues while the server is busy accepting.
-constexpr int kListenBacklog = 512;
 }  // namespace
 
 QuilmoraService::QuilmoraService(ServiceOptions options) : mOptions(std::move(options)) {
@@ -518,6 +546,15 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
+    std::string seedLog;
+    if (!MediaLibrary::prepare(*mDb) ||
+        (!mOptions.samplesDir.empty() &&
+         !seedSampleContent(*mDb, mOptions.dataDir, mOptions.samplesDir, now(), seedLog))) {
+        error = seedLog.empty() ? "the media library cannot be opened" : seedLog;
+        mDb.reset();
+        return false;
+    }
+    if (!seedLog.empty()) logLine("quilmora-service: " + seedLog);
     PageSettings pageSettings;
     pageSettings.session.tokenKey = mOptions.tokenKey;
     pageSettings.session.tokenMaxAge = mOptions.tokenMaxAge;
@@ -529,76 +566,59 @@ bool QuilmoraService::start(std::string& error) {
         mDb.reset();
         return false;
     }
-    mServer = std::make_unique<httplib::Server>();
-    // Every client keeps its connection; enough workers that 32 of them are served at once.
-    mServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
-    mServer->set_payload_max_length(2u << 20);
-    // Clients reconnecting every few requests would overflow the small listen backlog.
-    mServer->set_keep_alive_max_count(100000);
-    // The library listens with a backlog of 5: a burst of clients connecting at once overflows
-    // it, and every dropped connection request is resent by the client's kernel only after 1 s.
-    // The listening socket is kept here and its queue deepened once it is bound (listen() on a
-    // listening socket only changes its backlog).
-    auto listenSocket = std::make_shared<int>(-1);
-    mServer->set_socket_options([listenSocket](socket_t sock) {
-        httplib::default_socket_options(sock);
-        if (*listenSocket < 0) *listenSocket = sock;
-    });
+    mServer = std::make_unique<http::Server>(mOptions.limits);
     installRoutes();
-    if (mOptions.port == 0) {
-        mPort = mServer->bind_to_any_port(mOptions.host);
-    } else {
-        mPort = mServer->bind_to_port(mOptions.host.c_str(), mOptions.port) ? mOptions.port : -1;
-    }
-    if (mPort > 0 && ::listen(*listenSocket, kListenBacklog) != 0) mPort = -1;
-    if (mPort <= 0) {
-        error = "cannot listen on " + mOptions.host + ":" + std::to_string(mOptions.port);
+    if (!mServer->listen(mOptions.host, mOptions.port, error)) {
         mServer.reset();
         mPages.reset();
         mDb.reset();
         return false;
     }
-    mThread = std::thread([this] { mServer->listen_after_bind(); });
+    mPort = mServer->port();
+    mServer->start();
     return true;
 }
 
 void QuilmoraService::stop() {
     if (!mServer) return;
     mServer->stop();
-    if (mThread.joinable()) mThread.join();
     mServer.reset();
     mPages.reset();
     mDb.reset();
 }
 
 void QuilmoraService::installRoutes() {
-    mServer->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        tRequestStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    mServer->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart)
-                .count();
+    mServer->setLogger([this](const http::Request& req, const http::Response& res, double ms) {
         char line[64];
         std::snprintf(line, sizeof(line), " %d %.3f ms", res.status, ms);
-        logLine("quilmora-service: " + req.method + " " + req.path + line);
+        // The path is written escaped: a decoded line break in it would start a false log line.
+        logLine("quilmora-service: " + req.method + " " + http::escapeForLog(req.path) + line);
     });
     std::string base = std::string("/") + protocol::kCallBase;
     for (size_t i = 0; i < protocol::PATH_COUNT; ++i) {
-        mServer->Post(
-            base + protocol::kPaths[i],
-            [this, i](const httplib::Request& req, httplib::Response& res) { handleCall(i, req, res); });
+        mServer->route("POST", base + protocol::kPaths[i],
+                       [this, i](const http::Request& req, http::Response& res) { handleCall(i, req, res); });
     }
-    mServer->Post("/operator/switch",
-                  [this](const httplib::Request& req, httplib::Response& res) { handleOperator(req, res); });
+    mServer->route("POST", "/operator/switch",
+                   [this](const http::Request& req, http::Response& res) { handleOperator(req, res); });
+    installMediaRoutes(*mServer, *mDb, mDbMutex,
+                       {mOptions.dataDir, mOptions.publicDir, mOptions.tokenKey, mOptions.tokenMaxAge,
+                        mOptions.tokenMaxAhead, [this] { return now(); }});
     mPages->install(*mServer);
-    if (!mOptions.publicDir.empty()) mServer->set_mount_point("/", mOptions.publicDir);
+    std::string publicDir = mOptions.publicDir;
+    mServer->setFallback([publicDir](const http::Request& req, http::Response& res) {
+        serveStaticFile(publicDir, req, res);
+    });
 }
 
-// Flips the maintenance and forced-update switches; only from this machine.
-void QuilmoraService::handleOperator(const httplib::Request& req, httplib::Response& res) {
-    if (req.remote_addr != "127.0.0.1" && req.remote_addr != "::1") {
+// Flips the maintenance and forced-update switches: only from this machine and only with the
+// operator's secret, so that neither a page in a local browser nor another local user can.
+void QuilmoraService::handleOperator(const http::Request& req, http::Response& res) {
+    const std::string& secret = mOptions.operatorSecret;
+    std::string given = req.get_param_value("secret");
+    bool local = req.remote_addr == "127.0.0.1" || req.remote_addr == "::1";
+    if (!local || secret.empty() || given.size() != secret.size() ||
+        CRYPTO_memcmp(given.data(), secret.data(), secret.size()) != 0) {
         res.status = 403;
         return;
     }
@@ -612,7 +632,7 @@ void QuilmoraService::handleOperator(const httplib::Request& req, httplib::Respo
     res.set_content(state.dump(), "application/json");
 }
 
-void QuilmoraService::handleCall(size_t path, const httplib::Request& req, httplib::Response& res) {
+void QuilmoraService::handleCall(size_t path, const http::Request& req, http::Response& res) {
     Json::object common{{"time", Json(static_cast<double>(now()))},
                         {"new_version", Json(mOptions.newVersion)},
                         {"status", Json(mForceUpdate ? STATE_FORCE_UPDATE : STATE_RUNNING)},
@@ -627,16 +647,23 @@ void QuilmoraService::handleCall(size_t path, const httplib::Request& req, httpl
     std::lock_guard<std::mutex> lock(mDbMutex);
     Call call{req, *mDb, mOptions, now(), "", {}};
     bool allowed = path == protocol::ACCOUNT_CREATE;
-    if (!allowed) {
+    // Every reply is JSON built from what was sent: text that is not UTF-8 is refused at the door.
+    bool utf8 = true;
+    for (const auto& p : req.params) utf8 = utf8 && http::isValidUtf8(p.first) && http::isValidUtf8(p.second);
+    if (!utf8) {
+        call.fail(STAT_BAD_PARAMETER, "text that is not UTF-8");
+        allowed = false;
+    } else if (!allowed) {
         // The token stands for the player: only a well-formed, fresh token of a known account
         // reaches the call; anything else gets a failure and no data.
         std::optional<token::Contents> contents = token::openStamped(call.text("uid"), mOptions.tokenKey);
         long age = contents ? call.now - contents->epochSeconds : 0;
+        // An unknown account is answered exactly like a bad token, so that the answer does not
+        // tell which user ids exist.
         if (!contents || contents->text.empty() || age > mOptions.tokenMaxAge ||
-            -age > mOptions.tokenMaxAhead) {
+            -age > mOptions.tokenMaxAhead ||
+            mDb->query("SELECT 1 FROM accounts WHERE uid = ?", {contents->text}).empty()) {
             call.fail(STAT_BAD_TOKEN, "invalid uid");
-        } else if (mDb->query("SELECT 1 FROM accounts WHERE uid = ?", {contents->text}).empty()) {
-            call.fail(STAT_BAD_TOKEN, "unknown uid");
         } else {
             call.uid = contents->text;
             allowed = true;

@@ -7,16 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "service/src/HttpServer.h"
 #include "service/src/RefusedWords.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace service {
 
@@ -31,7 +25,13 @@ struct ServiceOptions {
     std::string dataDir;
     // Static files served beside the calls (tips, pages, media).
     std::string publicDir = QUILMORA_SERVICE_PUBLIC;
+    // Sample songs and charts seeded into a fresh database (none when empty; see SampleContent.h).
+    std::string samplesDir;
     std::string tokenKey;
+    // The secret an operator's switch request must carry ("secret"); the switch is off when empty.
+    std::string operatorSecret;
+    // Body cap, time limits, workers and connection limits of the HTTP server.
+    http::Limits limits;
     bool maintenance = false;
     bool forceUpdate = false;
     // Sent as "new_version" in every common block.
@@ -80,19 +80,18 @@ class QuilmoraService {
 
   private:
     void installRoutes();
-    void handleCall(size_t path, const httplib::Request& req, httplib::Response& res);
-    void handleOperator(const httplib::Request& req, httplib::Response& res);
+    void handleCall(size_t path, const http::Request& req, http::Response& res);
+    void handleOperator(const http::Request& req, http::Response& res);
     long now() const;
     void logLine(const std::string& line);
 
     ServiceOptions mOptions;
-    std::unique_ptr<httplib::Server> mServer;
+    std::unique_ptr<http::Server> mServer;
     std::unique_ptr<Database> mDb;
     std::unique_ptr<WebPages> mPages;
     // One connection, one writer at a time: every call runs under this lock.
     std::mutex mDbMutex;
     std::mutex mLogMutex;
-    std::thread mThread;
     int mPort = 0;
     std::atomic<bool> mMaintenance{false};
     std::atomic<bool> mForceUpdate{false};

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <nlohmann/json.hpp>
@@ -264,6 +265,8 @@ TEST_F(ChartTool, FmtRefusesTextTheGameReadsOtherwise) {
         {"1 1000 384 0\n1 2000 384\n0 0 0 0\n", "line 2: 3 values"},
         {"1 1000 384 0\n1 2000 centre 0\n0 0 0 0\n", "line 2 (row 1): the position is not a whole number"},
         {"1 1000 384 0\n0 0 0 0\n\n1 2000 384 0\n", "line 4: text after the terminating row"},
+        // The game writes -1 as 18446744073709551615, which reads back beyond 32 bits.
+        {"1 1000 384 0\n4 2000 384 -1\n0 0 0 0\n", "row 1 (line 2) would not read back as written"},
     };
     for (const auto& c : cases) {
         const std::string path = mDir + "/chart.txt";
@@ -278,10 +281,13 @@ TEST_F(ChartTool, FmtRefusesTextTheGameReadsOtherwise) {
 TEST_F(ChartTool, FmtWriteRewritesTheFileInPlace) {
     const std::string path = mDir + "/chart.txt";
     std::ofstream(path, std::ios::binary) << "1 3847 384 0\r\n0 0 0 1\r\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ToolRun r = runLine("fmt --write " + path);
     EXPECT_EQ(r.status, 0) << err();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(path), "1 3847 384 0\n0 0 0 1\n");
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(runLine("fmt --write " + path).status, 0);
     EXPECT_EQ(readFile(path), "1 3847 384 0\n0 0 0 1\n");
     EXPECT_EQ(std::system(("ls " + mDir + " | grep -q tmp").c_str()) == 0, false) << "a temporary file stayed";

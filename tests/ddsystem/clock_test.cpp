@@ -216,7 +216,7 @@ TEST_F(VideoClock, WithoutAnOverlayModuleTheVideoStillCountsInAndPlays) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
-        ddPlayLinks().makeLoadingView = nullptr;
+        ddPlayLinks().makeLoadingView = DDPlayLinks().makeLoadingView;
         step();  // asks for the overlay; none can be made
         step();
         for (const std::string& r : c.reports) report(r);

@@ -224,7 +224,7 @@ TEST_F(DrawFrame, DisposeEmptiesEveryCard) {
 TEST_F(DrawFrame, SetupDrawablesAreMadeFirstAndDrawnLastInTheirCards) {
     ddPlayLinks().cardSetup = [] { new ScriptedDraw(18, "2D blended set-up"); };
     mVision.dvVisionInitial();
-    ddPlayLinks().cardSetup = nullptr;
+    ddPlayLinks().cardSetup = DDPlayLinks().cardSetup;
     new ScriptedDraw(18, "sprite");
     mVision.dvVisionProcess();
     EXPECT_EQ(gJournal,

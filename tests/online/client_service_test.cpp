@@ -10,6 +10,7 @@
 #include "OnlineFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "protocol/AchievementTable.h"
 
 using namespace online_test;
 
@@ -200,6 +201,53 @@ TEST_F(ClientService, ARefusedResultIsQueuedAndResentUnderANewSerialNumber) {
     EXPECT_EQ(NetWorkData::getMissResults().size(), 1u);
 }
 
+TEST_F(ClientService, AResultUnderANumberAnotherDeviceUsedIsStoredUnderANewOne) {
+    signUp("alice");
+    std::string yid = publish();
+    one([&](QMWebAPI* api) { api->store_results(yid, 800, 5, nullptr); });
+    // A second device restored from an older cloud save counts from 0 again.
+    NetWorkData::setSerialNo(0);
+    int ranking = 0;
+    one([&](QMWebAPI* api) {
+        api->store_results(yid, 900, 6, [&](int, bool ok, int r) { ranking = ok ? r : -1; });
+    });
+    ASSERT_TRUE(pumpUntil([&] { return ranking != 0; }));
+    EXPECT_EQ(ranking, 1);
+    EXPECT_TRUE(NetWorkData::getMissResults().empty());
+    EXPECT_EQ(NetWorkData::getSerialNo(), 2);
+    // The same result sent again under its first number is a repeat: stored once.
+    NetWorkData::setSerialNo(0);
+    bool repeated = false;
+    one([&](QMWebAPI* api) { api->store_results(yid, 800, 5, [&](int, bool ok, int) { repeated = ok; }); });
+    EXPECT_TRUE(repeated);
+    engine::RefPtr<VazadeData> chart;
+    one([&](QMWebAPI* api) { api->download_youtube_vazade(yid, [&](int, VazadeData* v) { chart = v; }); });
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->best_score, 900);
+}
+
+TEST_F(ClientService, AChartOfTwentyThousandRowsTravelsWhole) {
+    signUp("alice");
+    std::string text;
+    for (int row = 0; row < 20000; ++row) {
+        // Taps, flicks and long rows across the field, 30 ms apart.
+        text += std::to_string(1 + row % 3) + "," + std::to_string(1000 + row * 30) + "," +
+                std::to_string(row * 37 % 768) + "," + std::to_string(row % 3 == 2 ? 1234567890123LL : row % 5) +
+                "\n";
+    }
+    ASSERT_GT(QMWebAPI::urlEncode(text).size(), 400000u);
+    std::string yid;
+    one([&](QMWebAPI* api) {
+        api->upload_vazade("vid20k", text, 600, 40, "long",
+                           [&](int, bool ok, Json reply) { yid = ok ? reply["yid"].string_value() : ""; });
+    });
+    ASSERT_FALSE(yid.empty());
+    engine::RefPtr<VazadeData> chart;
+    one([&](QMWebAPI* api) { api->download_youtube_vazade(yid, [&](int, VazadeData* v) { chart = v; }); });
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(chart->vazade_data == text) << "the chart came back changed";
+}
+
 TEST_F(ClientService, AFailedEvaluationIsQueuedAndResent) {
     signUp("alice");
     std::string yid = publish();
@@ -290,7 +338,7 @@ TEST_F(ClientService, BadgesFollowTheServiceFlags) {
     signUp("alice");
     bool stored = false;
     one([&](QMWebAPI* api) {
-        api->achievement_store("first_play", [&](int, bool ok) { stored = ok; });
+        api->achievement_store(protocol::achievementId(1), [&](int, bool ok) { stored = ok; });
         api->new_badge();
     });
     EXPECT_TRUE(stored);

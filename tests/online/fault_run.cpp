@@ -1,7 +1,7 @@
 // Fault run: client processes play and publish against the service while clients are killed
 // (by themselves at chosen points, or from outside) and the service is killed and restarted.
 // Afterwards every balance must equal its start plus the committed transactions, no
-// transaction may be closed twice, and every result sent must be stored or still pending.
+// transaction may be closed twice, and every result sent must be stored once or still pending.
 // QM_FAULT_SEED picks the schedule of faults (printed with every run, so a failing one can be
 // replayed); the moments of the kills still fall where the machine's timing puts them.
 #include <arpa/inet.h>
@@ -174,6 +174,8 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
         run(resend, fault, DURING_RESEND);
     }
 
+    std::set<int> sentScores;
+    for (const JournalLine& line : readJournal(dir + "/sent")) sentScores.insert(line.number);
     for (int op = 0; op < kOpsPerLife; ++op) {
         FaultPoint f = op == faultOp ? fault : NONE;
         if (publisher && rng() % 3 == 0) {
@@ -209,7 +211,10 @@ void clientLife(const std::string& dir, int port, const std::string& chart, unsi
             continue;
         }
         if (stat != 1) continue;
+        // A client never sends a score twice, so that two rows of one score are one play stored twice.
         int score = static_cast<int>(rng() % 1000000);
+        while (sentScores.count(score) > 0) score = static_cast<int>(rng() % 1000000);
+        sentScores.insert(score);
         QMWebAPI* result = QMWebAPI::create();
         result->store_results(chart, score, 5, nullptr);
         // Sent from here on: the result is in the pending list and handed to the network.
@@ -288,6 +293,19 @@ int storedResults(sqlite3* db, const std::string& uid, int score) {
     int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
     sqlite3_finalize(st);
     return n;
+}
+
+// The serial numbers under which `uid` holds `score`, for the report of a result stored twice.
+std::string serialsOf(sqlite3* db, const std::string& uid, int score) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT play_serial_no FROM results WHERE uid = ? AND score = ? ORDER BY 1", -1, &st,
+                       nullptr);
+    sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, score);
+    std::string serials;
+    while (sqlite3_step(st) == SQLITE_ROW) serials += std::to_string(sqlite3_column_int(st, 0)) + " ";
+    sqlite3_finalize(st);
+    return serials;
 }
 
 // The accounts that hold a result of `score`, for the report of a result missing from its own.
@@ -432,7 +450,11 @@ int main() {
         for (const JournalLine& result : readJournal(dirs[i] + "/sent")) {
             ++sent;
             int n = storedResults(db, result.uid, result.number);
-            if (n > 1) duplicates += n - 1;
+            if (n > 1) {
+                duplicates += n - 1;
+                std::fprintf(stderr, "fault run: client %d (%s) sent %d once; stored under the serial numbers %s\n",
+                             i, result.uid.c_str(), result.number, serialsOf(db, result.uid, result.number).c_str());
+            }
             if (n == 0 && pendingScores.count(result.number) == 0) {
                 ++lost;
                 std::fprintf(stderr, "fault run: client %d (%s) sent %d; not pending, stored under: %s\n", i,
@@ -446,7 +468,8 @@ int main() {
         checkNewestEvaluation(i, dirs[i], data, chart, lostEvaluations);
     }
     int evaluationsLost = static_cast<int>(lostEvaluations.size());
-    violations += lost + evaluationsLost;
+    // A result stored twice inflates play counts and rankings.
+    violations += lost + duplicates + evaluationsLost;
     sqlite3_close(db);
     std::printf(
         "fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
@@ -454,9 +477,9 @@ int main() {
         kRounds, faults, transactions, sent, stored, pending, duplicates);
     std::printf("fault run: %d evaluations given, %d still pending\n", given, evaluationsPending);
     std::printf(
-        "fault run: violations %d (balances %d, closed twice %d, results lost %d, newest evaluations"
-        " lost %d)\n",
-        violations, badBalances, closedTwice, lost, evaluationsLost);
+        "fault run: violations %d (balances %d, closed twice %d, results lost %d, results stored twice %d,"
+        " newest evaluations lost %d)\n",
+        violations, badBalances, closedTwice, lost, duplicates, evaluationsLost);
     bool passed = violations == 0 && sent > 0 && given > 0;
     if (!passed) std::printf("fault run: failed; QM_FAULT_SEED=%u replays this schedule of faults\n", seed);
     return passed ? 0 : 1;

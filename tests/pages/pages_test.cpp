@@ -156,6 +156,25 @@ TEST_F(Pages, ChartListShowsPublishedChartsInEachOrderAndSearches) {
     EXPECT_EQ(text("h1"), "Night Drive");
 }
 
+TEST_F(Pages, LongListsComeInPagesOfThirty) {
+    ASSERT_TRUE(w().sql(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+        " INSERT INTO charts (vazade_id, composer_uid, video_id, vazade_data, vazade_level, vazade_duration,"
+        " composer_comment, youtube_title, coin_value, uploaded)"
+        " SELECT 'bulk-' || i, 'u-rin', 'm-run', '1 1000 384 0', 1, 61, '', 'Bulk ' || i, -10, 1700000000 + "
+        "i FROM n"));
+    open("vazade/search_youtube_vazade/{t}");
+    EXPECT_EQ(count(".card"), 30);
+    EXPECT_EQ(count("[data-next]"), 1);
+    EXPECT_TRUE(b().click("[data-next]"));
+    b().pump(700);
+    // The four seeded charts are the newest; the oldest bulk charts make the second page.
+    EXPECT_EQ(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"),
+              "[\"bulk-4\",\"bulk-3\",\"bulk-2\",\"bulk-1\"]");
+    EXPECT_EQ(count("[data-next]"), 0);
+    ASSERT_TRUE(w().sql("DELETE FROM charts WHERE vazade_id LIKE 'bulk-%'"));
+}
+
 TEST_F(Pages, DetailPageShowsTheChartAndItsButtonsSendTheGamesCommands) {
     open("youtube/detail/{t}/verbose/c-night/");
     // The game's load call asks whether sharing earns coins; the page shows the mark when so.
@@ -267,6 +286,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(text("li.mine .score"), "920,000");
     EXPECT_EQ(text(".my-place"), "8");
     shot("ranking");
+    EXPECT_EQ(clickCommand(".close")["method"].string_value(), "close");
     // Rows 3 to 12: five above the player, four below.
     EXPECT_EQ(text(".rank-rows li:first-child .place"), "3");
     EXPECT_EQ(text(".rank-rows li:last-child .place"), "12");
@@ -283,6 +303,7 @@ TEST_F(Pages, RankingIsCentredOnThePlayersRowAndMarksIt) {
     EXPECT_EQ(count(".rank-rows li"), 5);
     EXPECT_EQ(count(".rank-rows li.mine"), 0);
     EXPECT_EQ(text(".rank-rows li:first-child .place"), "1");
+    EXPECT_EQ(count(".close"), 0) << "only the result's dialog closes";
 }
 
 TEST_F(Pages, VideoSearchListsTheLibraryAndStartsTheRecorder) {
@@ -577,8 +598,11 @@ TEST_F(Pages, OddAddressesGetAPageOrAClearRefusal) {
         std::string path;
         int status;
     };
+    // Texts that are not UTF-8 may be refused at the door (400) or answered with a page.
+    constexpr int kPageOrRefusal = -1;
     const Case gets[] = {
-        {"/rc/13/vazade/search_youtube_vazade/" + t + "?page=99999999999&sort=%00&q=%ff%fe%00", 200},
+        {"/rc/13/vazade/search_youtube_vazade/" + t + "?page=99999999999&sort=%00&q=%ff%fe%00",
+         kPageOrRefusal},
         {"/rc/13/vazade/search_youtube_vazade/" + t + "?q=" + std::string(3000, 'a'), 200},
         {"/rc/13/youtube/detail/" + t + "/verbose/%27%3B--/", 404},
         {"/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/", 200},
@@ -587,15 +611,19 @@ TEST_F(Pages, OddAddressesGetAPageOrAClearRefusal) {
         {"/rc/13/other/game_config/?uid=" + t + "&speed=99999999999999&skin=-", 200},
         {"/info/?parameter=%%%%", 404},
         {"/info/", 404},
-        {"/rc/ext2/ad/inputVazadeComment.html?comment=%E3%81&error=", 200},
+        {"/rc/ext2/ad/inputVazadeComment.html?comment=%E3%81&error=", kPageOrRefusal},
         {"/rc/13/login_info/open_page/uid=" + t + "&type=%2F..%2F..%2Fetc%2Fpasswd", 200},
         {"/recommend_view/open?uid=" + t + "&recommend_num=-5", 200},
-        {"/rc/13/youtube/youtube_search/view/" + t + "/%00%ff", 200},
+        {"/rc/13/youtube/youtube_search/view/" + t + "/%00%ff", kPageOrRefusal},
     };
     for (const Case& c : gets) {
         auto res = client.Get(c.path.c_str());
         ASSERT_TRUE(res) << c.path;
-        EXPECT_EQ(res->status, c.status) << c.path;
+        if (c.status == kPageOrRefusal) {
+            EXPECT_TRUE(res->status == 200 || res->status == 400) << c.path << " " << res->status;
+        } else {
+            EXPECT_EQ(res->status, c.status) << c.path;
+        }
     }
     auto res = client.Get(("/rc/13/ranking/ranking_around/" + t + "/c-night/1/9999/result/").c_str());
     size_t rows = 0;

@@ -76,9 +76,9 @@ class ServiceProgram : public ::testing::Test {
     }
     // Starts the program; true once it accepts calls, false when it ended (exit code and
     // standard error kept).
-    bool start(const std::string& configText) {
+    bool start(const std::string& configText, int port = 0) {
         std::ofstream(mConfig) << configText;
-        mPort = freePort();
+        mPort = port ? port : freePort();
         mPid = fork();
         if (mPid == 0) {
             int err = open((mDir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -91,6 +91,7 @@ class ServiceProgram : public ::testing::Test {
                   data.c_str(), "--config", mConfig.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // With a port given, an exit is awaited: the test knows that port is taken.
         for (int i = 0; i < 500; ++i) {
             int status = 0;
             if (waitpid(mPid, &status, WNOHANG) == mPid) {
@@ -100,7 +101,7 @@ class ServiceProgram : public ::testing::Test {
                 mStderr.assign(std::istreambuf_iterator<char>(err), {});
                 return false;
             }
-            if (httplib::Client("127.0.0.1", mPort).Get("/")) return true;
+            if (!port && httplib::Client("127.0.0.1", mPort).Get("/")) return true;
             usleep(10000);
         }
         return false;
@@ -160,6 +161,37 @@ TEST_F(ServiceProgram, AMalformedKeyStopsTheStartWithoutShowingIt) {
     EXPECT_EQ(mExitCode, 2);
     EXPECT_NE(mStderr.find("configuration file"), std::string::npos) << mStderr;
     EXPECT_EQ(mStderr.find("short-secret"), std::string::npos) << mStderr;
+}
+
+TEST_F(ServiceProgram, ASecondServiceOnATakenPortStopsWithAClearMessage) {
+    ASSERT_TRUE(start("")) << mStderr;
+    pid_t first = mPid;
+    int port = mPort;
+    mPid = 0;
+    EXPECT_FALSE(start("", port));
+    EXPECT_EQ(mExitCode, 1);
+    EXPECT_NE(mStderr.find("already in use"), std::string::npos) << mStderr;
+    // The first one still answers.
+    EXPECT_TRUE(httplib::Client("127.0.0.1", port).Get("/"));
+    mPid = first;
+}
+
+TEST_F(ServiceProgram, TheOperatorSwitchTakesItsSecretFromTheConfigFile) {
+    auto flip = [this](const char* secret) {
+        httplib::Params params{{"maintenance", "1"}};
+        if (secret) params.emplace("secret", secret);
+        auto res = httplib::Client("127.0.0.1", mPort).Post("/operator/switch", params);
+        return res ? res->status : -1;
+    };
+    ASSERT_TRUE(start("# no operator secret\n")) << mStderr;
+    EXPECT_EQ(flip(nullptr), 403);
+    EXPECT_EQ(flip(""), 403);
+    stop();
+    ASSERT_TRUE(start("operator_secret = long and hard to guess\n")) << mStderr;
+    EXPECT_EQ(flip(nullptr), 403);
+    EXPECT_EQ(flip("long and hard"), 403);
+    EXPECT_EQ(flip("long and hard to guess"), 200);
+    EXPECT_EQ(bootWith(token::defaultKey()), 0) << "maintenance is on";
 }
 
 }  // namespace

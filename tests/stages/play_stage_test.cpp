@@ -13,6 +13,7 @@
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
 #include "StageFixture.h"
+#include "support/LoadingButton.h"
 #include "engine/render/Image.h"
 
 namespace {
@@ -21,7 +22,6 @@ namespace {
 // and on the pop-up loading view's button.
 constexpr float kContinueY = 236, kEndY = 300, kMenuX = 161;
 constexpr float kMinusX = 97, kPlusX = 225, kAdjustY = 177;
-constexpr float kLoadingButtonX = 0.5f, kLoadingButtonY = 1.0f - 635.0f / 1920.0f;
 
 LoadingView* loadingView() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();

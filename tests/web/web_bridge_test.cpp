@@ -453,3 +453,39 @@ TEST(WebContentRect, BetweenHeaderAndFooterOnTallAndWideScreens) {
         EXPECT_EQ(CommonLayer::contentRect(c.origin, c.visible, c.header, c.footer), c.expected);
     }
 }
+
+TEST_F(WebBridge, NameAndCoinChangeOnlyWithValuesOfTheRightType) {
+    UserData::setName("Aki");
+    UserData::setCoin(10);
+    Header::setUserName("Aki");
+    struct Case {
+        const char* command;
+        const char* name;
+        int coin;
+    } cases[] = {
+        {R"({"method": "setCoin", "params": {"coin": "5"}})", "Aki", 10},
+        {R"({"method": "setCoin", "params": {}})", "Aki", 10},
+        {R"({"method": "setCoin", "params": "coin"})", "Aki", 10},
+        {R"({"method": "setCoin", "params": {"coin": 5}})", "Aki", 5},
+        {R"({"method": "setUserName", "params": {"name": 7}})", "Aki", 5},
+        {R"({"method": "setUserName", "params": {"name": null}})", "Aki", 5},
+        {R"({"method": "setUserName"})", "Aki", 5},
+        {R"({"method": "setUserName", "params": {"name": "Mio"}})", "Mio", 5},
+        {R"({"method": "setUserName", "params": {"name": ""}})", "", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        send(std::string(R"({"command": [)") + c.command + "]}");
+        EXPECT_EQ(UserData::getName(), c.name);
+        EXPECT_EQ(UserData::getCoin(), c.coin);
+        EXPECT_EQ(Header::headerNode->getText("txt_nickname"), UserData::getName());
+    }
+    EXPECT_EQ(Header::headerNode->getText("txt_coin"), "5");
+}
+
+TEST_F(WebBridge, SearchWordIsKeptForTheVideoSearch) {
+    send(R"({"command": [{"method": "setSearchWord", "params": {"searchWord": "piano cover"}}]})");
+    EXPECT_EQ(URLCommand::getSearchWord(), "piano cover");
+    send(R"({"command": [{"method": "setSearchWord", "params": {"searchWord": 3}}]})");
+    EXPECT_EQ(URLCommand::getSearchWord(), "");
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -241,6 +242,9 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
         error = "cannot write " + temp;
         return false;
     }
+    // The rewritten chart keeps the file's permissions.
+    const fs::perms perms = fs::status(path, ec).permissions();
+    if (!ec) fs::permissions(temp, perms, ec);
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
@@ -262,7 +266,25 @@ int fmt(const std::string& text, const std::string& writePath) {
         std::cerr << "quilmora-chart: not formatted; the game would read these lines otherwise than written\n";
         return kExitUnusable;
     }
-    const std::string canonical = gVazadeEncode(gVazadeData());
+    const NoteData* table = gVazadeData();
+    const std::vector<NoteData> rows(table, table + gVazadeLength(table));
+    const std::string canonical = gVazadeEncode(table);
+    // The game writes a negative parameter as a 64-bit unsigned number, which reads back beyond
+    // 32 bits; the canonical text must read back as the same rows.
+    const VazadeDecodeInfo again = decodeCollecting(canonical);
+    int differs = again.issues.empty() ? -1 : again.issues.front().row;
+    for (size_t i = 0; i < rows.size() && differs < 0; ++i) {
+        const NoteData& back = table[i];
+        if (back.mType != rows[i].mType || back.mT != rows[i].mT || back.mP != rows[i].mP ||
+            back.mParam != rows[i].mParam)
+            differs = int(i);
+    }
+    if (differs >= 0) {
+        std::cerr << "quilmora-chart: not formatted; row " << differs;
+        if (size_t(differs) < info.rowLines.size()) std::cerr << " (line " << info.rowLines[size_t(differs)] << ")";
+        std::cerr << " would not read back as written (a negative parameter is written beyond 32 bits)\n";
+        return kExitUnusable;
+    }
     if (writePath.empty()) {
         std::cout << canonical;
         return 0;

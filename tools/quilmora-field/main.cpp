@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     {
         field::FieldScene scene(width, height, position);
         new field::FieldHeader(0.72f);
-        const DDRC_TEX pictures[] = {23, 27, 23, 28, 23, 24, 26, 23};
+        const DDRC_TEX pictures[] = {TEX_NOTE_TAP,    TEX_NOTE_FAST,  TEX_NOTE_TAP,        TEX_NOTE_FREEZE,
+                                      TEX_NOTE_TAP,    TEX_NOTE_FLICK, TEX_NOTE_TRACE_HEAD, TEX_NOTE_TAP};
         field::FieldNote* near = nullptr;
         for (int i = 0; i < 8; ++i) {
             field::FieldNote* note = scene.addNote(pictures[i], (i * 3) % 5, 40.0f + 46.0f * i);

@@ -112,7 +112,7 @@ class AllocFigures {
         for (DA_ACTOR category = 0; category < DA_ACTOR_MAX; ++category)
             for (DSAction* a = DSAction::daFirst(category); a; a = a->daNext()) out.push_back(a);
         // A note makes its touch region when it comes near the line.
-        for (DSAction* a = DSAction::daFirst(4); a; a = a->daNext())
+        for (DSAction* a = DSAction::daFirst(DA_NOTE); a; a = a->daNext())
             if (auto* note = dynamic_cast<BMNoteBase*>(a); note && note->mRegion)
                 out.push_back(note->mRegion);
         if (DSVision* vision = DSVision::dvmThis)

@@ -4,6 +4,7 @@
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameOver.h"
+#include "support/LoadingButton.h"
 
 using engine::headless::InputEvent;
 
@@ -11,10 +12,6 @@ namespace {
 // The tool's own finger; the bot plays with 0-3.
 constexpr int kToolFinger = 4;
 constexpr int kBotFingers = 4;
-// Where the loading pop-up's button sits, as a share of the frame, and how long the pop-up takes
-// to slide in (frames) before a press reaches the button.
-constexpr float kLoadingButtonX = 0.5f, kLoadingButtonY = 1.0f - 635.0f / 1920.0f;
-constexpr int64_t kLoadingSlideFrames = 80;
 // The pause menu: frames it takes to open, and the field height of its continue and end buttons.
 constexpr int64_t kMenuOpenFrames = 40;
 constexpr float kContinueY = 236, kEndY = 300, kMenuX = 161;
@@ -61,10 +58,7 @@ void SimDriver::beforeFrame() {
 }
 
 void SimDriver::startButton() {
-    const DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
-    const bool offered = clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 &&
-                         clock->mLoadingView;
-    if (!offered) return;
+    if (!gLoadingStartOffered()) return;
     const int64_t frame = mHost.getFrameCount();
     if (mOfferedAt < 0) mOfferedAt = frame;
     // Pressed once the pop-up has slid in; pressed again should the first press not have reached it.

@@ -115,7 +115,7 @@ SimOptions parseSimOptions(int argc, char** argv) {
             if (o.uid.empty()) simFail("--uid needs a non-empty id");
         } else if (a == "--stage") {
             o.stage = int(integer(a, value(), 2, 5));
-            if (o.stage != 2 && o.stage != 3 && o.stage != 5) simFail("--stage must be 2, 3 or 5");
+            if (o.stage != DS_STAGE_TUTORIAL && o.stage != DS_STAGE_TEST_PLAY && o.stage != DS_STAGE_PLAY) simFail("--stage must be 2, 3 or 5");
         } else if (a == "--chart") {
             o.chart = value();
         } else if (a == "--video-duration") {

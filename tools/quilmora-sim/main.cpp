@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     if (!o.chart.empty()) {
         chartText = readFile(o.chart);
         checkPlayable(chartText, o.chart);
-    } else if (o.stage == 3 && !EditData::getVazade().empty()) {
+    } else if (o.stage == DS_STAGE_TEST_PLAY && !EditData::getVazade().empty()) {
         chartText = EditData::getVazade();
         checkPlayable(chartText, "the chart being edited in " + saveDir);
     } else {
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     }
     engine::headless::SimulatedWeb::getInstance().install();
     SimulatedVideoSettings video;
-    video.duration = o.videoDuration > 0 ? o.videoDuration : (o.stage == 2 ? 121.0 : chartSeconds + 4.0);
+    video.duration = o.videoDuration > 0 ? o.videoDuration : (o.stage == DS_STAGE_TUTORIAL ? 121.0 : chartSeconds + 4.0);
     video.loadRate = o.loadRate;
     video.reportInterval = o.reportMs * 0.001;
     video.reportDelay = o.delayMs * 0.001;
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     record->youtube_title = "quilmora-sim";
     record->vazade_data = chartText;
     record->youtube_duration = int(std::ceil(video.duration));
-    if (o.stage == 3 && EditData::getVazade() != chartText) {
+    if (o.stage == DS_STAGE_TEST_PLAY && EditData::getVazade() != chartText) {
         // The chart file becomes the chart being edited, as the editor leaves it.
         EditData::setVid(record->video_id);
         EditData::setVazade(chartText);

@@ -9,7 +9,7 @@
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/dvTexture.h"
 #include "Classes/Game/ddGame.h"
-#include "Classes/GameBM/bmBaseLine.h"
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "engine/core/Math.h"
 #include "engine/render/GLStateCache.h"
 
@@ -44,7 +44,7 @@ float gEFFRandomAngle() {
 
 EFFOXBase::EFFOXBase(DV_CARD card, const DCvec& position, int textureSlot, const char* textureFile,
                      bool additive)
-    : DSAction(7),
+    : DSAction(DA_EFFECT),
       DVDraw(card),
       mPos(position),
       mTextureSlot(textureSlot),
@@ -150,10 +150,7 @@ int EFFOXSimple::daAction() {
 int EFFOXSimple::dvdDraw() {
     if (!bindTexture()) return 1;
     float c = 1, s = 0;
-    if (BMBaseLine* line = BMBaseLine::sThis) {
-        c = line->blLineTransform().at(0, 0);
-        s = line->blLineTransform().at(0, 1);
-    }
+    ddPlayLinks().lineDirection(c, s);
     // The beam stands on the line: its y axis is the line's normal, centred 100a above the note.
     const float cx = mPos.x + 100 * mA * s, cy = mPos.y - 100 * mA * c;
     drawQuad(cx, cy, 96 - 80 * mA, 400 * mA, std::atan2(s, c), mR, mG, mB, mA);

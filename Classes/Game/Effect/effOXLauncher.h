@@ -7,6 +7,11 @@
 // 2 hit, 3 trace held.
 using OX_TYPE = int;
 constexpr OX_TYPE OX_TYPE_MAX = 4;
+// Miss marks, the red mark of a refused recorded note, hit effects, trace-hold effects.
+constexpr OX_TYPE OX_MISS = 0;
+constexpr OX_TYPE OX_REFUSED = 1;
+constexpr OX_TYPE OX_HIT = 2;
+constexpr OX_TYPE OX_HOLD = 3;
 
 class EOXLauncher {
   public:
@@ -43,26 +48,26 @@ class EOXLauncher {
 
 class EOXLaunchMiss : public EOXLauncher {
   public:
-    EOXLaunchMiss() : EOXLauncher(0) {}
+    EOXLaunchMiss() : EOXLauncher(OX_MISS) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 // The red miss mark of a refused recorded note.
 class EOXLaunchRedMiss : public EOXLauncher {
   public:
-    EOXLaunchRedMiss() : EOXLauncher(1) {}
+    EOXLaunchRedMiss() : EOXLauncher(OX_REFUSED) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 class EOXLaunchSimple : public EOXLauncher {
   public:
-    EOXLaunchSimple() : EOXLauncher(2) {}
+    EOXLaunchSimple() : EOXLauncher(OX_HIT) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 class EOXLaunchBubble : public EOXLauncher {
   public:
-    explicit EOXLaunchBubble(int generation) : EOXLauncher(2), mGeneration(generation) {}
+    explicit EOXLaunchBubble(int generation) : EOXLauncher(OX_HIT), mGeneration(generation) {}
     void eoxCreate(DCvec& position, float scale) override;
 
   private:
@@ -71,13 +76,13 @@ class EOXLaunchBubble : public EOXLauncher {
 
 class EOXLaunchNeonO : public EOXLauncher {
   public:
-    EOXLaunchNeonO() : EOXLauncher(2) {}
+    EOXLaunchNeonO() : EOXLauncher(OX_HIT) {}
     void eoxCreate(DCvec& position, float scale) override;
 };
 
 class EOXLaunchTone : public EOXLauncher {
   public:
-    explicit EOXLaunchTone(float factor) : EOXLauncher(2), mFactor(factor) {}
+    explicit EOXLaunchTone(float factor) : EOXLauncher(OX_HIT), mFactor(factor) {}
     void eoxCreate(DCvec& position, float scale) override;
 
   private:
@@ -86,6 +91,6 @@ class EOXLaunchTone : public EOXLauncher {
 
 class EOXLaunchSpark : public EOXLauncher {
   public:
-    EOXLaunchSpark() : EOXLauncher(3) {}
+    EOXLaunchSpark() : EOXLauncher(OX_HOLD) {}
     void eoxCreate(DCvec& position, float scale) override;
 };

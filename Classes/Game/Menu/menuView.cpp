@@ -47,7 +47,7 @@ void drawStripUnderItem(const MNItem& item, const float* vertices, int count, DD
 
 // ---------------------------------------------------------------------------------------------- view
 
-MNView::MNView(MNdata* list) : DSAction(0) {
+MNView::MNView(MNdata* list) : DSAction(DA_SYSTEM) {
     if (sThis) delete sThis;
     sThis = this;
     mnsAppendItemData(*this, list);
@@ -128,7 +128,7 @@ int MNView::daAction() {
 // ---------------------------------------------------------------------------------------------- item
 
 MNItem::MNItem(MNView& view, MNdata& data)
-    : DSAction(0), mView(view), mData(data), mBaseColor(data.color), mColor(data.color), mAction(data.action) {
+    : DSAction(DA_SYSTEM), mView(view), mData(data), mBaseColor(data.color), mColor(data.color), mAction(data.action) {
     const bool touchable = bool(mAction);
     auto text = [&data](float limit) {
         return DVTexture::newStringAutoSizeWidthClamp(data.text, 1, kFont, data.size, limit);

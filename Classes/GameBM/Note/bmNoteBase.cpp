@@ -44,7 +44,7 @@ bool BMNoteBase::ntViewer() {
     return gViewerMode();
 }
 
-BMNoteBase::BMNoteBase(int index, NoteData& row) : DSAction(4), mIndex(index), mNote(row) {
+BMNoteBase::BMNoteBase(int index, NoteData& row) : DSAction(DA_NOTE), mIndex(index), mNote(row) {
     BMNoteBase*& slot = sNoteMap[index];
     DD_ABORT_IF(slot != nullptr, "sNoteMap duplicate %d", index);
     slot = this;
@@ -111,7 +111,7 @@ bool BMNoteBase::ntJudgePress(float dt) {
     }
     ntSetScore(EVAL(j));
     if (BMBaseLine::sThis) BMBaseLine::sThis->blSetJust();
-    launch(2, mField, EOXLauncher::sCo * std::min(float(j) * 0.5f, 1.0f));
+    launch(OX_HIT, mField, EOXLauncher::sCo * std::min(float(j) * 0.5f, 1.0f));
     if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int(ntPlayTime() * 1000));
     if (mDraw) {
         mDraw->dnSetSlash();
@@ -155,7 +155,7 @@ void BMNoteBase::ntRegion(float dt) {
     ntRegionDelete();
     if (!ntViewer()) {
         ntSetScore(EVAL_MISS);
-        launch(0, mField, EOXLauncher::sCo);
+        launch(OX_MISS, mField, EOXLauncher::sCo);
         if (mDraw) mDraw->mColor = kGrey;
     }
     mState = kStateOver;
@@ -189,7 +189,7 @@ void BMNoteBase::ntSetStateDrop() {
     ntRegionDelete();
     mVel.x = mLocal.x < 0 ? 2.0f : -2.0f;
     mVel.y = 2.0f;
-    if (!ntViewer()) launch(0, mField, EOXLauncher::sCo);
+    if (!ntViewer()) launch(OX_MISS, mField, EOXLauncher::sCo);
 }
 
 bool BMNoteBase::ntStateDrop(float) {

@@ -9,6 +9,7 @@
 #include "Classes/DDSystem/dvTexture.h"
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/GameBM/GameBm.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
@@ -18,7 +19,7 @@ constexpr DDColor kWhite{0xFFFFFFFFu};
 constexpr DDColor kHeldTint{0xD0FFFFFFu};
 constexpr DDColor kGrey{0xA0A0A0FFu};
 constexpr DDColor kLooseTint{0xFFC0C0FFu};
-constexpr DDRC_TEX kHeadTexture = 26;
+constexpr DDRC_TEX kHeadTexture = TEX_NOTE_TRACE_HEAD;
 }  // namespace
 
 int BMNoteTrace::bmTraceLastRow(const NoteData* rows, int index) {
@@ -103,13 +104,13 @@ int BMNoteTrace::daAction() {
             const int eval = ntEvaluate(dt);
             if (eval >= EVAL_GREAT) mBaseEval = EVAL_PERFECT;
             if (Score::sThis) Score::sThis->scAddHitTiming(mIndex, dt, EVAL(eval));
-            EOXLauncher::gLaunch(2, mField, EOXLauncher::sCo);
+            EOXLauncher::gLaunch(OX_HIT, mField, EOXLauncher::sCo);
         }
         if (dt > 0 && gInputRegion(*mRegion)) {
             mTrace->mHeld = mSegment;
             mTrace->mColor = ((int(t * 1000) >> 6) & 1) ? kHeldTint : kWhite;
             if (mHeldFrames % 6 == 0) {
-                EOXLauncher::gLaunch(3, mField, EOXLauncher::sCo * 0.5f);
+                EOXLauncher::gLaunch(OX_HOLD, mField, EOXLauncher::sCo * 0.5f);
                 mTrace->mHeadScale = 2.5f;
             }
             if (dt >= mHoldTick + kTick) {
@@ -133,7 +134,7 @@ int BMNoteTrace::daAction() {
         const int j = bmTraceJudgement(mBaseEval, mCoverage, mExpected, !mWaiting);
         ntSetScore(EVAL(j));
         if (j != 0) return 0;
-        EOXLauncher::gLaunch(0, mField, EOXLauncher::sCo);
+        EOXLauncher::gLaunch(OX_MISS, mField, EOXLauncher::sCo);
         if (mTrace) mTrace->mColor = kGrey;
     }
     if (t - mEnd >= 0 && ntIsExit(dt, mRadius)) {

@@ -22,24 +22,24 @@ DS_STAGE currentStage() {
 }
 }  // namespace
 
-Score::Score() : DSAction(8) {
+Score::Score() : DSAction(DA_SCORE) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     mTotal = gVazadeNoteCount(gVazadeData());
     mHits.reserve(size_t(std::max(mTotal, 0)));
     switch (currentStage()) {
-        case 4:
+        case DS_STAGE_VIEWER:
             mDrawPlay = new ScoreDrawViewer(*this);
             break;
-        case 6:
+        case DS_STAGE_RECORD:
             break;
-        case 7:
+        case DS_STAGE_CALIBRATION:
             mDrawPlay = new ScoreDrawCalib(*this);
             break;
         default:
             mDrawCombo = new ScoreDrawCombo(*this);
             mDrawPlay = new ScoreDrawPlay(*this, true);
-            if (ddPlayLinks().makePauseButton) ddPlayLinks().makePauseButton(0, 0, gScrW, 56);
+            ddPlayLinks().makePauseButton(0, 0, gScrW, 56);
             break;
     }
 }
@@ -84,7 +84,7 @@ void Score::scAddScore(EVAL e) {
         mFever = 0;
         mPoints += p;
         // Only the play stage can fail: elsewhere the gauge never empties.
-        const float floor = (stage == 5) ? 0.0f : 0.001f;
+        const float floor = (stage == DS_STAGE_PLAY) ? 0.0f : 0.001f;
         mGauge = std::max(mGauge - kGaugeMiss, floor);
     } else {
         ++mCombo;
@@ -101,8 +101,8 @@ void Score::scAddScore(EVAL e) {
         const float cap = (mCombo > 4) ? 1.0f : 0.999f;
         mGauge = std::min(mGauge + scGaugeGain(e), cap);
     }
-    if (mDrawPlay && !(e == EVAL_MISS && stage == 7)) mDrawPlay->setLastEval(e);
-    if (ddPlayLinks().backgroundTap) ddPlayLinks().backgroundTap(e);
+    if (mDrawPlay && !(e == EVAL_MISS && stage == DS_STAGE_CALIBRATION)) mDrawPlay->setLastEval(e);
+    ddPlayLinks().backgroundTap(e);
 }
 
 void Score::scAddScorePoint(int n) {

@@ -153,7 +153,7 @@ void S94Youtube::dsCreateObject() {
     RuraZizoredorScene::setVazadeData(RuraZizoredorScene::vazade_data);
     VazadeData* record = RuraZizoredorScene::vazade_data;
     const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 5;
-    if (stage == 3) {
+    if (stage == DS_STAGE_TEST_PLAY) {
         record->video_id = EditData::getVid();
         record->vazade_data = EditData::getVazade();
         record->youtube_title = EditData::getTitle();
@@ -179,7 +179,7 @@ void S94Youtube::dsCreateObject() {
     // The header shows the record's title and the player's best score on it; the end of the stage
     // clears both.
     gSetSongName(record->getSongTitle());
-    gSetSongBestScore(stage == 3 ? 0 : record->best_score);
+    gSetSongBestScore(stage == DS_STAGE_TEST_PLAY ? 0 : record->best_score);
     gSetupHiSpeedCo(gHiSpeed());
     S90GamePlay::dsCreateObject();
 }
@@ -195,10 +195,10 @@ void ddStagesInstall() {
     DDPlayLinks& links = ddPlayLinks();
     links.makeStage = [](DS_STAGE stage) -> DDStroke* {
         switch (stage) {
-            case 2:
+            case DS_STAGE_TUTORIAL:
                 return new S92Tutorial();
-            case 3:
-            case 5:
+            case DS_STAGE_TEST_PLAY:
+            case DS_STAGE_PLAY:
                 return new S94Youtube();
             default:
                 // The viewer, recording and calibration stages come with their own modules.

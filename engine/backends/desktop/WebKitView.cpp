@@ -66,9 +66,41 @@ struct WebKitSignals {
 
     static void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self) {
         auto* view = static_cast<WebKitView*>(self);
-        if (event == WEBKIT_LOAD_STARTED) view->mLoadFailed = false;
+        if (event == WEBKIT_LOAD_STARTED) {
+            view->mLoadFailed = false;
+            view->mLoadedTitle.clear();
+        }
         if (event != WEBKIT_LOAD_FINISHED || view->mLoadFailed) return;
-        const char* uri = webkit_web_view_get_uri(web);
+        // The finish is reported once the page's title is known, as the game reads it then.
+        if (view->mTitleRead) {
+            g_cancellable_cancel(view->mTitleRead);
+            g_object_unref(view->mTitleRead);
+        }
+        view->mTitleRead = g_cancellable_new();
+        webkit_web_view_evaluate_javascript(web, "document.title", -1, nullptr, nullptr, view->mTitleRead,
+                                            titleRead, view);
+    }
+
+    static void titleRead(GObject* source, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            // The view is gone or a newer load finished: nothing to report for this one.
+            g_error_free(error);
+            if (value) g_object_unref(value);
+            return;
+        }
+        auto* view = static_cast<WebKitView*>(self);
+        if (value) {
+            if (jsc_value_is_string(value)) {
+                char* title = jsc_value_to_string(value);
+                view->mLoadedTitle = title ? title : "";
+                g_free(title);
+            }
+            g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source));
         view->reportDidFinishLoading(uri ? uri : "");
     }
 
@@ -124,6 +156,10 @@ WebKitView::WebKitView(WebView& view, DesktopHost& host) : WebViewPlatform(view)
 }
 
 WebKitView::~WebKitView() {
+    if (mTitleRead) {
+        g_cancellable_cancel(mTitleRead);
+        g_object_unref(mTitleRead);
+    }
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(mWeb);
     g_signal_handlers_disconnect_by_data(content, this);
     webkit_user_content_manager_unregister_script_message_handler(content, kMessageChannel);
@@ -174,7 +210,7 @@ void WebKitView::clearHistory() {
 
 std::string WebKitView::getTitle() const {
     const char* title = webkit_web_view_get_title(mWeb);
-    return title ? title : "";
+    return title && *title ? title : mLoadedTitle;
 }
 
 std::string WebKitView::getURL() const {

@@ -12,6 +12,8 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
 
+typedef struct _GCancellable GCancellable;
+
 namespace engine {
 namespace desktop {
 
@@ -54,6 +56,10 @@ class WebKitView : public WebViewPlatform {
     std::string mApprovedURL;
     // The page shown when the history was cleared: going back stops there.
     WebKitBackForwardListItem* mHistoryStart = nullptr;
+    // The finished page's title, read from the page before its load is reported finished: the
+    // view's own title can arrive later than the finished event.
+    std::string mLoadedTitle;
+    GCancellable* mTitleRead = nullptr;
 };
 
 }  // namespace desktop
