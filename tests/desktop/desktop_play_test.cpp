@@ -115,7 +115,6 @@ bool paused() {
 }
 
 TEST(DesktopPlay, SampleChartPlaysToTheEndOverThePlayerPageAndTheBackKeyPauses) {
-    if (!fs::exists(fs::path(QUILMORA_SAMPLES) / "samples.json")) GTEST_SKIP() << "the service has no player page yet";
     const fs::path dir = fs::path(QUILMORA_TEST_OUTPUT) / "desktop_play";
     fs::remove_all(dir);
     ServiceProcess service(dir / "service");
@@ -155,8 +154,8 @@ TEST(DesktopPlay, SampleChartPlaysToTheEndOverThePlayerPageAndTheBackKeyPauses) 
     auto judged = [] { return Score::sThis ? Score::sThis->mJudged : 0; };
     ASSERT_TRUE(host->runUntil([&] { return (judged() >= 4 && liveNotes() >= 2) || handedOver(); }, 60));
     ASSERT_FALSE(handedOver());
-    const engine::Image game = host->gameLayerPixels();
     const engine::Image window = host->windowPixels();
+    const engine::Image game = host->gameLayerPixels();
     host->saveWindowScreenshot((dir / "window.png").string());
     game.savePNG((dir / "game_layer.png").string());
     ASSERT_EQ(window.width, game.width);

@@ -198,7 +198,7 @@ TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
     // Five addresses sent one per JavaScript task all arrive, in order, and the page stays.
     web->evaluateJS("answer('pong')");
     ASSERT_TRUE(waitFor([&] { return log.native.size() >= 6 && !log.messages.empty(); }));
-    ASSERT_TRUE(waitFor([&] { return other->getTitle() == "dialog"; }));
+    ASSERT_TRUE(waitFor([&] { return other->getTitle() == "dialog" && !otherLog.finished.empty(); }));
     EXPECT_TRUE(otherLog.native.empty());
     EXPECT_EQ(otherLog.finished, std::vector<std::string>{mServer.url("/titled/dialog")});
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(log.native[i], "native:got(pong," + std::to_string(i) + ")");

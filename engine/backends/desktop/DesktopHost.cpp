@@ -45,6 +45,7 @@ struct Signals {
         // A frame is due when most of the animation interval has passed: the frame clock's ticks
         // jitter around the display's refresh, and a frame a little early beats one skipped.
         const double interval = Director::getInstance()->getAnimationInterval() * 1e6;
+        if (host->mHoldFrames) return G_SOURCE_CONTINUE;
         if (host->mLastFrameMicros == 0 || double(now - host->mLastFrameMicros) >= interval * 0.75) {
             host->mLastFrameMicros = now;
             host->runFrame();
@@ -445,8 +446,11 @@ Image DesktopHost::gameLayerPixels() {
 Image DesktopHost::windowPixels() {
     Image image;
     if (!mWindow) return image;
-    // Everything drawn so far reaches the window first.
+    // Everything drawn so far reaches the window first; no new frame starts meanwhile, so the
+    // window shows the game layer's last frame.
+    mHoldFrames = true;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    mHoldFrames = false;
     GdkWindow* window = gtk_widget_get_window(mWindow);
     if (!window) return image;
     const int w = gdk_window_get_width(window), h = gdk_window_get_height(window);
