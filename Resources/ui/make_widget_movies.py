@@ -111,7 +111,7 @@ def popup():
         rect("title_accent", 540, 0, 220, 8, fill=PINK, radius=4, keys=accent_keys),
         text("txt_popup_title", "", 540, 0, 780, 70, 44, keys=title_keys),
         # As tall as the largest panel's message area; the text is centred in it.
-        text("txt_popup", "", 540, 0, 780, 1040, 38, wrap=True, keys=message_keys),
+        text("txt_popup", "", 540, 0, 800, 1040, 36, wrap=True, keys=message_keys),
         {"type": "clip", "name": "popup_btn_mc", "symbol": "buttons", "x": 540, "y": 0, "keys": buttons_keys},
     ]
     buttons = {

@@ -116,6 +116,7 @@ std::string minutesSeconds(long seconds) {
 std::string document(Lang lang, const std::string& title, const std::string& bodyClass,
                      const std::string& body) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"" + std::string(lang == Lang::JA ? "ja" : "en") +
+                      "\" class=\"" + html(bodyClass) +
                       "\"><head><meta charset=\"utf-8\">"
                       "<meta name=\"viewport\" "
                       "content=\"width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no\">"

@@ -231,6 +231,7 @@ TEST_F(Pages, DetailPageShowsTheChartAndItsButtonsSendTheGamesCommands) {
     open("vazade/favorite_list/{t}");
     EXPECT_EQ(b().json("Array.from(document.querySelectorAll('.card')).map(e => e.dataset.chart)"),
               "[\"c-night\"]");
+    shot("favourites");
     open("youtube/detail/{t}/verbose/c-night/");
     EXPECT_TRUE(b().click(".fav"));
     b().pump(500);
@@ -570,6 +571,7 @@ TEST_F(Pages, RecommendationBadgeSendsPermanentLinkAndShowsThePresent) {
     ASSERT_TRUE(b().load(w().root() + "/recommend_view/open?uid=" + w().token("u-me") +
                          "&owner=SelectScene&os=linux&ver=1.0.0&recommend_num=3"));
     EXPECT_EQ(text(".badge-button .count"), "3");
+    shot("recommend_badge");
     EXPECT_EQ(b().eval("document.querySelector('[data-ad-incentive]').hidden"), "false");
     EXPECT_EQ(clickCommand(".badge-button")["method"].string_value(), "permanent_link");
     b().eval("setADIncentiveEnabled(false)");

@@ -129,3 +129,35 @@ TEST_F(WidgetLook, MenuFurnitureFramesTheContentArea) {
     // The favourite tab (second of four) is lit; the play tab is not.
     EXPECT_GT(average(shot, 405, 1920 - 190, 3).b, average(shot, 135, 1920 - 190, 3).b + 20);
 }
+
+TEST_F(WidgetLook, HeldButtonLooksPushedIn) {
+    addBackground();
+    AlertView* alert = AlertView::create();
+    ASSERT_TRUE(alert);
+    alert->setMessage("前回のコイン処理が正しく完了していません。\n正常な状態へ修正します。");
+    alert->setButtonCount(2);
+    scene->addChild(alert, 500);
+    host->runFrames(30);
+    const Vec2 ok(740, 1920 - 1170);  // the OK pill of the small panel, y up
+    const float upBlue = average(host->screenshot(), 740, 1170, 6).b;
+    touch(headless::InputEvent::Kind::TOUCH_DOWN, ok);
+    host->runFrames(2);
+    const Image shot = host->screenshot();
+    ASSERT_TRUE(host->saveScreenshot("alert_pressed.png"));
+    EXPECT_LT(average(shot, 740, 1170, 6).b, upBlue - 30);
+    touch(headless::InputEvent::Kind::TOUCH_CANCEL, ok);
+    host->runFrames(2);
+}
+
+TEST_F(WidgetLook, LongMessageGetsTheLargePanel) {
+    addBackground();
+    AlertView* alert = AlertView::create();
+    ASSERT_TRUE(alert);
+    alert->setTitle("利用規約の更新");
+    std::string message;
+    for (int i = 1; i <= 14; ++i) message += "第" + std::to_string(i) + "条　内容は予告なく変更されます。\n";
+    alert->setMessage(message);
+    scene->addChild(alert, 500);
+    host->runFrames(30);
+    ASSERT_TRUE(host->saveScreenshot("alert_large.png"));
+}
