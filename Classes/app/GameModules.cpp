@@ -4,14 +4,26 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
+#include "Classes/online/OnlineHooks.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/screens/ForceUpdateScene.h"
+#include "Classes/screens/MaintenanceScene.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
+#include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
 #include "engine/app/Application.h"
 
+void gInstallOnlineScreens() {
+    OnlineHooks& hooks = gOnlineHooks();
+    hooks.currentCategory = [] { return LWFHelperNode::currentJobCategoryName(); };
+    hooks.makeMaintenanceScene = [] { return MaintenanceScene::createScene(); };
+    hooks.makeForceUpdateScene = [](const std::string& newVersion) { return ForceUpdateScene::createScene(newVersion); };
+}
+
 void gInstallGameModules() {
     QMWebAPI::initBaseAddresses();
+    gInstallOnlineScreens();
     ContextLayer::installLinks();
     ddRenderInstall();
     ddStagesInstall();

@@ -5,3 +5,7 @@
 // host's entries, the video clock's loading view and the app's leaving the screen. The
 // application, the tools and the tests start the game through this one function.
 void gInstallGameModules();
+
+// The online client's links to the screens above it: the current lock category and the
+// maintenance and forced-update screens that take over (part of gInstallGameModules).
+void gInstallOnlineScreens();

@@ -24,6 +24,9 @@ OnlineHooks defaultHooks() {
     };
     h.device = [] { return std::string("desktop"); };
     h.os = [] { return std::string("linux"); };
+    h.currentCategory = [] { return std::string(); };
+    h.makeMaintenanceScene = []() -> engine::Scene* { return nullptr; };
+    h.makeForceUpdateScene = [](const std::string&) -> engine::Scene* { return nullptr; };
     return h;
 }
 }  // namespace

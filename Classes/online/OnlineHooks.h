@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class Scene;
+}
+
 struct OnlineHooks {
     // Header coin display and footer notification badge. Default: nothing to show them on.
     std::function<void(int coin)> headerSetCoin;
@@ -25,6 +29,12 @@ struct OnlineHooks {
     std::function<std::string()> location;
     std::function<std::string()> device;
     std::function<std::string()> os;
+    // The lock category of the screen on show. Default: "" (no screen).
+    std::function<std::string()> currentCategory;
+    // The screens that take over when the service is down for maintenance or asks for a newer
+    // version. Default: nullptr, nothing takes over.
+    std::function<engine::Scene*()> makeMaintenanceScene;
+    std::function<engine::Scene*(const std::string& newVersion)> makeForceUpdateScene;
 };
 
 // The hooks in use, with the defaults above until replaced.

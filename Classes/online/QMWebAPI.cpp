@@ -9,9 +9,6 @@
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/OnlineHooks.h"
-#include "Classes/screens/ForceUpdateScene.h"
-#include "Classes/screens/MaintenanceScene.h"
-#include "Classes/ui/LWFHelperNode.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -37,7 +34,7 @@ std::string withSlash(std::string address) {
 // no more user actions before it goes.
 void takeOver(const char* lockName, const std::function<engine::Scene*()>& makeScene) {
     LockManager* locks = LockManager::getInstance();
-    const std::string category = LWFHelperNode::currentJobCategoryName();
+    const std::string category = gOnlineHooks().currentCategory();
     locks->clear(category);
     locks->lock(category, lockName, [makeScene] {
         if (engine::Scene* scene = makeScene()) engine::Director::getInstance()->replaceScene(scene);
@@ -140,12 +137,12 @@ bool QMWebAPI::parseCommonQM(const Json& common, int code) {
     engine::log("QMWebAPI::parseCommonQM");
     if (!common.is_object()) return false;
     if (code == protocol::kMaintenanceHttpStatus) {
-        takeOver("maintenance", [] { return MaintenanceScene::createScene(); });
+        takeOver("maintenance", [] { return gOnlineHooks().makeMaintenanceScene(); });
         return true;
     }
     if (common["status"].int_value() == protocol::STATE_FORCE_UPDATE) {
         std::string newVersion = common["new_version"].string_value();
-        takeOver("forceUpdate", [newVersion] { return ForceUpdateScene::createScene(newVersion); });
+        takeOver("forceUpdate", [newVersion] { return gOnlineHooks().makeForceUpdateScene(newVersion); });
         return true;
     }
     if (common["coin"].is_number()) {

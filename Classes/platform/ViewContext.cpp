@@ -1,13 +1,14 @@
 #include "Classes/platform/ViewContext.h"
 
-#include "Classes/DDSystem/ddView.h"
 #include "Classes/platform/PlatformCalls.h"
-#include "Classes/ui/ContextLayer.h"
 #include "engine/app/Application.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 bool ViewContext::sGameFront = false;
 bool ViewContext::sRebuildOnChange = false;
 bool ViewContext::sUseVideo = false;
+std::function<void()> ViewContext::sOnViewsReady = [] {};
 
 bool ViewContext::setGameViewFront(bool gameFront) {
     platformRecordCall(std::string("ViewContext::setGameViewFront ") + (gameFront ? "1" : "0"));
@@ -28,9 +29,7 @@ void ViewContext::setRebuildOnChange(bool rebuild) {
 
 void ViewContext::onViewCreated() {
     platformRecordCall("ViewContext::onViewCreated");
-    ddRunOnMainThread([] {
-        if (ContextLayer::sContextLayer) ContextLayer::sContextLayer->finishContext();
-    });
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([] { sOnViewsReady(); });
 }
 
 void ViewContext::setIsUseVide(bool use) {

@@ -3,6 +3,8 @@
 // footer, pages). On the phone the Java side may have to rebuild its views to change the order
 // and reports back through its view-created callback; the desktop shell reorders its overlay at
 // once, so the stand-in keeps the order as state and answers that nothing has to be rebuilt.
+#include <functional>
+
 class ViewContext {
   public:
     // Puts the game view (true) or the web view layer (false) in front. True means the views are
@@ -14,9 +16,11 @@ class ViewContext {
     // Stand-in only: makes setGameViewFront answer that the views are being rebuilt, as the phone
     // does when the order changes (tests of the deferred screen start).
     static void setRebuildOnChange(bool rebuild);
-    // The shell's view-created callback: finishes the start of the current screen on the main
-    // thread.
+    // The shell's view-created callback: runs sOnViewsReady on the main thread.
     static void onViewCreated();
+    // What the screen base does once the views exist: finish the start of the current screen.
+    // Default: nothing (no screen base).
+    static std::function<void()> sOnViewsReady;
     // Whether the page a web view opens next plays video (the shell keeps its video surface).
     static void setIsUseVide(bool use);
     static bool isUseVide();

@@ -133,6 +133,9 @@ void ContextLayer::installLinks() {
     // Widget handlers lock under the category of the screen on show.
     LWFHelperNode::setJobCategorySource(
         [] { return sContextLayer ? sContextLayer->getMyJobCategoryName() : std::string(); });
+    ViewContext::sOnViewsReady = [] {
+        if (sContextLayer) sContextLayer->finishContext();
+    };
     installWebViewLinks();
 }
 

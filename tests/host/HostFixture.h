@@ -15,6 +15,7 @@
 #include "Classes/data/LockManager.h"
 #include "Classes/platform/PlatformCalls.h"
 #include "Classes/scene/RuraZizoredorScene.h"
+#include "Classes/ui/ContextLayer.h"
 #include "Classes/screens/StandInScreen.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/SimulatedWeb.h"
@@ -56,6 +57,8 @@ class HostFixture : public ::testing::Test {
         engine::headless::SimulatedWeb::getInstance().install();
         ddViewSetFrameSize(270, 480);
         RuraZizoredorScene::installPlayLinks();
+        // The screen base's links, as the start-up makes them (the shell's view callback).
+        ContextLayer::installLinks();
         sHook = &hook;
         ddPlayLinks().makeStage = [](DS_STAGE) -> DDStroke* { return new HookStage(sHook); };
         ddPlayLinks().pauseByButton = [] { ++sPauses; };

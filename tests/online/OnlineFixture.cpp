@@ -8,6 +8,7 @@
 #include "Classes/data/LockManager.h"
 #include "Classes/data/SimpleSave.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/app/GameModules.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/MaintenanceScene.h"
 #include "Classes/ui/LWFHelperNode.h"
@@ -58,6 +59,7 @@ void resetClient(const std::string& writableDir, int port) {
     resetScreen();
     engine::FileUtils::getInstance().setWritablePath(writableDir + "/");
     gResetOnlineHooks();
+    gInstallOnlineScreens();
     SimpleSave::getInstance()->deleteSave();
     SimpleSave::getInstance()->forceUpdate(Json());
     setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);

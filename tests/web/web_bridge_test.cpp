@@ -425,10 +425,11 @@ TEST_F(WebBridge, GetAchievementAnswersWithAJavaScriptCall) {
 
 TEST_F(WebBridge, OverlayPageClosesByItsCommandAndAFailedLoadShowsTheNetworkAlert) {
     bool closed = false;
-    WebAlertView* overlay = WebAlertView::create(root + "page?title=Terms");
-    ASSERT_TRUE(overlay);
+    // Held by the test too, so that it can be asked for its parent once it has closed.
+    engine::RefPtr<WebAlertView> overlay(WebAlertView::create(root + "page?title=Terms"));
+    ASSERT_TRUE(overlay.get());
     overlay->setCloseEvent([&] { closed = true; });
-    screen->addChild(overlay, 800);
+    screen->addChild(overlay.get(), 800);
     host->runFrames(4);
     QMWebView* page = overlay->getWebView();
     EXPECT_TRUE(page->isVisible());
