@@ -85,6 +85,9 @@ class HttpServerTest : public ::testing::Test {
             res.set_content(std::to_string(req.body.size()) + " " + std::to_string(req.get_param_value("text").size()),
                             "text/plain");
         });
+        mServer->route("GET", "/big", [](const service::http::Request&, service::http::Response& res) {
+            res.set_content(std::string(32u << 20, 'b'), "application/octet-stream");
+        });
         mServer->route("GET", "/hello", [](const service::http::Request&, service::http::Response& res) {
             res.set_content("hello", "text/plain");
         });
@@ -217,6 +220,30 @@ TEST_F(HttpServerTest, RequestsThatStallOrDragPastTheDeadlineAreClosed) {
     // A kept-alive connection between requests is let go without a reply.
     EXPECT_EQ(idle.receive(2000), "");
     EXPECT_FALSE(idle.send("GET /hello HTTP/1.1\r\n\r\n") && idle.status(500) == 200);
+}
+
+TEST_F(HttpServerTest, AReplyNobodyReadsEndsItsConnectionAndHoldsNoWorker) {
+    Limits limits;
+    limits.writeTimeoutMs = 300;
+    limits.workers = 1;
+    limits.maxConnectionsPerAddress = 2;
+    startWith(limits);
+    // Asks for 32 MiB and never reads them.
+    RawConnection stuck(port());
+    stuck.send("GET /big HTTP/1.1\r\n\r\n");
+    usleep(100000);
+    // The only worker is free again while the reply waits for its reader.
+    RawConnection other(port());
+    other.send("GET /hello HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(other.status(), 200);
+    RawConnection third(port());
+    third.send("GET /hello HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(third.status(), 429) << "both connections are held";
+    // Past the write timeout the stuck connection is let go, and its place is free.
+    usleep(800000);
+    RawConnection after(port());
+    after.send("GET /hello HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(after.status(), 200);
 }
 
 TEST_F(HttpServerTest, ConnectionsFromOneAddressAreLimited) {
