@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     gVazadeValidate(table);
     fuzz::check(gVazadeFindUnplayable(table).empty(), "nothing unplayable is left");
+    fuzz::check(gVazadeFindOutOfBounds(table).empty(), "no value out of bounds is left");
+    fuzz::check(gVazadeFindCrowded(table).empty(), "every note left finds a touch region");
     const int rows = gVazadeLength(table);
     fuzz::check(rows <= length, "cleaning removes rows only");
     gSetVazade(table);

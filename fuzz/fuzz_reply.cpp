@@ -103,11 +103,27 @@ bool takenOver() {
     return false;
 }
 
-// Back to a fresh install with a user: empty records, the default hooks, nothing queued.
+// The whole save store as text.
+std::string storeText() {
+    SimpleSave* store = SimpleSave::getInstance();
+    std::string text;
+    for (SimpleSave::SimpleSaveKey key : {SimpleSave::USER_DATA, SimpleSave::ACHIEVEMENTS, SimpleSave::GAME_SETTING,
+                                         SimpleSave::FLAG_DATA, SimpleSave::EDIT_DATA, SimpleSave::NETWORK_DATA})
+        text += store->getValue(key).dump() + "\n";
+    return text;
+}
+
+// The store of a fresh install with a user, as text.
+std::string sFreshStore;
+
+// Back to a fresh install with a user: empty records, the default hooks, nothing queued. The
+// records mirror the store, so when a reply changed nothing in it the records (and the file) are
+// left as they are: deleting and writing them again is most of an iteration's time otherwise.
 void resetClient() {
     runMainThread();
     engine::Director::getInstance()->end();
     gResetOnlineHooks();
+    if (!sFreshStore.empty() && storeText() == sFreshStore) return;
     UserData::getInstance()->deleteSave();
     GameSetting::getInstance()->deleteSave();
     FlagData::getInstance()->deleteSave();
@@ -126,6 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AchievementsLink::setCoinHandler(nullptr);
     AchievementsLink::setReloadHandler(nullptr);
     engine::HttpClient::install(&sClient);
+    resetClient();
+    sFreshStore = storeText();
     return 0;
 }
 

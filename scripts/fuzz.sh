@@ -21,6 +21,7 @@ cmake --build "$build" --target fuzz_all -j"$jobs"
 # Target name, the longest input it is given (room for its largest seed) and its dictionary.
 targets=(
   "chart 16384 -"
+  "play 16384 -"
   "json 32768 json"
   "save 4096 json"
   "reply 4096 reply"
@@ -46,6 +47,12 @@ for t in "${targets[@]}"; do
   seed "$name" "$root"/fuzz/seeds/"$name"/*
 done
 "$build/fuzz/fuzz_seeds" "$corpus/chart"
+# The play target reads a settings byte before the chart: autoplay, and nobody playing.
+mkdir -p "$corpus/play"
+for f in "$corpus"/chart/seed_*; do
+  printf '\001' | cat - "$f" >"$corpus/play/$(basename "$f")"
+  printf '\000' | cat - "$f" >"$corpus/play/$(basename "$f").none"
+done
 seed json "$root"/fuzz/seeds/json/* "$root"/fuzz/seeds/save/* "$root"/Resources/ui/*/*.lwf
 seed movie "$root"/Resources/ui/*/*.lwf
 seed url "$root"/fuzz/seeds/page_report/*

@@ -8,3 +8,6 @@ cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 # A short run of every fuzz target (clang build in build-fuzz/).
 bash "$root/scripts/fuzz.sh" 20
+# The tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded suites
+# under ThreadSanitizer (build-asan/, build-tsan/).
+bash "$root/scripts/sanitize.sh"

@@ -27,6 +27,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Ref.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
@@ -171,6 +172,7 @@ BMPlayHarness::BMPlayHarness(const std::string& chartText, const Options& option
 BMPlayHarness::~BMPlayHarness() {
     RuraZizoredorDispose();
     engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
+    engine::AutoreleasePool::current().drain();
     BMNoteBase::sNoteMap.clear();
     ddPlayLinks() = DDPlayLinks();
     GameSetting::setSpeed(gSettings.speedBefore);
@@ -292,6 +294,8 @@ void BMPlayHarness::runDrawing() {
 void BMPlayHarness::endFrame() {
     DITouch::touchStrokeOutro();
     engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
+    // What the frame autoreleased (textures, labels) goes now, as after the engine's own frame.
+    engine::AutoreleasePool::current().drain();
     ++mFrames;
 }
 

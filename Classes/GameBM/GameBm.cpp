@@ -47,7 +47,8 @@ void fadeOutMusic() {
 }  // namespace
 
 float GameBm::bmAdjustWeight(int adjustments) {
-    const int k = std::min(adjustments + 2, 6);
+    // The count comes from the chart's text: compared before adding, so that no count overflows.
+    const int k = adjustments >= 4 ? 6 : adjustments + 2;
     return k < 3 ? 1.0f / 3.0f : 1.0f / float(k);
 }
 
@@ -85,7 +86,7 @@ int GameBm::daAction() {
     if (stage == DS_STAGE_VIEWER) {
         bmProduceNotesInTime(t, mNotes);
     } else if (mNotes[mNext].mType != NOTE_TYPE_TERMINATE) {
-        const int limit = int(t * 1000) + kLookAheadMs;
+        const int64_t limit = int64_t(double(t) * 1000) + kLookAheadMs;
         while (limit >= mNotes[mNext].mT) {
             bmUpdateNoteDelta();
             mNext = bmCreateNote(mNext) + 1;
@@ -131,8 +132,8 @@ void GameBm::bmEndOfChart(int stage) {
 
 void GameBm::bmUpdateNoteDelta() {
     const int i = mNext, p = std::max(i - 1, 0);
-    mDeltaT = mNotes[i].mT - mNotes[p].mT;
-    mDeltaP = mNotes[i].mP - mNotes[p].mP;
+    mDeltaT = gVazadeDifference(mNotes[p].mT, mNotes[i].mT);
+    mDeltaP = gVazadeDifference(mNotes[p].mP, mNotes[i].mP);
 }
 
 void GameBm::bmCommand(const NoteData& row, int stage) {
@@ -218,7 +219,7 @@ void GameBm::adjustSave() {
     for (int i = 0; i < mLength; ++i) {
         const NoteData& a = mAdjusted[i];
         const NoteData& c = mNotes[i];
-        std::printf("Type%d mT%d->%d(%+5.3f sec) mP%d %lld \n", c.mType, c.mT, a.mT, double(a.mT - c.mT) / 1000,
+        std::printf("Type%d mT%d->%d(%+5.3f sec) mP%d %lld \n", c.mType, c.mT, a.mT, (double(a.mT) - c.mT) / 1000,
                     c.mP, static_cast<long long>(c.mParam));
     }
     std::copy(mAdjusted.begin(), mAdjusted.end(), mNotes);
@@ -234,8 +235,8 @@ void GameBm::bmProduceNotesInTime(float t, NoteData* notes) {
         if (diff * diff >= 12.25f) {
             delete live;
         } else if (diff * diff <= 9.0f && !live) {
-            mDeltaT = notes[index].mT - notes[std::max(index - 1, 0)].mT;
-            mDeltaP = notes[index].mP - notes[std::max(index - 1, 0)].mP;
+            mDeltaT = gVazadeDifference(notes[std::max(index - 1, 0)].mT, notes[index].mT);
+            mDeltaP = gVazadeDifference(notes[std::max(index - 1, 0)].mP, notes[index].mP);
             return bmCreateNote(index);
         }
         return index;
@@ -258,7 +259,7 @@ void GameBm::bmProduceNotesInTime(float t, NoteData* notes) {
                 break;
             case NOTE_TYPE_TRACE: {
                 const int last = BMNoteTrace::bmTraceLastRow(notes, i);
-                const float duration = float(notes[last].mT - row.mT) / 1000;
+                const float duration = float(int64_t(notes[last].mT) - row.mT) / 1000;
                 const float clamped = std::clamp(t - T, 0.0f, duration);
                 keep(i, T + clamped - t);
                 i = last;

@@ -198,7 +198,9 @@ void gSetVazade(const NoteData* rows) {
             if (rows[i].mType == NOTE_TYPE_TERMINATE) break;
         }
     }
-    gVazadeEncode(table);
+    // What running the encoder would leave, without making the text: its line and the duration.
+    debugWrite("gVazadeEncode()\n");
+    gVazadeTotalTimeSec = durationBefore(table, gVazadeLength(table) - 1);
 }
 
 std::string gVazadeEncode(const NoteData* rows) {

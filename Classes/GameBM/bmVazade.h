@@ -51,6 +51,18 @@ constexpr int kVazadeFixRefMaxRows = 262016;
 constexpr int kVazadeTracePointMax = 128;
 // The only command: move the base line to the BLPOS held in the parameter's low word.
 constexpr int kVazadeCommandBaseLine = 0;
+// The latest time a row of a chart from outside may have: twelve hours, the longest a video runs.
+constexpr int kVazadeTimeLimitMs = 12 * 60 * 60 * 1000;
+// Notes whose touch regions may be live at one moment: the 32 region slots less the pause button,
+// the pause menu's four buttons and the game over pop-up's button, with two to spare.
+constexpr int kVazadeLiveNoteMax = 24;
+// How long a note's touch region may be live around its time: from the 0.75 s lead to the latest
+// judgement (0.3 s for a flick; a trace's lasts to its last point), each with a frame to spare.
+constexpr int kVazadeRegionBeforeMs = 767;
+constexpr int kVazadeRegionAfterMs = 317;
+
+// b - a without overflow: the difference of two row fields, clamped to the range of int.
+int gVazadeDifference(int32_t a, int32_t b);
 
 // The process-wide chart table (kVazadeTableRows rows).
 NoteData* gVazadeData();
@@ -132,14 +144,23 @@ struct VazadeProblem {
 // Every row before the terminating row that the play stages cannot play (an unknown type, the
 // editor-only reference row, a command other than 0, a base line position the play cannot use).
 std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows);
+// Every other row before the terminating row with a value the play cannot compute with: a time
+// outside 0 to kVazadeTimeLimitMs, a note position outside 0 to NOTE_W, a flick direction other
+// than 0 to 3.
+std::vector<VazadeProblem> gVazadeFindOutOfBounds(const NoteData* rows);
 // The traces with more than kVazadeTracePointMax points, read as the play reads them (up to the
 // first row with a parameter; a row going back in time from the third point on starts a new one),
 // each reported at its first row.
 std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows);
-// Removes, in place, the rows gVazadeFindUnplayable reports, then cuts each trace longer than
+// The notes (a trace as a whole, read as the play reads it) that would find no free touch region:
+// walking the chart in time, each note whose region would be live while kVazadeLiveNoteMax earlier
+// kept ones still are, reported at its first row.
+std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows);
+// Removes, in place, the rows gVazadeFindUnplayable and gVazadeFindOutOfBounds report, then cuts each trace longer than
 // kVazadeTracePointMax points in what is left to its first kVazadeTracePointMax points (the last
-// kept point ends it), logging each change; returns the number of rows removed. Charts from
-// outside pass through it before a stage plays them.
+// kept point ends it), then removes the notes gVazadeFindCrowded reports in that, logging each
+// change; returns the number of rows removed. Charts from outside pass through it before a stage
+// plays them.
 int gVazadeValidate(NoteData* rows);
 
 // The built-in tutorial chart (263 rows, terminating row included).

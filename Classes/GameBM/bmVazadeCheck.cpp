@@ -1,7 +1,11 @@
 // The playability check for charts from outside the game (service downloads, the save file,
 // pages, files): the play stages treat every row they cannot play as a broken invariant, so such
 // rows are found and removed before a chart reaches them.
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <functional>
+#include <queue>
 
 #include "Classes/GameBM/bmVazade.h"
 #include "engine/core/Log.h"
@@ -55,6 +59,17 @@ std::string unplayableReason(const NoteData& row) {
     return {};
 }
 
+// Why the play cannot compute with the row's values, or an empty text when it can.
+std::string outOfBoundsReason(const NoteData& row) {
+    if (row.mT < 0 || row.mT > kVazadeTimeLimitMs)
+        return format("time %d ms is outside 0 to %d ms", row.mT, kVazadeTimeLimitMs);
+    if (row.mType == NOTE_TYPE_COMMAND) return {};
+    if (row.mP < 0 || row.mP > NOTE_W) return format("position %d is outside 0 to %d", row.mP, NOTE_W);
+    if (row.mType == NOTE_TYPE_FLICK && (row.mParam < 0 || row.mParam > 3))
+        return format("flick direction %lld is not 0 to 3", static_cast<long long>(row.mParam));
+    return {};
+}
+
 // The last row of the trace starting at index as the play reads it: up to the first row with a
 // parameter or the row before the terminating row, and from the third point on a row going back
 // in time ends it before that row. Unlike the play, no point limit.
@@ -67,9 +82,17 @@ int traceLastRow(const NoteData* rows, int index) {
     return i;
 }
 
+// Rows first..last of the chart and why they go. The rows of a cut trace go from the first point
+// past what a trace note holds (traceFirst is where the trace starts); the last kept point ends it.
 struct RowRange {
     int first, last;
+    std::string reason;
+    int traceFirst = -1;
 };
+
+std::string overlongReason(int points) {
+    return format("trace of %d points is longer than %d points", points, kVazadeTracePointMax);
+}
 
 // The traces with more points than a trace note holds, as row ranges of rows[0..length).
 std::vector<RowRange> overlongTraces(const NoteData* rows, int length) {
@@ -77,17 +100,112 @@ std::vector<RowRange> overlongTraces(const NoteData* rows, int length) {
     for (int i = 0; i < length; ++i) {
         if (rows[i].mType != NOTE_TYPE_TRACE) continue;
         const int last = traceLastRow(rows, i);
-        if (last - i + 1 > kVazadeTracePointMax) found.push_back({i, last});
+        if (last - i + 1 > kVazadeTracePointMax) found.push_back({i, last, overlongReason(last - i + 1)});
         i = last;
     }
     return found;
 }
 
-std::string overlongReason(int points) {
-    return format("trace of %d points is longer than %d points", points, kVazadeTracePointMax);
+// The rows of each overlong trace past the points a trace note holds.
+std::vector<RowRange> overlongTails(const NoteData* rows, int length) {
+    std::vector<RowRange> tails = overlongTraces(rows, length);
+    for (RowRange& r : tails) {
+        r.traceFirst = r.first;
+        r.first += kVazadeTracePointMax;
+    }
+    return tails;
+}
+
+// One note as the scheduler creates it (rows first..last: a trace's points) and when its touch
+// region may be live.
+struct NoteSpan {
+    int first, last;
+    int64_t from, to;
+};
+
+// Every note of rows[0..length) in row order; commands hold no region.
+std::vector<NoteSpan> noteSpans(const NoteData* rows, int length) {
+    std::vector<NoteSpan> spans;
+    for (int i = 0; i < length; ++i) {
+        if (rows[i].mType == NOTE_TYPE_COMMAND) continue;
+        const int last = rows[i].mType == NOTE_TYPE_TRACE ? traceLastRow(rows, i) : i;
+        const int64_t end = std::max(rows[i].mT, rows[last].mT);
+        spans.push_back({i, last, int64_t(rows[i].mT) - kVazadeRegionBeforeMs, end + kVazadeRegionAfterMs});
+        i = last;
+    }
+    return spans;
+}
+
+// The notes that would find every region taken, in row order: walked in the order their regions
+// come up, a note goes when kVazadeLiveNoteMax kept ones are still live.
+std::vector<RowRange> crowdedNotes(const NoteData* rows, int length) {
+    const std::vector<NoteSpan> spans = noteSpans(rows, length);
+    std::vector<size_t> order(spans.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].from < spans[b].from; });
+    std::priority_queue<int64_t, std::vector<int64_t>, std::greater<int64_t>> liveUntil;
+    std::vector<RowRange> found;
+    for (size_t k : order) {
+        const NoteSpan& s = spans[k];
+        while (!liveUntil.empty() && liveUntil.top() < s.from) liveUntil.pop();
+        if (static_cast<int>(liveUntil.size()) >= kVazadeLiveNoteMax) {
+            found.push_back({s.first, s.last,
+                             format("more than %d notes would hold touch regions at %d ms", kVazadeLiveNoteMax,
+                                    rows[s.first].mT)});
+        } else {
+            liveUntil.push(s.to);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    return found;
+}
+
+void logRemoval(const NoteData* rows, const std::vector<int>& origin, const RowRange& r) {
+    if (r.traceFirst >= 0) {
+        engine::log("gVazadeValidate: trace of %d points at rows %d to %d cut to %d points: removed rows %d to %d",
+                    r.last - r.traceFirst + 1, origin[size_t(r.traceFirst)], origin[size_t(r.last)],
+                    kVazadeTracePointMax, origin[size_t(r.first)], origin[size_t(r.last)]);
+    } else if (r.first == r.last) {
+        const NoteData& row = rows[r.first];
+        engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", origin[size_t(r.first)], row.mType,
+                    row.mT, row.mP, static_cast<long long>(row.mParam), r.reason.c_str());
+    } else {
+        engine::log("gVazadeValidate: removed rows %d to %d: %s", origin[size_t(r.first)], origin[size_t(r.last)],
+                    r.reason.c_str());
+    }
+}
+
+// Removes the ranges (in row order, disjoint) from rows[0..length], the terminating row at
+// length, keeping origin in step. A cut trace ends at its last kept point, and a trace left open
+// just before a removed note is closed, so that neither reads on into the next note. Returns the
+// rows removed.
+int removeRanges(NoteData* rows, int length, std::vector<int>& origin, const std::vector<RowRange>& ranges) {
+    int write = 0, read = 0, removed = 0;
+    for (const RowRange& r : ranges) {
+        while (read < r.first) {
+            origin[size_t(write)] = origin[size_t(read)];
+            rows[write++] = rows[read++];
+        }
+        logRemoval(rows, origin, r);
+        const bool openTrace = write > 0 && rows[write - 1].mType == NOTE_TYPE_TRACE && rows[write - 1].mParam == 0;
+        if (r.traceFirst >= 0 || openTrace) rows[write - 1].mParam = 1;
+        removed += r.last - r.first + 1;
+        read = r.last + 1;
+    }
+    while (read <= length) {
+        origin[size_t(write)] = origin[size_t(read)];
+        rows[write++] = rows[read++];
+    }
+    origin.resize(size_t(write));
+    return removed;
 }
 
 }  // namespace
+
+int gVazadeDifference(int32_t a, int32_t b) {
+    const int64_t d = int64_t(b) - int64_t(a);
+    return static_cast<int>(std::clamp<int64_t>(d, INT_MIN, INT_MAX));
+}
 
 std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
     std::vector<VazadeProblem> problems;
@@ -98,23 +216,39 @@ std::vector<VazadeProblem> gVazadeFindUnplayable(const NoteData* rows) {
     return problems;
 }
 
+std::vector<VazadeProblem> gVazadeFindOutOfBounds(const NoteData* rows) {
+    std::vector<VazadeProblem> problems;
+    for (int i = 0; rows[i].mType != NOTE_TYPE_TERMINATE; ++i) {
+        if (!unplayableReason(rows[i]).empty()) continue;
+        std::string reason = outOfBoundsReason(rows[i]);
+        if (!reason.empty()) problems.push_back({i, std::move(reason)});
+    }
+    return problems;
+}
+
 std::vector<VazadeProblem> gVazadeFindOverlongTraces(const NoteData* rows) {
     std::vector<VazadeProblem> problems;
-    for (const RowRange& r : overlongTraces(rows, gVazadeLength(rows) - 1))
-        problems.push_back({r.first, overlongReason(r.last - r.first + 1)});
+    for (RowRange& r : overlongTraces(rows, gVazadeLength(rows) - 1)) problems.push_back({r.first, std::move(r.reason)});
+    return problems;
+}
+
+std::vector<VazadeProblem> gVazadeFindCrowded(const NoteData* rows) {
+    std::vector<VazadeProblem> problems;
+    for (RowRange& r : crowdedNotes(rows, gVazadeLength(rows) - 1)) problems.push_back({r.first, std::move(r.reason)});
     return problems;
 }
 
 int gVazadeValidate(NoteData* rows) {
-    // First the rows unplayable on their own; the traces are then measured on what is left, which
-    // is what the play reads. origin[k] is the chart row that kept row k came from.
+    // First the rows unplayable on their own or out of bounds; the traces are then measured on what is left, which
+    // is what the play reads, and cut to what a trace note holds; the crowding last. origin[k] is the chart row kept row k came from.
     std::vector<int> origin;
     int out = 0;
     int removed = 0;
     for (int i = 0;; ++i) {
         const NoteData row = rows[i];
         if (row.mType != NOTE_TYPE_TERMINATE) {
-            const std::string reason = unplayableReason(row);
+            std::string reason = unplayableReason(row);
+            if (reason.empty()) reason = outOfBoundsReason(row);
             if (!reason.empty()) {
                 engine::log("gVazadeValidate: removed row %d (%d %d %d %lld): %s", i, row.mType, row.mT,
                             row.mP, static_cast<long long>(row.mParam), reason.c_str());
@@ -126,22 +260,9 @@ int gVazadeValidate(NoteData* rows) {
         rows[out++] = row;
         if (row.mType == NOTE_TYPE_TERMINATE) break;
     }
-    const int length = out - 1;
-    const std::vector<RowRange> overlong = overlongTraces(rows, length);
-    if (overlong.empty()) return removed;
-    // An overlong trace keeps the points a trace note holds, the last of them becoming its end.
-    int write = 0, read = 0;
-    for (const RowRange& r : overlong) {
-        const int keptEnd = r.first + kVazadeTracePointMax;
-        while (read < keptEnd) rows[write++] = rows[read++];
-        rows[write - 1].mParam = 1;
-        const int points = r.last - r.first + 1;
-        engine::log("gVazadeValidate: trace of %d points at rows %d to %d cut to %d points: removed rows %d to %d",
-                    points, origin[size_t(r.first)], origin[size_t(r.last)], kVazadeTracePointMax,
-                    origin[size_t(keptEnd)], origin[size_t(r.last)]);
-        removed += points - kVazadeTracePointMax;
-        read = r.last + 1;
-    }
-    while (read <= length) rows[write++] = rows[read++];
+    int length = out - 1;
+    removed += removeRanges(rows, length, origin, overlongTails(rows, length));
+    length = static_cast<int>(origin.size()) - 1;
+    removed += removeRanges(rows, length, origin, crowdedNotes(rows, length));
     return removed;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "Classes/GameBM/bmVazade.h"
@@ -183,6 +185,135 @@ TEST(VazadeValidate, OverlongTraceAmongBadRowsIsLoggedWithItsChartRows) {
     EXPECT_EQ(rows[length - 2], (NoteData{NOTE_TYPE_TAP, 22000, 384, 0}));
     EXPECT_EQ(rows[length - 3], (NoteData{NOTE_TYPE_TRACE, 20000 + 127 * 10, 384, 1}));
     EXPECT_EQ(rows[length - 3 - 128], goodRows().back());
+}
+
+// Times from 0 to the limit, positions from 0 to NOTE_W and flick directions 0 to 3 are played;
+// past either end the row goes. Commands carry their number where notes carry a position.
+TEST(VazadeValidate, BoundsTimesPositionsAndFlickDirections) {
+    struct Case {
+        NoteData row;
+        const char* reason;  // "" when kept
+    } cases[] = {
+        {{NOTE_TYPE_TAP, 0, 384, 0}, ""},
+        {{NOTE_TYPE_TAP, kVazadeTimeLimitMs, 384, 0}, ""},
+        {{NOTE_TYPE_TAP, -1, 384, 0}, "time -1 ms is outside 0 to 43200000 ms"},
+        {{NOTE_TYPE_TAP, kVazadeTimeLimitMs + 1, 384, 0}, "time 43200001 ms is outside 0 to 43200000 ms"},
+        {{NOTE_TYPE_TRACE, INT32_MIN, 384, 1}, "time -2147483648 ms is outside 0 to 43200000 ms"},
+        {{NOTE_TYPE_COMMAND, -5, 0, 3}, "time -5 ms is outside 0 to 43200000 ms"},
+        {{NOTE_TYPE_CURVE, 1000, 0, 0}, ""},
+        {{NOTE_TYPE_CURVE, 1000, NOTE_W, 0}, ""},
+        {{NOTE_TYPE_CURVE, 1000, -1, 0}, "position -1 is outside 0 to 768"},
+        {{NOTE_TYPE_TAP_SPEED, 1000, NOTE_W + 1, 0}, "position 769 is outside 0 to 768"},
+        {{NOTE_TYPE_TRACE, 1000, INT32_MAX, 1}, "position 2147483647 is outside 0 to 768"},
+        {{NOTE_TYPE_FLICK, 1000, 384, 0}, ""},
+        {{NOTE_TYPE_FLICK, 1000, 384, 3}, ""},
+        {{NOTE_TYPE_FLICK, 1000, 384, 4}, "flick direction 4 is not 0 to 3"},
+        {{NOTE_TYPE_FLICK, 1000, 384, -1}, "flick direction -1 is not 0 to 3"},
+        // The play reads no parameter of a tap.
+        {{NOTE_TYPE_TAP_SHARP, 1000, 384, 77}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.row));
+        std::vector<NoteData> rows = {{NOTE_TYPE_TAP, 500, 384, 0}, c.row, {NOTE_TYPE_TERMINATE, 0, 0, 0}};
+        EXPECT_TRUE(gVazadeFindUnplayable(rows.data()).empty());
+        const std::vector<VazadeProblem> problems = gVazadeFindOutOfBounds(rows.data());
+        engine::LogCapture log;
+        const int removed = gVazadeValidate(rows.data());
+        if (*c.reason) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].row, 1);
+            EXPECT_EQ(problems[0].message, c.reason);
+            EXPECT_EQ(removed, 1);
+            EXPECT_TRUE(log.contains(c.reason)) << log.text();
+        } else {
+            EXPECT_TRUE(problems.empty());
+            EXPECT_EQ(removed, 0);
+            EXPECT_EQ(rows[1], c.row);
+        }
+    }
+}
+
+// The touch regions hold 24 notes at once, each live from 767 ms before its time to 317 ms after;
+// a trace holds one region from before its first point to after its last.
+TEST(VazadeValidate, KeepsNoMoreNotesAtOnceThanTheTouchRegionsHold) {
+    // A trace of 100 points over 9.9 s from 1000 ms, open unless closed.
+    auto longTrace = [] {
+        std::vector<NoteData> rows;
+        for (int i = 0; i < 100; ++i) rows.push_back({NOTE_TYPE_TRACE, 1000 + i * 100, 384, i == 99 ? 1 : 0});
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        std::vector<NoteData> rows;
+        std::vector<int> removed;  // chart rows the check removes
+    };
+    std::vector<Case> cases;
+    cases.push_back({"24 at one time stay", taps(24, 1000, 0), {}});
+    cases.push_back({"the 25th at that time goes", taps(25, 1000, 0), {24}});
+    {
+        std::vector<NoteData> rows = taps(24, 1000, 0);
+        rows.push_back({NOTE_TYPE_TAP, 1000 + 767 + 317 + 1, 384, 0});
+        cases.push_back({"one after the others' regions are gone stays", rows, {}});
+        rows.back().mT -= 1;
+        cases.push_back({"one while the last of them is live goes", rows, {24}});
+    }
+    {
+        std::vector<NoteData> rows = taps(30, 1000, 10);
+        for (int i = 0; i < 3; ++i) rows.push_back({NOTE_TYPE_COMMAND, 1100, 0, i});
+        cases.push_back({"commands hold no region", rows, {24, 25, 26, 27, 28, 29}});
+    }
+    {
+        std::vector<NoteData> rows = longTrace();
+        std::vector<NoteData> more = taps(24, 5000, 0);
+        rows.insert(rows.end(), more.begin(), more.end());
+        cases.push_back({"a trace holds one region all along", rows, {123}});
+    }
+    {
+        // A note that cannot go in goes whole, the trace's rows with it.
+        std::vector<NoteData> rows = taps(24, 1000, 0);
+        std::vector<NoteData> trace = longTrace();
+        rows.insert(rows.end(), trace.begin(), trace.end());
+        std::vector<int> all;
+        for (int i = 24; i < 124; ++i) all.push_back(i);
+        cases.push_back({"a crowded trace goes whole", rows, all});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.rows.push_back({NOTE_TYPE_TERMINATE, 0, 0, 0});
+        std::vector<NoteData> expected;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            if (std::find(c.removed.begin(), c.removed.end(), int(i)) == c.removed.end()) expected.push_back(c.rows[i]);
+        const std::vector<VazadeProblem> crowded = gVazadeFindCrowded(c.rows.data());
+        engine::LogCapture log;
+        EXPECT_EQ(gVazadeValidate(c.rows.data()), static_cast<int>(c.removed.size()));
+        ASSERT_EQ(gVazadeLength(c.rows.data()), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(c.rows[i], expected[i]) << "row " << i;
+        EXPECT_TRUE(gVazadeFindCrowded(c.rows.data()).empty());
+        if (c.removed.empty()) {
+            EXPECT_TRUE(crowded.empty());
+            EXPECT_EQ(log.text(), "");
+        } else {
+            ASSERT_FALSE(crowded.empty());
+            EXPECT_EQ(crowded[0].row, c.removed[0]);
+            EXPECT_TRUE(log.contains("gVazadeValidate: removed row")) << log.text();
+            EXPECT_TRUE(log.contains("more than 24 notes would hold touch regions at")) << log.text();
+        }
+    }
+}
+
+// A note removed right after an open trace would otherwise let the trace read on into the next
+// note: the trace is closed where it ended.
+TEST(VazadeValidate, ATraceBeforeARemovedNoteStaysAsItWas) {
+    std::vector<NoteData> rows = taps(23, 1000, 0);
+    // An open trace whose third point goes back in time: the play ends it after two points.
+    rows.push_back({NOTE_TYPE_TRACE, 1000, 384, 0});
+    rows.push_back({NOTE_TYPE_TRACE, 1100, 384, 0});
+    rows.push_back({NOTE_TYPE_TAP, 1050, 384, 0});  // the 25th note at once: it goes
+    rows.push_back({NOTE_TYPE_TAP, 9000, 384, 0});
+    rows.push_back({NOTE_TYPE_TERMINATE, 0, 0, 0});
+    EXPECT_EQ(gVazadeValidate(rows.data()), 1);
+    EXPECT_EQ(rows[24], (NoteData{NOTE_TYPE_TRACE, 1100, 384, 1}));
+    EXPECT_EQ(rows[25], (NoteData{NOTE_TYPE_TAP, 9000, 384, 0}));
 }
 
 }  // namespace

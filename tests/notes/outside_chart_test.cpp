@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Classes/GameBM/Note/bmNoteTrace.h"
 #include "Classes/GameBM/Score/Score.h"
 #include "notes_test_util.h"
@@ -59,6 +61,73 @@ TEST(OutsideChart, TraceRunningIntoTheEndOfTheChartEndsAtItsLastRow) {
     EXPECT_EQ(static_cast<BMNoteTrace*>(play.harness.liveNotes()[0])->mCount, 2);
     play.harness.stepUntil(5.0f);
     EXPECT_EQ(play.harness.endStatus(), 1);
+}
+
+// Taps 10 ms apart, more than the 32 touch regions hold at once (once a fatal assertion in the
+// middle of the play): the check keeps as many as the regions hold and the play runs to its end,
+// with every kept note judged.
+TEST(OutsideChart, NotesDenserThanTheTouchRegionsHoldAreThinnedAndThePlayRuns) {
+    for (bool autoplay : {true, false}) {
+        SCOPED_TRACE(autoplay ? "autoplay" : "nobody plays");
+        std::vector<Row> rows;
+        for (int i = 0; i < 400; ++i) rows.push_back({i % 3 == 0 ? 2 : 1, 1000 + i * 10, 76 + (i % 5) * 153, 0});
+        Play play(rows);
+        BMPlayHarness& h = play.harness;
+        const int kept = gVazadeNoteCount(gVazadeData());
+        EXPECT_LT(kept, 400);
+        EXPECT_GE(kept, kVazadeLiveNoteMax);
+        EXPECT_TRUE(play.log.contains("more than 24 notes would hold touch regions at")) << play.log.text();
+        h.setAutoplay(autoplay);
+        h.stepUntil(12.0f);
+        if (autoplay) {
+            EXPECT_EQ(h.score()->mJudged, kept);
+            EXPECT_EQ(h.score()->mCount[EVAL_PERFECT], kept);
+            EXPECT_EQ(h.endStatus(), 1);
+        } else {
+            // Every region held until its note is missed, until the gauge runs out.
+            EXPECT_TRUE(h.gameOver());
+            EXPECT_EQ(h.score()->mCount[EVAL_PERFECT], 0);
+        }
+    }
+}
+
+// Times, positions and parameters no play can compute, played unchecked (a chart the game made
+// itself) and checked (from outside). Unchecked, each once reached a signed overflow in the
+// scheduler or a note; checked, the rows that carry them are removed.
+TEST(OutsideChart, ExtremeTimesAndPositionsPlayWithoutOverflow) {
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        int keptRows;  // rows the check leaves before the terminating row
+    } cases[] = {
+        {"note delta time", {{1, 1000, 384, 0}, {1, kMin, 384, 0}}, 1},
+        {"note delta position", {{1, 1000, kMax, 0}, {1, 1000, -10, 0}}, 0},
+        {"curve second point", {{1, 1000, kMin, 0}, {15, 1500, kMax, 0}}, 0},
+        {"trace expected ticks", {{4, kMin, 384, 0}, {4, 1000, 384, 1}}, 1},
+        {"trace span", {{4, -2000000000, 384, 0}, {4, 2000000000, 384, 1}, {1, 3000, 384, 0}}, 1},
+        {"flick direction", {{2, 1000, 384, int64_t(kMax) + 1}, {2, 1200, 384, -1}, {2, 1400, 384, 3}}, 1},
+        {"time beyond the limit", {{1, kVazadeTimeLimitMs, 384, 0}, {1, kVazadeTimeLimitMs + 1, 384, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            BMPlayHarness::Options o;
+            o.validate = false;
+            engine::LogCapture log;
+            BMPlayHarness h(chartText(c.rows), o);
+            for (int i = 0; i < 300; ++i) h.step();
+            for (BMNoteBase* n : h.liveNotes()) {
+                if (auto* trace = dynamic_cast<BMNoteTrace*>(n)) {
+                    EXPECT_GE(trace->mExpected, 0);
+                }
+            }
+        }
+        Play play(c.rows);
+        EXPECT_EQ(gVazadeLength(gVazadeData()) - 1, c.keptRows);
+        EXPECT_EQ(play.log.contains("gVazadeValidate: removed"), c.keptRows < int(c.rows.size()));
+        for (int i = 0; i < 300; ++i) play.harness.step();
+    }
 }
 
 }  // namespace

@@ -299,8 +299,15 @@ TEST_F(PlayStage, EndOfChartFadesTheVideoFromItsCurrentVolume) {
     player->setVolume(60);
     ASSERT_TRUE(runUntil([] { return GameBm::sThis && GameBm::sThis->mFinished; }, 400));
     std::vector<int> volumes = {player->getVolume()};
+    bool playerGone = false;
     while (playing() && volumes.size() < 40) {
         frame();
+        // The player goes with the play screen, which can be in the fade's last frame; it is
+        // silent then, and what it had before is all there is to read.
+        if (YoutubeWebPlayer::sInstance != player) {
+            playerGone = true;
+            break;
+        }
         volumes.push_back(player->getVolume());
     }
     EXPECT_FALSE(playing()) << "the clock still runs after the fade";
@@ -308,6 +315,6 @@ TEST_F(PlayStage, EndOfChartFadesTheVideoFromItsCurrentVolume) {
     EXPECT_LE(volumes.size(), 21u);  // 0.3 s, with a frame either side
     EXPECT_LE(volumes.front(), 60);
     EXPECT_GE(volumes[volumes.size() / 2], 20);
-    EXPECT_EQ(volumes.back(), 0);
+    EXPECT_LE(volumes.back(), playerGone ? 100 / 18 : 0);
     EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend()));
 }

@@ -139,13 +139,14 @@ TEST_F(Dialogs, ErrorMessagesByStatusCode) {
 
 TEST_F(Dialogs, OneButtonDialogAnswersOKClosesAndGivesTheScreenBack) {
     std::vector<bool> pressed;
-    AlertView* alert = AlertView::createError(200, false, "");
-    ASSERT_TRUE(alert);
+    // Held by the test too, so that it can be asked for its parent once it has closed.
+    engine::RefPtr<AlertView> alert(AlertView::createError(200, false, ""));
+    ASSERT_TRUE(alert.get());
     alert->setOnButtonListener([&](bool ok) {
         pressed.push_back(ok);
         return false;
     });
-    scene->addChild(alert, 500);
+    scene->addChild(alert.get(), 500);
     host->runFrames(20);
     EXPECT_EQ(lockCount(), 1);  // the screen is busy while the dialog is up
     // The small panel's single button, centred 100 above the panel's lower edge (960 + 310).
@@ -213,10 +214,11 @@ TEST_F(Dialogs, QuitDialogEndsTheApplicationOrCallsDone) {
 }
 
 TEST_F(Dialogs, ToastGoesByItself) {
-    ToastNode* toast = ToastNode::create();
-    ASSERT_TRUE(toast);
+    // Held by the test too, so that it can be asked for its parent once it has gone.
+    engine::RefPtr<ToastNode> toast(ToastNode::create());
+    ASSERT_TRUE(toast.get());
     toast->setMessage("保存しました");
-    scene->addChild(toast);
+    scene->addChild(toast.get());
     host->runFrames(60 * 4);
     EXPECT_EQ(toast->getParent(), nullptr);
 

@@ -229,6 +229,18 @@ TEST_F(WebBridge, CommandTextsThatAreNotListsRunNothingAndLoadNothing) {
     }
 }
 
+TEST_F(WebBridge, NativeInsideAnOrdinaryAddressIsDataNotCommands) {
+    int runs = 0;
+    view()->addCommand("first", [&](QMWebView*, const Json&) { ++runs; });
+    // A query may keep the colon as it is.
+    const std::string search = root + "page?title=Search&q=" + native(R"({"command": [{"method": "first"}]})");
+    view()->loadURL(search);
+    host->runFrames(4);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(view()->getURL(), search);
+    EXPECT_EQ(headerTitle(), "Search");
+}
+
 TEST_F(WebBridge, PageCommandsOfOtherModulesRunThroughTheirInstalledHandlers) {
     std::vector<std::string> names;
     URLCommand::setPageCommand("setCoin", [&](QMWebView* v, const Json& p) {
@@ -322,6 +334,10 @@ TEST_F(WebBridge, ChildViewsOnlyUnderTheCallBaseAndOnlyOneAtATime) {
     EXPECT_EQ(view()->getChildView(), nullptr);
     send(R"({"command": [{"method": "openNewWebView", "params": {"url": 5}}]})");
     EXPECT_EQ(view()->getChildView(), nullptr);
+    // An outside address that only mentions the call base stays outside.
+    send(R"({"command": [{"method": "openNewWebView", "params": {"url": "https://example.org/?next=)" + QM_URLV +
+         R"("}}]})");
+    EXPECT_EQ(view()->getChildView(), nullptr);
 
     const std::string first = QM_URLV + "chart?title=Chart%201";
     send(R"({"command": [{"method": "openNewWebView", "params": {"url": ")" + first + R"(", "isUseVideo": true}}]})");
@@ -409,10 +425,11 @@ TEST_F(WebBridge, GetAchievementAnswersWithAJavaScriptCall) {
 
 TEST_F(WebBridge, OverlayPageClosesByItsCommandAndAFailedLoadShowsTheNetworkAlert) {
     bool closed = false;
-    WebAlertView* overlay = WebAlertView::create(root + "page?title=Terms");
-    ASSERT_TRUE(overlay);
+    // Held by the test too, so that it can be asked for its parent once it has closed.
+    engine::RefPtr<WebAlertView> overlay(WebAlertView::create(root + "page?title=Terms"));
+    ASSERT_TRUE(overlay.get());
     overlay->setCloseEvent([&] { closed = true; });
-    screen->addChild(overlay, 800);
+    screen->addChild(overlay.get(), 800);
     host->runFrames(4);
     QMWebView* page = overlay->getWebView();
     EXPECT_TRUE(page->isVisible());

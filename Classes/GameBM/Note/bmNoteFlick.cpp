@@ -46,7 +46,7 @@ const float* BMNoteCurve::offsetTable() {
 BMNoteCurve::BMNoteCurve(int index, NoteData& row) : BMNoteBase(index, row) {
     const GameBm* game = GameBm::sThis;
     const int dp = game ? game->mDeltaP : 0, dtMs = game ? game->mDeltaT : 0;
-    if (dp * dp >= 36864 && dtMs >= 300) mRandomOffsetX = offsetTable()[gGameRandU() & 3];
+    if (int64_t(dp) * dp >= 36864 && dtMs >= 300) mRandomOffsetX = offsetTable()[gGameRandU() & 3];
     const float halfW = gScrW_2;
     mP1 = mBase;
     mP0 = DCvec(std::clamp(mP1.x + mRandomOffsetX, -halfW, halfW), mP1.y - 3 * mVel.y, mP1.z - 3 * mVel.z);

@@ -60,7 +60,7 @@ BMNoteTrace::BMNoteTrace(int index, NoteData& row) : BMNoteBase(index, row) {
     mStart = float(mTimes[0]) / 1000;
     mEnd = float(mTimes[mCount - 1]) / 1000;
     // Ticks are counted in whole milliseconds so that float rounding cannot drop the last one.
-    mExpected = (mTimes[mCount - 1] - mTimes[0]) / 200;
+    mExpected = int((int64_t(mTimes[mCount - 1]) - mTimes[0]) / 200);
     mTrace = new DVDNoteTrace(mPoints, mCount, mYScale);
     mDraw = mTrace;
 }
@@ -78,7 +78,7 @@ void BMNoteTrace::followPath(float t) {
         int k = 1;
         while (k < mCount - 1 && mTimes[k] <= ms) ++k;
         mSegment = k - 1;
-        const float span = float(mTimes[k] - mTimes[k - 1]) / 1000;
+        const float span = float(int64_t(mTimes[k]) - mTimes[k - 1]) / 1000;
         const float a = span > 0 ? (t - float(mTimes[k - 1]) / 1000) / span : 0.0f;
         const DCvec d = mPoints[k] - mPoints[k - 1];
         p = mPoints[k - 1] + d * a;
