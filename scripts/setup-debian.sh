@@ -8,8 +8,8 @@ packages=(
   libssl-dev libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   clang libclang-rt-14-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsdl2-mixer-dev gstreamer1.0-libav gstreamer1.0-plugins-good
-  xvfb xauth xdotool
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsdl2-mixer-dev libxtst-dev gstreamer1.0-libav gstreamer1.0-plugins-good
+  xvfb xauth xdotool curl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 
 #include "protocol/TokenCipher.h"
 #include "service/src/Database.h"
+#include "service/src/RequestToken.h"
 
 namespace service {
 
@@ -67,8 +68,7 @@ Admission admitViewer(Database& db, const PageSessionRules& rules, const std::st
     auto account = db.query("SELECT name FROM accounts WHERE uid = ?", {contents->text});
     if (account.empty()) return Admission::UNKNOWN;
 
-    long age = now - contents->epochSeconds;
-    bool fresh = age <= rules.tokenMaxAge && -age <= rules.tokenMaxAhead;
+    bool fresh = tokenStampIsFresh(contents->epochSeconds, now, rules.tokenMaxAge, rules.tokenMaxAhead);
     std::string cookie = cookieValue(cookieHeader, kCookie);
     bool sessionMatches = sessionAccount(db, rules, cookie, now) == contents->text;
     if (!fresh && !sessionMatches) return Admission::EXPIRED;

@@ -16,6 +16,7 @@
 #include "service/src/MediaLibrary.h"
 #include "service/src/MediaRoutes.h"
 #include "service/src/PageData.h"
+#include "service/src/RequestToken.h"
 #include "service/src/Pages.h"
 #include "service/src/SampleContent.h"
 #include "service/src/StaticFiles.h"
@@ -656,16 +657,14 @@ void QuilmoraService::handleCall(size_t path, const http::Request& req, http::Re
     } else if (!allowed) {
         // The token stands for the player: only a well-formed, fresh token of a known account
         // reaches the call; anything else gets a failure and no data.
-        std::optional<token::Contents> contents = token::openStamped(call.text("uid"), mOptions.tokenKey);
-        long age = contents ? call.now - contents->epochSeconds : 0;
+        const std::optional<std::string> uid = openFreshToken(call.text("uid"), mOptions.tokenKey, call.now,
+                                                              mOptions.tokenMaxAge, mOptions.tokenMaxAhead);
         // An unknown account is answered exactly like a bad token, so that the answer does not
         // tell which user ids exist.
-        if (!contents || contents->text.empty() || age > mOptions.tokenMaxAge ||
-            -age > mOptions.tokenMaxAhead ||
-            mDb->query("SELECT 1 FROM accounts WHERE uid = ?", {contents->text}).empty()) {
+        if (!uid || uid->empty() || mDb->query("SELECT 1 FROM accounts WHERE uid = ?", {*uid}).empty()) {
             call.fail(STAT_BAD_TOKEN, "invalid uid");
         } else {
-            call.uid = contents->text;
+            call.uid = *uid;
             allowed = true;
         }
     }

@@ -8,14 +8,18 @@
 
 namespace service {
 
+// A token made at `stamp` is fresh at `now`.
+inline bool tokenStampIsFresh(long stamp, long now, long maxAge, long maxAhead) {
+    const long age = now - stamp;
+    return age <= maxAge && -age <= maxAhead;
+}
+
 // The id inside a fresh token (possibly empty: a player without an account yet); nothing when
 // the token does not open or is stale.
 inline std::optional<std::string> openFreshToken(const std::string& text, const std::string& key, long now,
                                                  long maxAge, long maxAhead) {
     const std::optional<token::Contents> contents = token::openStamped(text, key);
-    if (!contents) return std::nullopt;
-    const long age = now - contents->epochSeconds;
-    if (age > maxAge || -age > maxAhead) return std::nullopt;
+    if (!contents || !tokenStampIsFresh(contents->epochSeconds, now, maxAge, maxAhead)) return std::nullopt;
     return contents->text;
 }
 

@@ -428,6 +428,10 @@ TEST(VideoPlayerReports, CommandsParseAndOnlyKnownWordsAreActedOn) {
     EXPECT_FALSE(player.onShouldStartLoading("native:status(3.5,1)"));
     EXPECT_FLOAT_EQ(player.getCurrentTime(), 3.5f);
     EXPECT_FLOAT_EQ(player.getLoadedFraction(), 1.0f);
+    // The player page adds the wall-clock time it read the position at; the first two still count.
+    EXPECT_FALSE(player.onShouldStartLoading("native:status(12.250,0.5000,1798174827.085)"));
+    EXPECT_FLOAT_EQ(player.getCurrentTime(), 12.25f);
+    EXPECT_FLOAT_EQ(player.getLoadedFraction(), 0.5f);
     EXPECT_FALSE(player.onShouldStartLoading("native:status()"));  // a short report reads as 0
     EXPECT_FLOAT_EQ(player.getCurrentTime(), 0.0f);
     EXPECT_TRUE(player.onShouldStartLoading("native:unknown()"));

@@ -188,9 +188,19 @@ TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
     EXPECT_NE(log.native[0].find("QuilmoraTest/2"), std::string::npos) << log.native[0];
     EXPECT_EQ(log.native[0].compare(0, 13, "native:agent("), 0) << log.native[0];
 
+    // A second view at the same time (a dialog over a menu page) keeps to itself.
+    ViewLog otherLog;
+    WebView* other = view(otherLog);
+    ASSERT_NE(other, nullptr);
+    other->setFrame(Rect(100, 100, 300, 200));
+    other->loadURL(mServer.url("/titled/dialog"));
+
     // Five addresses sent one per JavaScript task all arrive, in order, and the page stays.
     web->evaluateJS("answer('pong')");
     ASSERT_TRUE(waitFor([&] { return log.native.size() >= 6 && !log.messages.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return other->getTitle() == "dialog" && !otherLog.finished.empty(); }));
+    EXPECT_TRUE(otherLog.native.empty());
+    EXPECT_EQ(otherLog.finished, std::vector<std::string>{mServer.url("/titled/dialog")});
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(log.native[i], "native:got(pong," + std::to_string(i) + ")");
     EXPECT_EQ(log.messages, std::vector<std::string>{"message pong"});
     EXPECT_EQ(web->getTitle(), "pong");

@@ -54,15 +54,21 @@ class PlayerPageBrowser : public ::testing::Test {
         ASSERT_TRUE(mService->start(error)) << error;
     }
 
-    std::vector<Line> probe(const std::string& id, const std::string& snapshot = "") {
+    std::string pageUrl(const std::string& id) {
         const long now = long(std::time(nullptr));
-        const std::string url = "http://127.0.0.1:" + std::to_string(mService->port()) +
-                                "/youtube/open_game_background?uid=" +
-                                httplib::detail::encode_query_param(token::sealStamped("player", now, kKey)) +
-                                "&yt_vid=" + id + "&view_w=0&view_h=0";
+        return "http://127.0.0.1:" + std::to_string(mService->port()) + "/youtube/open_game_background?uid=" +
+               httplib::detail::encode_query_param(token::sealStamped("player", now, kKey)) + "&yt_vid=" + id +
+               "&view_w=0&view_h=0";
+    }
+
+    // The scripted run on the page of `id` (seek to 20 s; a snapshot when a file is named).
+    std::vector<Line> probe(const std::string& id, const std::string& snapshot = "") {
+        return runProbe(" '" + pageUrl(id) + "' 20 " + snapshot);
+    }
+
+    std::vector<Line> runProbe(const std::string& args) {
         const std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a ";
-        const mediatest::Run r = mediatest::run(display + QUILMORA_PAGE_PROBE + " '" + url + "' 20 " + snapshot +
-                                                " 2>/dev/null");
+        const mediatest::Run r = mediatest::run(display + QUILMORA_PAGE_PROBE + args + " 2>/dev/null");
         std::vector<Line> lines;
         std::istringstream in(r.out);
         for (std::string text; std::getline(in, text);) {
@@ -160,8 +166,50 @@ TEST_F(PlayerPageBrowser, AnswersTheBridgesCallsWithItsReports) {
                 playing.size(), gaps[gaps.size() / 2], gaps[gaps.size() * 9 / 10], delays[delays.size() / 2]);
 }
 
+// Every kind of file the library takes plays in the page: sound only and pictures with sound.
+TEST_F(PlayerPageBrowser, EveryKindOfFilePlays) {
+    if (!mediatest::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const char* const kinds[][2] = {
+        {"ogg", "-f lavfi -i sine=d=3 -c:a libvorbis"},
+        {"mp3", "-f lavfi -i sine=d=3 -c:a libmp3lame"},
+        {"wav", "-f lavfi -i sine=d=3"},
+        {"flac", "-f lavfi -i sine=d=3"},
+        {"webm", "-f lavfi -i testsrc=d=3:s=320x240:r=15 -f lavfi -i sine=d=3 -c:v libvpx -c:a libvorbis"},
+        {"mp4", "-f lavfi -i testsrc=d=3:s=320x240:r=15 -f lavfi -i sine=d=3 -c:v libx264 -pix_fmt yuv420p -c:a aac"},
+    };
+    std::vector<std::string> urls;
+    {
+        service::Database db;
+        std::string error;
+        ASSERT_TRUE(db.open(mDir / "quilmora.db", error)) << error;
+        service::MediaLibrary library(db, mDir.path());
+        for (const auto& kind : kinds) {
+            const std::string file = mDir / (std::string("in.") + kind[0]);
+            ASSERT_EQ(mediatest::run("ffmpeg -v error -y " + std::string(kind[1]) + " -t 3 '" + file + "'").status, 0);
+            ASSERT_TRUE(library.add(file, {kind[0], std::string("kind-") + kind[0], 0}, error)) << error;
+            urls.push_back(pageUrl(std::string("kind-") + kind[0]));
+        }
+    }
+    std::string args = " --quick";
+    for (const std::string& url : urls) args += " '" + url + "'";
+    const std::vector<Line> lines = runProbe(args);
+    ASSERT_GE(first(lines, '!', "done"), 0);
+    for (size_t i = 0; i < urls.size(); ++i) {
+        const double from = first(lines, '!', "load " + urls[i]);
+        const double to = i + 1 < urls.size() ? first(lines, '!', "load " + urls[i + 1]) : 1e9;
+        ASSERT_GE(from, 0) << kinds[i][0];
+        EXPECT_GT(first(lines, '<', "native:play()", from), from) << kinds[i][0];
+        const std::vector<Status> played = statuses(lines, from, to);
+        ASSERT_FALSE(played.empty()) << kinds[i][0];
+        EXPECT_GE(played.back().position, 0.3) << kinds[i][0];
+        const double error = first(lines, '<', "native:error", from);
+        EXPECT_TRUE(error < 0 || error > to) << kinds[i][0];
+    }
+}
+
 TEST_F(PlayerPageBrowser, AnUnknownSongIsTheErrorReport) {
-    const std::vector<Line> lines = probe("no-such-song");
+    const std::vector<Line> lines =
+        probe("no-such-song", std::string(QUILMORA_SAMPLES_DIR) + "/../tests/screenshots/player_page_error.png");
     ASSERT_GE(first(lines, '!', "done"), 0);
     std::vector<std::string> reports;
     for (const Line& l : lines)

@@ -7,6 +7,9 @@
 // play for a second, seek to SEEK seconds, unmute, pause at 2 s, play again at 2.6 s, stop, destroy.
 // With PNG, a snapshot of the page 0.8 s after the start of play is written there.
 //   player-page-probe URL [SEEK [PNG]]
+// The quick run loads each page in turn, answers its "youtubePlay" and goes on to the next once
+// the page has reported a position of at least 0.3 s (or an error):
+//   player-page-probe --quick URL...
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 gint64 sStart = 0;
@@ -21,6 +25,9 @@ WebKitWebView* sView = nullptr;
 double sSeek = 10.0;
 const char* sSnapshot = nullptr;
 bool sAnswered = false;
+// The quick run: the pages still to load.
+std::vector<std::string> sQuickPages;
+size_t sQuickNext = 0;
 
 double elapsedMs() {
     return double(g_get_monotonic_time() - sStart) / 1000.0;
@@ -72,6 +79,18 @@ gboolean runStep(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean loadNextQuickPage(gpointer) {
+    if (sQuickNext >= sQuickPages.size()) {
+        line('!', "done");
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    sAnswered = false;
+    line('!', "load " + sQuickPages[sQuickNext]);
+    webkit_web_view_load_uri(sView, sQuickPages[sQuickNext++].c_str());
+    return G_SOURCE_REMOVE;
+}
+
 void answerPlay() {
     if (sAnswered) return;
     sAnswered = true;
@@ -79,6 +98,7 @@ void answerPlay() {
     call("player.mute();");
     call("player.setVolume( 100 );");
     call("player.playVideo();");
+    if (!sQuickPages.empty()) return;
     static const Step steps[] = {{800, "snapshot"},
                                  {1000, "seek"},
                                  {1100, "player.unMute();"},
@@ -99,9 +119,18 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     line('<', uri);
     webkit_policy_decision_ignore(decision);
     if (std::strstr(uri, "youtubePlay")) answerPlay();
-    if (std::strstr(uri, "error(")) {
-        line('!', "done");
-        gtk_main_quit();
+    double position = 0;
+    const bool moved = std::sscanf(uri, "native:status(%lf", &position) == 1 && position >= 0.3;
+    if (!sQuickPages.empty()) {
+        if (sAnswered && (moved || std::strstr(uri, "error("))) {
+            sAnswered = false;
+            call("player.destroy();");
+            g_idle_add(loadNextQuickPage, nullptr);
+        }
+    } else if (std::strstr(uri, "error(")) {
+        // The error page is looked at too when a snapshot is asked for.
+        g_timeout_add(300, runStep, const_cast<char*>("snapshot"));
+        g_timeout_add(600, runStep, const_cast<char*>("end"));
     }
     return TRUE;
 }
@@ -121,11 +150,13 @@ gboolean onTimeout(gpointer) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: player-page-probe URL [SEEK]\n");
+        std::fprintf(stderr, "usage: player-page-probe URL [SEEK [PNG]] | --quick URL...\n");
         return 2;
     }
-    if (argc > 2) sSeek = std::atof(argv[2]);
-    if (argc > 3) sSnapshot = argv[3];
+    const bool quick = std::strcmp(argv[1], "--quick") == 0;
+    if (quick) sQuickPages.assign(argv + 2, argv + argc);
+    if (!quick && argc > 2) sSeek = std::atof(argv[2]);
+    if (!quick && argc > 3) sSnapshot = argv[3];
     gtk_init(&argc, &argv);
     sStart = g_get_monotonic_time();
     WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
@@ -136,8 +167,12 @@ int main(int argc, char** argv) {
     g_signal_connect(sView, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(sView, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
     gtk_widget_show_all(window);
-    webkit_web_view_load_uri(sView, argv[1]);
-    g_timeout_add(20000, onTimeout, nullptr);
+    if (quick) {
+        loadNextQuickPage(nullptr);
+    } else {
+        webkit_web_view_load_uri(sView, argv[1]);
+    }
+    g_timeout_add(quick ? 8000 * guint(sQuickPages.size()) : 20000, onTimeout, nullptr);
     gtk_main();
     return 0;
 }

@@ -24,7 +24,7 @@
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
-#include "Classes/app/GameModules.h"
+#include "Classes/app/GameStart.h"
 #include "Classes/data/EditData.h"
 #include "Classes/data/GameSetting.h"
 #include "Classes/data/UserData.h"
@@ -108,21 +108,9 @@ void splitOutput(const std::string& logPath) {
 // refuse) is a message and exit status 2; a trace the game cuts to what a trace note holds plays
 // cut, with the game's note of it in the log.
 void checkPlayable(const std::string& text, const std::string& from) {
-    const int rows = gVazadeDecode(text);
-    // Unplayable rows first: counting the notes of a table with an unknown row type is fatal.
-    const std::vector<VazadeProblem> problems = gVazadeFindUnplayable(gVazadeData());
-    if (!problems.empty())
-        simFail(from + ": row " + std::to_string(problems.front().row) + ": " + problems.front().message);
-    if (rows <= 1 || gVazadeNoteCount(gVazadeData()) == 0) simFail(from + ": no notes to play");
-    std::string refused, cut;
-    {
-        engine::LogCapture capture;
-        gVazadeValidate(gVazadeData());
-        std::istringstream lines(capture.text());
-        for (std::string line; std::getline(lines, line);)
-            (line.find(" cut to ") != std::string::npos ? cut : refused) += line + "\n";
-    }
-    if (!refused.empty()) simFail(from + ": the game cannot play it as written:\n" + refused);
+    std::string cut;
+    const std::string problem = gChartProblem(text, &cut);
+    if (!problem.empty()) simFail(from + ": " + problem);
     if (!cut.empty()) engine::log("%s: %s", from.c_str(), cut.c_str());
 }
 
@@ -226,10 +214,7 @@ int main(int argc, char** argv) {
     video.seed = o.seed;
     SimulatedYoutubePage::install(kRoot, video);
 
-    // The pictures of the device's resolution (what the application sets up when it starts).
-    engine::FileUtils::getInstance().setSearchPaths({""});
-    ddResourceAddSearchPaths();
-    gInstallGameModules();
+    gStartGame();
 
     VazadeData* record = VazadeData::create();
     record->video_id = "sim-video";

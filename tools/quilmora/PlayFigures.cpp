@@ -21,6 +21,10 @@ Json::object spread(std::vector<double> values) {
             {"max", values.back()}};
 }
 
+// The video clock starts a little behind the media and catches up by a share of the difference per
+// frame; from this play time on it has.
+constexpr double kSteadyFrom = 4.0;
+
 bool musicPlaying() {
     return DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying;
 }
@@ -58,7 +62,7 @@ void PlayFigures::afterFrame() {
 Json::object PlayFigures::result() const {
     // The media position at a frame's instant, from the two reports around it, while the media
     // played at its own pace between them (no seek, stall or pause).
-    std::vector<double> errors;
+    std::vector<double> errors, steady;
     std::size_t r = 0;
     for (const FrameSample& f : mFrames) {
         while (r + 1 < mReports.size() && mReports[r + 1].sampled < f.epoch) ++r;
@@ -69,6 +73,7 @@ Json::object PlayFigures::result() const {
         if (span <= 0 || span > 0.5 || std::fabs((b.position - a.position) / span - 1) > 0.1) continue;
         const double media = a.position + (f.epoch - a.sampled) * (b.position - a.position) / span;
         errors.push_back(std::fabs(f.playTime - media) * 1000);
+        if (f.playTime >= kSteadyFrom) steady.push_back(errors.back());
     }
     std::vector<double> game, readback, paint;
     for (const engine::desktop::FrameTiming& t : mHost.frameTimings()) {
@@ -77,6 +82,7 @@ Json::object PlayFigures::result() const {
         paint.push_back(t.paint);
     }
     return {{"play_clock_error_ms", spread(errors)},
+            {"play_clock_error_from_4s_ms", spread(steady)},
             {"status_reports", int(mReports.size())},
             {"frame_ms", Json::object{{"game", spread(game)}, {"readback", spread(readback)}, {"paint", spread(paint)}}},
             {"click_to_judgement_ms", spread(mClickDelays)}};

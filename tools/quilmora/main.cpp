@@ -21,7 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
-#include "support/PlayerBot.h"
+#include "tools/quilmora/Autoplay.h"
 #include "tools/quilmora/PlayFigures.h"
 
 using engine::desktop::DesktopHost;
@@ -49,11 +49,6 @@ const char* const kUsage =
 
 // The media item of the built-in tutorial chart's song in the service's library.
 const char* const kTutorialMedia = "quilmora-tutorial";
-// The loading view's start button, as shares of the window (across, down).
-constexpr float kStartButtonX = 0.5f, kStartButtonY = 1.0f - 635.0f / 1920.0f;
-// Frames the loading view's pop-up takes to slide in before its button can be pressed.
-constexpr int64_t kStartButtonDelayFrames = 80;
-
 struct Options {
     std::string chart, media, service;
     int width = 540, height = 960;
@@ -117,58 +112,6 @@ std::string readChart(const std::string& path) {
     return text.str();
 }
 
-// The player bot and the start button, for --autoplay.
-class Autoplay {
-  public:
-    Autoplay(DesktopHost& host, bool clicks) : mHost(host), mClicks(clicks), mBot(clicks ? 1 : 4) {}
-
-    void beforeFrame() {
-        if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
-        pressStartButton();
-        const float next = gNextPlayTime();
-        mTouches.clear();
-        mBot.plan(next, mTouches);
-        const engine::Size frame = engine::Director::getInstance()->getFrameSize();
-        for (const BotTouch& t : mTouches) {
-            InputEvent event = fieldInputEvent(t, mHost.getFrameCount() + 1, next, int(frame.width), int(frame.height));
-            // The desktop delivers input by frame: the press goes to the coming one.
-            event.unit = InputEvent::TimeUnit::FRAME;
-            event.time = mHost.getFrameCount() + 1;
-            if (!mClicks) {
-                mHost.queueInput(event);
-            } else if (t.kind != InputEvent::Kind::TOUCH_MOVE) {
-                // Clicks can only press and lift; flicks and traces go unplayed.
-                const bool press = t.kind == InputEvent::Kind::TOUCH_DOWN;
-                if (press) mLastPress = event.point;
-                const engine::Vec2 at = press ? event.point : mLastPress;
-                mHost.simulateClick(int(at.x), int(at.y), press);
-            }
-        }
-    }
-
-  private:
-    void pressStartButton() {
-        const DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
-        const bool offered = clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 &&
-                             clock->mLoadingView;
-        if (!offered) return;
-        const int64_t frame = mHost.getFrameCount();
-        if (mOfferedAt < 0) mOfferedAt = frame;
-        if ((frame - mOfferedAt) % kStartButtonDelayFrames != kStartButtonDelayFrames - 1) return;
-        const engine::Size size = engine::Director::getInstance()->getFrameSize();
-        const engine::Vec2 at(kStartButtonX * size.width, kStartButtonY * size.height);
-        mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, frame + 1, 4, at));
-        mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, frame + 3, 4, at));
-    }
-
-    DesktopHost& mHost;
-    bool mClicks;
-    PlayerBot mBot;
-    std::vector<BotTouch> mTouches;
-    engine::Vec2 mLastPress;
-    int64_t mOfferedAt = -1;
-};
-
 Json::object resultJson(const PlayHandOver& h) {
     const Scores& s = h.scores;
     return {{"end_status", h.status},
@@ -215,7 +158,7 @@ int main(int argc, char** argv) {
     record->youtube_duration = int(std::ceil(chartSeconds + 4));
     engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(5, 0, record));
 
-    std::optional<Autoplay> bot;
+    std::optional<DesktopAutoplay> bot;
     if (o.autoplay) bot.emplace(*host, o.clicks);
     std::optional<PlayFigures> figures;
     if (!o.figures.empty()) {

@@ -1,5 +1,6 @@
 #include "engine/backends/desktop/DesktopHost.h"
 
+#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -44,6 +45,7 @@ struct Signals {
         // A frame is due when most of the animation interval has passed: the frame clock's ticks
         // jitter around the display's refresh, and a frame a little early beats one skipped.
         const double interval = Director::getInstance()->getAnimationInterval() * 1e6;
+        if (host->mHoldFrames) return G_SOURCE_CONTINUE;
         if (host->mLastFrameMicros == 0 || double(now - host->mLastFrameMicros) >= interval * 0.75) {
             host->mLastFrameMicros = now;
             host->runFrame();
@@ -331,7 +333,19 @@ void DesktopHost::resizeGame(int width, int height) {
     if (width <= 0 || height <= 0 || (width == mGL->width() && height == mGL->height())) return;
     mGL->resize(width, height);
     Director::getInstance()->setFrameSize(float(width), float(height));
-    layOutWebViews();
+    // This runs inside the window's size allocation, where a new size for a sibling is not
+    // taken up: the web views follow once it is over.
+    if (!mLayoutPending) {
+        mLayoutPending = true;
+        g_idle_add(
+            [](gpointer self) -> gboolean {
+                auto* host = static_cast<DesktopHost*>(self);
+                host->mLayoutPending = false;
+                host->layOutWebViews();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
 }
 
 void DesktopHost::setGameLayerInFront(bool gameInFront) {
@@ -411,9 +425,17 @@ void DesktopHost::layOutWebViews() {
 }
 
 void DesktopHost::simulateClick(int x, int y, bool press) {
-    GdkWindow* window = mGameLayer ? gtk_widget_get_window(mGameLayer) : nullptr;
-    if (window)
-        gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+    GdkWindow* window = mWindow ? gtk_widget_get_window(mWindow) : nullptr;
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    // Through the X server's test extension: the click arrives as a device's would, pointer
+    // motion included (GTK reads input devices, not events sent to a window).
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    const int scale = gtk_widget_get_scale_factor(mWindow);
+    XTestFakeMotionEvent(display, -1, originX * scale + x, originY * scale + y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    XFlush(display);
 }
 
 Image DesktopHost::gameLayerPixels() {
@@ -424,8 +446,11 @@ Image DesktopHost::gameLayerPixels() {
 Image DesktopHost::windowPixels() {
     Image image;
     if (!mWindow) return image;
-    // Everything drawn so far reaches the window first.
+    // Everything drawn so far reaches the window first; no new frame starts meanwhile, so the
+    // window shows the game layer's last frame.
+    mHoldFrames = true;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    mHoldFrames = false;
     GdkWindow* window = gtk_widget_get_window(mWindow);
     if (!window) return image;
     const int w = gdk_window_get_width(window), h = gdk_window_get_height(window);

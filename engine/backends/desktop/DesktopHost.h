@@ -84,7 +84,8 @@ class DesktopHost {
     // False while the window is hidden or minimised.
     bool isOnScreen() const { return mOnScreen; }
 
-    // What the window shows, page and game layer together, first row at the top.
+    // What the window shows, page and game layer together, first row at the top; the game layer
+    // in it is the frame gameLayerPixels() then gives.
     Image windowPixels();
     bool saveWindowScreenshot(const std::string& fullPath);
     // The game layer's last frame, first row at the top.
@@ -152,6 +153,8 @@ class DesktopHost {
     bool mEnding = false;
     bool mWindowGone = false;
     bool mMouseDown = false;
+    bool mLayoutPending = false;
+    bool mHoldFrames = false;
     // Touch sequences by finger id (the mouse holds finger 0 while pressed).
     std::vector<const void*> mFingers;
     std::vector<FrameTiming> mTimings;

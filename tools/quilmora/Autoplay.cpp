@@ -1,0 +1,85 @@
+#include "tools/quilmora/Autoplay.h"
+
+#include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/GameOver.h"
+#include "engine/backends/desktop/DesktopHost.h"
+#include "engine/scene/Director.h"
+
+using engine::headless::InputEvent;
+
+namespace {
+// The loading view's start button, as shares of the window (across, down).
+constexpr float kStartButtonX = 0.5f, kStartButtonY = 1.0f - 635.0f / 1920.0f;
+// Frames the loading view's pop-up takes to slide in before its button can be pressed; pressed
+// again at that interval should a press not reach it.
+constexpr int64_t kStartButtonDelayFrames = 80;
+// The tool's own finger, beside the bot's 0 to 3.
+constexpr int kToolFinger = 4;
+constexpr int kBotFingers = 4;
+// The game over's end button, pressed once its pop-up has opened (frames of its own counter).
+constexpr int kGameOverOpen = 75;
+constexpr float kGameOverEndX = 161, kGameOverEndY = 300;
+}  // namespace
+
+DesktopAutoplay::DesktopAutoplay(engine::desktop::DesktopHost& host, bool clicks)
+    : mHost(host), mClicks(clicks), mBot(clicks ? 1 : kBotFingers) {}
+
+void DesktopAutoplay::beforeFrame() {
+    if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
+    pressStartButton();
+    if (GameOver::sThis && GameOver::sThis->mCounter >= kGameOverOpen && !mGameOverPressed) {
+        mGameOverPressed = true;
+        tapField(kGameOverEndX, kGameOverEndY);
+    }
+    if (DDStroke::dsmThis && DDStroke::dsmThis->mPause) return;
+    const float next = gNextPlayTime();
+    mTouches.clear();
+    mBot.plan(next, mTouches);
+    const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+    for (const BotTouch& t : mTouches) {
+        InputEvent event = fieldInputEvent(t, mHost.getFrameCount() + 1, next, int(frame.width), int(frame.height));
+        // The desktop delivers input by frame: the press goes to the coming one.
+        event.unit = InputEvent::TimeUnit::FRAME;
+        event.time = mHost.getFrameCount() + 1;
+        if (!mClicks) {
+            mHost.queueInput(event);
+        } else if (t.kind != InputEvent::Kind::TOUCH_MOVE) {
+            // Clicks can only press and lift: flicks and traces go unplayed.
+            const bool press = t.kind == InputEvent::Kind::TOUCH_DOWN;
+            if (press) mLastPress = event.point;
+            const engine::Vec2 at = press ? event.point : mLastPress;
+            mHost.simulateClick(int(at.x), int(at.y), press);
+        }
+    }
+}
+
+void DesktopAutoplay::release() {
+    const int64_t frame = mHost.getFrameCount() + 1;
+    for (int f = 0; f < kBotFingers; ++f)
+        mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, frame, f, engine::Vec2(-1000, -1000)));
+    mBot.forget();
+}
+
+void DesktopAutoplay::tapField(float x, float y) {
+    const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+    const engine::Vec2 at((x - gTouchWofs) * frame.width / gScrW, (y - gTouchHofs) * frame.height / gScrH);
+    const int64_t next = mHost.getFrameCount() + 1;
+    mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, next, kToolFinger, at));
+    mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, next + 2, kToolFinger, at));
+}
+
+void DesktopAutoplay::pressStartButton() {
+    const DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
+    const bool offered = clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 &&
+                         clock->mLoadingView;
+    if (!offered) return;
+    const int64_t frame = mHost.getFrameCount();
+    if (mOfferedAt < 0) mOfferedAt = frame;
+    if ((frame - mOfferedAt) % kStartButtonDelayFrames != kStartButtonDelayFrames - 1) return;
+    const engine::Size size = engine::Director::getInstance()->getFrameSize();
+    const engine::Vec2 at(kStartButtonX * size.width, kStartButtonY * size.height);
+    mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, frame + 1, kToolFinger, at));
+    mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, frame + 3, kToolFinger, at));
+}
