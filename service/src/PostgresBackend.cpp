@@ -1,5 +1,6 @@
 #include "service/src/PostgresBackend.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,13 +52,16 @@ std::string PostgresBackend::translate(const std::string& sql) {
     std::string out;
     int next = 1;
     char quote = 0;
-    for (char ch : sql) {
+    for (size_t i = 0; i < sql.size(); ++i) {
+        char ch = sql[i];
         if (quote) {
             if (ch == quote) quote = 0;
             out += ch;
         } else if (ch == '\'' || ch == '"') {
             quote = ch;
             out += ch;
+        } else if (ch == '?' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            out += '$';  // ?NNN names its parameter: the same number in PostgreSQL
         } else if (ch == '?') {
             out += "$" + std::to_string(next++);
         } else {

@@ -30,7 +30,7 @@ class PostgresBackend : public SqlBackend {
     const char* lockAccount() const override { return "SELECT 1 FROM accounts WHERE uid = ? FOR UPDATE"; }
     const char* lockSchema() const override { return "SELECT pg_advisory_xact_lock(72101)"; }
 
-    // The statement as PostgreSQL reads it: `?` placeholders become $1, $2, ... (outside
+    // The statement as PostgreSQL reads it: `?` placeholders become $1, $2, ... and ?N becomes $N (outside
     // quoted text) and INTEGER columns of a new table become BIGINT (SQLite's are 64-bit).
     static std::string translate(const std::string& sql);
 
