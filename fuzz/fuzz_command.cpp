@@ -42,15 +42,15 @@ std::vector<std::pair<std::string, std::string>> expectedCalls(const std::string
 void tryAddress(const std::string& url) {
     sRan.clear();
     const bool load = sDispatcher->shouldStartLoadWithRequest(nullptr, url);
-    const std::size_t at = url.find("native:");
-    fuzz::check(load == (at == std::string::npos), "exactly the non-native addresses load");
+    const bool native = url.compare(0, 7, "native:") == 0;
+    fuzz::check(load != native, "exactly the addresses not starting with native: load");
     engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
-    if (at == std::string::npos) {
-        fuzz::check(sRan.empty(), "an ordinary address runs nothing");
+    if (!native) {
+        fuzz::check(sRan.empty(), "an ordinary address runs nothing, whatever it contains");
         return;
     }
     fuzz::check(sRan.size() <= URLCommand::kMaxCommands, "no more calls than the limit");
-    const auto expected = expectedCalls(QMWebAPI::urlDecode(url.substr(at + 7)));
+    const auto expected = expectedCalls(QMWebAPI::urlDecode(url.substr(7)));
     fuzz::check(sRan == expected, "the known commands run in list order with their own params");
 }
 

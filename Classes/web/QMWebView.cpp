@@ -145,7 +145,9 @@ bool QMWebView::isOutsideLink(const std::string& url) {
 }
 
 bool QMWebView::isChildAddress(const std::string& url) {
-    return !url.empty() && !QM_URLV.empty() && url.find(QM_URLV) != std::string::npos;
+    // Under the call base, not merely mentioning it: an outside address carrying the call base in
+    // its query must not open inside the game with the page commands.
+    return startsWith(url, QM_URLV);
 }
 
 bool QMWebView::shouldStartLoading(const std::string& url) {

@@ -66,7 +66,7 @@ class QMWebView : public engine::WebView {
     void setClearHistory(bool on) { mClearHistory = on; }
     URLCommand& getDispatcher() { return *mDispatcher; }
 
-    // Where "openNewWebView" may lead: addresses containing QM_URLV only.
+    // Where "openNewWebView" may lead: addresses under QM_URLV only.
     static bool isChildAddress(const std::string& url);
     // Outside links: "http..." addresses neither under QM_ROOT nor under the video embed address.
     static bool isOutsideLink(const std::string& url);

@@ -1,6 +1,7 @@
 #include "Classes/web/URLCommand.h"
 
 #include <map>
+#include <string>
 
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/online/QMWebAPI.h"
@@ -71,12 +72,11 @@ bool URLCommand::parse(const std::string& url, std::vector<std::pair<std::string
                        std::string& error) {
     commands.clear();
     const std::string scheme = kNativeScheme;
-    const std::size_t at = url.find(scheme);
-    if (at == std::string::npos) {
+    if (!isNativeAddress(url)) {
         error = "not a native: address";
         return false;
     }
-    const Json body = Json::parse(QMWebAPI::urlDecode(url.substr(at + scheme.size())), error);
+    const Json body = Json::parse(QMWebAPI::urlDecode(url.substr(scheme.size())), error);
     if (!error.empty()) return false;
     const Json& list = body["command"];
     if (!list.is_array()) {
@@ -95,8 +95,14 @@ bool URLCommand::parse(const std::string& url, std::vector<std::pair<std::string
     return true;
 }
 
+bool URLCommand::isNativeAddress(const std::string& url) {
+    return url.compare(0, std::char_traits<char>::length(kNativeScheme), kNativeScheme) == 0;
+}
+
 bool URLCommand::shouldStartLoadWithRequest(QMWebView* view, const std::string& url) {
-    if (url.find(kNativeScheme) == std::string::npos) return true;
+    // Only the scheme at the start makes a call: "native:" inside an ordinary address (a search
+    // text in a query) is the page's data, never commands.
+    if (!isNativeAddress(url)) return true;
     std::vector<std::pair<std::string, Json>> commands;
     std::string error;
     if (!parse(url, commands, error)) {

@@ -27,6 +27,8 @@ class URLCommand {
     // `view` may be null (a bare view): its commands then get no view.
     bool shouldStartLoadWithRequest(QMWebView* view, const std::string& url);
 
+    // True for addresses that begin with "native:".
+    static bool isNativeAddress(const std::string& url);
     // The commands a "native:" URL names, in order, as (method, params) pairs: only elements that
     // are objects with a string "method" count. False when the text is not a command list.
     static bool parse(const std::string& url, std::vector<std::pair<std::string, Json>>& commands,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/json/Json.h"
 #include "service/src/PageKit.h"
@@ -680,6 +681,59 @@ TEST_F(Pages, AStaleOrForeignTokenNeverOpensAPageWithoutTheSameAccountsSession) 
     ASSERT_TRUE(b().load(detail));
     EXPECT_EQ(text("h1"), "ページの有効期限が切れました");
     shot("expired");
+}
+
+TEST_F(Pages, TheSampleContentShowsWithItsPictures) {
+    // A service as a player first meets it: the sample songs and their charts.
+    char tmpl[] = "/tmp/qm_pages_samples_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    service::ServiceOptions o;
+    o.port = 0;
+    o.dataDir = dir;
+    o.tokenKey = kKey;
+    o.samplesDir = QM_PAGE_SAMPLES;
+    o.logSink = [](const std::string&) {};
+    service::QuilmoraService samples(o);
+    std::string error;
+    ASSERT_TRUE(samples.start(error)) << error;
+    httplib::Client client("127.0.0.1", samples.port());
+    auto created = client.Post("/rc/13/account.json/create/", httplib::Params{{"username", "Player"}});
+    ASSERT_TRUE(created);
+    const std::string uid = parse(created->body)["uid"].string_value();
+    ASSERT_FALSE(uid.empty());
+    const std::string root = "http://127.0.0.1:" + std::to_string(samples.port()) + "/rc/13/";
+    const std::string t = token::sealStamped(uid, static_cast<long>(std::time(nullptr)), kKey);
+    // Every card's picture loads (a made thumbnail, not the cover behind it).
+    auto picturesLoaded = [&](const std::string& selector) {
+        for (int i = 0; i < 100; ++i) {
+            std::string state =
+                b().eval("(function(){var a=document.querySelectorAll('" + selector +
+                         "');var n=0;a.forEach(function(e){var im=e.querySelector('img');if(im&&im.complete&&"
+                         "im.naturalWidth>0)n++;});return n+'/'+a.length;})()");
+            if (!state.empty() && state.substr(0, state.find('/')) == state.substr(state.find('/') + 1) &&
+                state != "0/0") {
+                return state;
+            }
+            b().pump(100);
+        }
+        return std::string("timeout");
+    };
+    ASSERT_TRUE(b().load(root + "vazade/search_youtube_vazade/" + t));
+    EXPECT_GE(count(".card"), 1);
+    EXPECT_NE(picturesLoaded(".card"), "timeout");
+    shot("chart_list_samples");
+    ASSERT_TRUE(b().load(root + "youtube/youtube_search/view/" + t));
+    EXPECT_GE(count("[data-media]"), 1);
+    EXPECT_NE(picturesLoaded("[data-media]"), "timeout");
+    shot("video_search_samples");
+    std::string first = b().eval("document.querySelector('[data-media]').dataset.media");
+    Json sent = clickCommand("[data-media]");
+    EXPECT_EQ(sent["params"]["vid"].string_value(), first);
+    EXPECT_GT(sent["params"]["youtube_duration"].int_value(), 0);
+    samples.stop();
+    std::string cmd = "rm -rf " + dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 TEST_F(Pages, PagesSpeakEnglishWhenTheGamesLanguageIsNotJapanese) {

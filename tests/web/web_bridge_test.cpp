@@ -229,6 +229,18 @@ TEST_F(WebBridge, CommandTextsThatAreNotListsRunNothingAndLoadNothing) {
     }
 }
 
+TEST_F(WebBridge, NativeInsideAnOrdinaryAddressIsDataNotCommands) {
+    int runs = 0;
+    view()->addCommand("first", [&](QMWebView*, const Json&) { ++runs; });
+    // A query may keep the colon as it is.
+    const std::string search = root + "page?title=Search&q=" + native(R"({"command": [{"method": "first"}]})");
+    view()->loadURL(search);
+    host->runFrames(4);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(view()->getURL(), search);
+    EXPECT_EQ(headerTitle(), "Search");
+}
+
 TEST_F(WebBridge, PageCommandsOfOtherModulesRunThroughTheirInstalledHandlers) {
     std::vector<std::string> names;
     URLCommand::setPageCommand("setCoin", [&](QMWebView* v, const Json& p) {
@@ -321,6 +333,10 @@ TEST_F(WebBridge, ChildViewsOnlyUnderTheCallBaseAndOnlyOneAtATime) {
     send(R"({"command": [{"method": "openNewWebView", "params": {"url": "https://example.org/child"}}]})");
     EXPECT_EQ(view()->getChildView(), nullptr);
     send(R"({"command": [{"method": "openNewWebView", "params": {"url": 5}}]})");
+    EXPECT_EQ(view()->getChildView(), nullptr);
+    // An outside address that only mentions the call base stays outside.
+    send(R"({"command": [{"method": "openNewWebView", "params": {"url": "https://example.org/?next=)" + QM_URLV +
+         R"("}}]})");
     EXPECT_EQ(view()->getChildView(), nullptr);
 
     const std::string first = QM_URLV + "chart?title=Chart%201";

@@ -70,19 +70,29 @@ Json chartEntry(const fs::path& samples, const std::string& file, const std::vec
 
 }  // namespace
 
+const char* const kHelp =
+    "usage: quilmora-songgen --samples DIR --resources DIR [--ogg-encoder PATH] [--stamp FILE]\n"
+    "Makes the sample songs with their charts into DIR and the sound effects into the resources.\n"
+    "Exit status: 0 written, 1 a file could not be written, 2 a wrong command line.\n";
+
 int main(int argc, char** argv) {
     std::string samplesDir, resourcesDir, encoder, stamp;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) break;
+        const std::string value = argv[++i];
         if (name == "--samples") samplesDir = value;
         else if (name == "--resources") resourcesDir = value;
         else if (name == "--ogg-encoder") encoder = value;
         else if (name == "--stamp") stamp = value;
+        else samplesDir.clear(), resourcesDir.clear(), i = argc;
     }
     if (samplesDir.empty() || resourcesDir.empty()) {
-        std::fprintf(stderr,
-                     "usage: quilmora-songgen --samples DIR --resources DIR [--ogg-encoder PATH] "
-                     "[--stamp FILE]\n");
+        std::fputs(kHelp, stderr);
         return 2;
     }
     gVazadeSetDebugOutput(nullptr);
