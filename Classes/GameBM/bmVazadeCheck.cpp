@@ -264,5 +264,10 @@ int gVazadeValidate(NoteData* rows) {
     removed += removeRanges(rows, length, origin, overlongTails(rows, length));
     length = static_cast<int>(origin.size()) - 1;
     removed += removeRanges(rows, length, origin, crowdedNotes(rows, length));
+    // The chart table's duration follows what is left (the decoder took it from the rows read).
+    if (removed > 0 && rows == gVazadeData()) {
+        const int terminator = static_cast<int>(origin.size()) - 1;
+        gVazadeTotalTimeSec = terminator > 0 ? static_cast<float>(rows[terminator - 1].mT * 0.001) : 0.0f;
+    }
     return removed;
 }

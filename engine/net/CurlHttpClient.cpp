@@ -136,6 +136,9 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     // Signals are not safe for time-outs on a thread other than the main one.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // Small requests and replies go out at once rather than waiting on Nagle's algorithm (libcurl's
+    // default too, said here so that no build of it can change it).
+    curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());

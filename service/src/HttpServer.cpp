@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -297,6 +298,7 @@ struct Server::Impl {
     std::unordered_map<int, std::unique_ptr<Connection>> connections;
     std::unordered_map<std::string, int> perAddress;
     uint64_t nextId = 1;
+    bool accepting = true;
 
     // The route of `req`, with the groups of a pattern route put into req.matches.
     const Route* find(Request& req) const {
@@ -407,7 +409,12 @@ struct Server::Impl {
             sockaddr_storage addr{};
             socklen_t length = sizeof(addr);
             int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;
+            if (fd < 0) {
+                // Out of file descriptors: the waiting connection would wake the loop at once
+                // again and again, so accepting rests until the next scan.
+                if (errno == EMFILE || errno == ENFILE) setAccepting(false);
+                return;
+            }
             // Replies go out at once rather than wait for the client's delayed acknowledgement.
             int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -556,7 +563,17 @@ struct Server::Impl {
         }
     }
 
+    void setAccepting(bool on) {
+        if (on == accepting) return;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listenFd;
+        epoll_ctl(epollFd, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listenFd, &ev);
+        accepting = on;
+    }
+
     void scanTimeouts() {
+        setAccepting(true);
         Clock::time_point now = Clock::now();
         auto over = [&now](Clock::time_point since, int ms) { return now - since > std::chrono::milliseconds(ms); };
         std::vector<int> idle;
@@ -697,6 +714,13 @@ bool Server::listen(const std::string& host, int port, std::string& error) {
 
 void Server::start() {
     Impl& s = *mImpl;
+    // Room for the connections within the process's descriptor limit, beside its other files.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        long room = static_cast<long>(files.rlim_cur) - 64;
+        if (room < s.limits.maxConnections) s.limits.maxConnections = room > 16 ? static_cast<int>(room) : 16;
+    }
+    s.accepting = true;
     s.epollFd = epoll_create1(EPOLL_CLOEXEC);
     s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     for (int fd : {s.listenFd, s.wakeFd}) {

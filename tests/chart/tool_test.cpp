@@ -205,13 +205,13 @@ TEST_F(ChartTool, LintNamesTheLineOfEveryProblem) {
               "line 7 (row 5): cannot be played: type 3 is not a note type\n"
               "line 8 (row 6): a tab or full-width space inside the type; the game reads the pieces as one "
               "number (separate the values with single spaces)\n"
-              "line 9 (row 6): position 800 is outside the field (0 to 768)\n"
-              "line 10 (row 7): flick direction 4 is not 0 (up), 1 (right), 2 (down) or 3 (left)\n"
+              "line 9 (row 6): the game removes it: position 800 is outside 0 to 768\n"
+              "line 10 (row 7): the game removes it: flick direction 4 is not 0 to 3\n"
               "line 11 (row 8): the position is not a whole number; the game reads only its leading digits, "
               "or 0\n"
               "line 12: 3 values, a row needs 4; the game drops the line\n"
               "line 13 (row 9): 8 values: 2 rows on one line (one row a line is the usual form)\n"
-              "line 13 (row 9): position -1 is outside the field (0 to 768)\n"
+              "line 13 (row 9): the game removes it: position -1 is outside 0 to 768\n"
               "line 15: text after the terminating row; the game does not read it\n");
 }
 
@@ -222,9 +222,25 @@ TEST_F(ChartTool, LintChecksLengthAndTraceSize) {
     ToolRun r = run("lint", encodeRows(rows));  // no terminating row
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
-              "line 10 (row 9): trace of 130 points is longer than 128 points; the play keeps the first 128\n"
+              "line 10 (row 9): trace of 130 points is longer than 128 points; the game keeps the first 128\n"
               "line 139 (row 138): the chart ends at 21290 ms, before 27 s\n"
               "line 141 (row 140): the text has no terminating row\n");
+}
+
+// Taps 40 ms apart across the lanes: a tap's touch region lives 1.084 s, the regions hold 24 notes
+// at once, and the game's check removes the notes that find none free (rows 24 to 27).
+TEST_F(ChartTool, LintNamesTheNotesTheTouchRegionsCannotHold) {
+    std::vector<NoteData> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back({NOTE_TYPE_TAP, 30000 + i * 40, 76 + (i % 5) * 153, 0});
+    const ToolRun r = run("lint", chartText(rows));
+    EXPECT_EQ(r.status, 1);
+    std::string expected;
+    for (int row = 24; row < 28; ++row) {
+        expected += "line " + std::to_string(row + 1) + " (row " + std::to_string(row) +
+                    "): the game removes it: more than 24 notes would hold touch regions at " +
+                    std::to_string(30000 + row * 40) + " ms\n";
+    }
+    EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(ChartTool, LintAcceptsTheBuiltInChart) {

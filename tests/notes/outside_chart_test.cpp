@@ -125,6 +125,9 @@ TEST(OutsideChart, ExtremeTimesAndPositionsPlayWithoutOverflow) {
         }
         Play play(c.rows);
         EXPECT_EQ(gVazadeLength(gVazadeData()) - 1, c.keptRows);
+        // The chart's length is that of what is left.
+        const int kept = c.keptRows;
+        EXPECT_FLOAT_EQ(gVazadeTotalTimeSec, kept > 0 ? float(gVazadeData()[kept - 1].mT * 0.001) : 0.0f);
         EXPECT_EQ(play.log.contains("gVazadeValidate: removed"), c.keptRows < int(c.rows.size()));
         for (int i = 0; i < 300; ++i) play.harness.step();
     }

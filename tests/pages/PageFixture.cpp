@@ -139,8 +139,8 @@ void World::stop() {
     service.reset();
     if (!dir.empty()) {
         std::string cmd = "rm -rf " + dir;
-        if (system(cmd.c_str()) != 0) {
-        }
+        // A folder left behind in /tmp is harmless; nothing to report from a teardown.
+        [[maybe_unused]] int rc = system(cmd.c_str());
     }
 }
 

@@ -90,6 +90,11 @@ TEST_F(SimTool, RefusedOptionsPathsAndChartsSayWhyAndExitTwo) {
         {"--png-every 0", "from 1 to 1000000"},
         {"--size 10x960", "from 64 to 4096"},
         {"--size 540", "WxH"},
+        // Numbers no integer holds are refused before they are converted.
+        {"--seed 1e20", "from 0 to 4294967295"},
+        {"--pause-at-ms 1e12", "from 0 to"},
+        {"--max-frames 1e300", "from 1 to"},
+        {"--video-duration 1e300", "at most 43200"},
         {"--png missing", "is not an existing directory"},
         {"--record frames", "is a directory"},
         {"--record missing/run.txt", "does not exist"},

@@ -9,7 +9,6 @@ namespace {
 // The editor refuses to save charts with fewer rows than this or that end earlier.
 constexpr int kMinRows = 10;
 constexpr int kMinEndMs = 27000;
-constexpr int kFlickDirections = 4;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -24,11 +23,6 @@ std::string format(const char* fmt, ...) {
 const char* fieldName(int field) {
     static const char* const kNames[4] = {"type", "time", "position", "parameter"};
     return field >= 0 && field < 4 ? kNames[field] : "value";
-}
-
-// Rows with a note position (commands carry a command number there).
-bool hasPosition(int type) {
-    return type != NOTE_TYPE_TERMINATE && type != NOTE_TYPE_COMMAND;
 }
 
 // Collects a chart's problems, each placed at the line its row came from.
@@ -53,20 +47,6 @@ void lintOrder(const NoteData* rows, int terminator, Collector& out) {
     }
 }
 
-// Positions and directions the play reads otherwise than written, on rows it can play at all.
-void lintField(const NoteData* rows, int terminator, const std::vector<bool>& unplayable, Collector& out) {
-    for (int i = 0; i < terminator; ++i) {
-        if (unplayable[size_t(i)]) continue;
-        const NoteData& row = rows[i];
-        if (hasPosition(row.mType) && (row.mP < 0 || row.mP > NOTE_W))
-            out.add(i, format("position %d is outside the field (0 to %d)", row.mP, NOTE_W));
-        if (row.mType == NOTE_TYPE_FLICK && (row.mParam < 0 || row.mParam >= kFlickDirections)) {
-            out.add(i, format("flick direction %lld is not 0 (up), 1 (right), 2 (down) or 3 (left)",
-                              static_cast<long long>(row.mParam)));
-        }
-    }
-}
-
 // A trace is a run of trace rows up to its end row (non-zero parameter). Without one, the play
 // would read the rows after the run as more of its points.
 void lintTraces(const NoteData* rows, int terminator, Collector& out) {
@@ -74,12 +54,7 @@ void lintTraces(const NoteData* rows, int terminator, Collector& out) {
         if (rows[i].mType != NOTE_TYPE_TRACE) continue;
         const int first = i;
         while (rows[i].mParam == 0 && i + 1 < terminator && rows[i + 1].mType == NOTE_TYPE_TRACE) ++i;
-        const int points = i - first + 1;
-        if (rows[i].mParam == 0) out.add(first, format("trace of %d points has no end row", points));
-        if (points > kVazadeTracePointMax) {
-            out.add(first, format("trace of %d points is longer than %d points; the play keeps the first %d",
-                                  points, kVazadeTracePointMax, kVazadeTracePointMax));
-        }
+        if (rows[i].mParam == 0) out.add(first, format("trace of %d points has no end row", i - first + 1));
     }
 }
 
@@ -206,14 +181,16 @@ std::vector<LintProblem> lintChart(const NoteData* rows, const VazadeDecodeInfo&
     const int terminator = gVazadeLength(rows) - 1;
     std::vector<LintProblem> out = textProblems(info, text, true);
     Collector add(info, out);
-    std::vector<bool> unplayable(size_t(terminator), false);
-    for (VazadeProblem& p : gVazadeFindUnplayable(rows)) {
-        add.add(p.row, "cannot be played: " + p.message);
-        unplayable[size_t(p.row)] = true;
+    // What the game's check does to a chart from outside: rows it cannot play or compute with
+    // go, overlong traces are cut, notes beyond what the touch regions hold at once go.
+    for (VazadeProblem& p : gVazadeFindUnplayable(rows)) add.add(p.row, "cannot be played: " + p.message);
+    for (VazadeProblem& p : gVazadeFindOutOfBounds(rows)) add.add(p.row, "the game removes it: " + p.message);
+    for (VazadeProblem& p : gVazadeFindOverlongTraces(rows)) {
+        add.add(p.row, p.message + format("; the game keeps the first %d", kVazadeTracePointMax));
     }
+    for (VazadeProblem& p : gVazadeFindCrowded(rows)) add.add(p.row, "the game removes it: " + p.message);
     if (!info.terminated && !info.truncated) add.add(terminator, "the text has no terminating row");
     lintOrder(rows, terminator, add);
-    lintField(rows, terminator, unplayable, add);
     lintTraces(rows, terminator, add);
     lintNearDuplicates(rows, terminator, add);
     lintSize(rows, terminator, add);

@@ -23,7 +23,8 @@ std::string lintTextIssue(const VazadeTextIssue& issue);
 std::vector<LintProblem> lintTextProblems(const VazadeDecodeInfo& info, const std::string& text);
 
 // Every problem of the chart in rows (ending at its terminating row) decoded from text with
-// info.collect: the text's own, rows the game cannot play, rows out of time order, notes outside
-// the field, flick directions, traces, near-duplicates the editor drops, and the editor's size
-// rules. Ordered by line.
+// info.collect: the text's own, what the game's check removes or cuts (rows it cannot play or
+// compute with, overlong traces, notes beyond what the touch regions hold at once), rows out of
+// time order, unended traces, near-duplicates the editor drops, and the editor's size rules.
+// Ordered by line.
 std::vector<LintProblem> lintChart(const NoteData* rows, const VazadeDecodeInfo& info, const std::string& text);
