@@ -139,7 +139,7 @@ std::optional<MediaRecord> MediaLibrary::add(const std::string& path, const Medi
         error = "cannot copy the file into " + mDir;
         return std::nullopt;
     }
-    if (!import.thumbnailLater && makeThumbnail(target, *streams, pathOf(m.id + ".jpg"))) m.thumbnail = m.id + ".jpg";
+    if (!import.thumbnailLater && makeThumbnail(target, *streams, pathOf(m.id + ".png"))) m.thumbnail = m.id + ".png";
     if (!mDb.run("INSERT INTO media (id, title, duration, duration_ms, kind, mime, file, thumbnail, bytes, added)"
                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                  {m.id, m.title, (m.durationMs + 500) / 1000, m.durationMs, m.kind, m.mime, m.file, m.thumbnail,

@@ -129,19 +129,19 @@ std::optional<MediaStreams> probeMedia(const std::string& path, std::string& err
     return streams;
 }
 
-bool makeThumbnail(const std::string& media, const MediaStreams& streams, const std::string& jpeg) {
-    const std::string out = "file:" + jpeg;
+bool makeThumbnail(const std::string& media, const MediaStreams& streams, const std::string& png) {
+    const std::string out = "file:" + png;
     if (streams.video) {
         char at[32];
         std::snprintf(at, sizeof(at), "%.3f", std::min(5.0, streams.durationMs / 3000.0));
         return runTool({"ffmpeg", "-v", "error", "-y", "-ss", at, "-i", fileAddress(media), "-frames:v", "1", "-vf",
-                        "scale=320:-2", out},
+                        "scale=320:-2", "-c:v", "png", "-f", "image2", out},
                        30);
     }
     return runTool({"ffmpeg", "-v", "error", "-y", "-i", fileAddress(media), "-filter_complex",
                     "[0:a]aformat=channel_layouts=mono,showwavespic=s=320x180:colors=0x7fd8ff[w];"
                     "color=c=0x1b1740:s=320x180[bg];[bg][w]overlay=format=auto",
-                    "-frames:v", "1", out},
+                    "-frames:v", "1", "-c:v", "png", "-f", "image2", out},
                    30);
 }
 

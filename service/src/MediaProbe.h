@@ -28,10 +28,11 @@ struct MediaStreams {
 // missing, fails or finds no playable stream of positive length.
 std::optional<MediaStreams> probeMedia(const std::string& path, std::string& error);
 
-// Writes a JPEG thumbnail of 320 pixels' width: a frame a third of the way into a video (at most
+// Writes a PNG thumbnail of 320 pixels' width (PNG: the game's picture loader reads only that,
+// whatever the address calls it): a frame a third of the way into a video (at most
 // at 5 s), or the sound's wave drawn over the service's colours for audio. False when ffmpeg is
 // missing or fails.
-bool makeThumbnail(const std::string& media, const MediaStreams& streams, const std::string& jpeg);
+bool makeThumbnail(const std::string& media, const MediaStreams& streams, const std::string& png);
 
 // Runs a program (found on PATH) with its arguments and no shell, giving up after `seconds`.
 // True when it exited with status 0; its standard output is kept in `out` (up to 1 MB).

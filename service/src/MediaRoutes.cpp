@@ -125,7 +125,7 @@ void installMediaRoutes(http::Server& server, Database& db, std::mutex& dbMutex,
             first = tried->second.insert(media->id).second;
         }
         if (first) {
-            const std::string name = media->id + ".jpg", partial = MediaLibrary::pathIn(s->dataDir, media->id + ".part.jpg");
+            const std::string name = media->id + ".png", partial = MediaLibrary::pathIn(s->dataDir, media->id + ".part.png");
             const MediaStreams streams{media->kind == "audio", media->kind == "video", media->durationMs};
             if (makeThumbnail(MediaLibrary::pathIn(s->dataDir, media->file), streams, partial) &&
                 std::rename(partial.c_str(), MediaLibrary::pathIn(s->dataDir, name).c_str()) == 0) {
@@ -140,7 +140,7 @@ void installMediaRoutes(http::Server& server, Database& db, std::mutex& dbMutex,
             return;
         }
         serveFile(res, MediaLibrary::pathIn(s->dataDir, media->thumbnail),
-                  "image/jpeg");
+                  "image/png");
     });
 }
 

@@ -162,8 +162,8 @@ TEST_F(MediaRoutes, ServesThumbnails) {
     auto res = mClient->Get("/vi/song/default.jpg");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
-    EXPECT_EQ(res->body.substr(0, 3), "\xff\xd8\xff");
+    EXPECT_EQ(res->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(res->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
     auto missing = mClient->Get("/vi/nothing/default.jpg");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);

@@ -121,11 +121,11 @@ TEST_F(SampleContent, TheBuildsSamplesSeedAPlayableInstall) {
         auto res = client.Get("/vi/quilmora-tutorial/default.jpg");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
-        EXPECT_EQ(res->body.substr(0, 3), "\xff\xd8\xff");
+        EXPECT_EQ(res->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
     }));
     if (mediatest::haveProgram("ffmpeg")) {
         EXPECT_EQ(query("SELECT thumbnail FROM media WHERE id = 'quilmora-tutorial'")[0].text(0),
-                  "quilmora-tutorial.jpg");
+                  "quilmora-tutorial.png");
     }
     const Json manifest = mediatest::samplesManifest();
     size_t expected = 0;

@@ -506,3 +506,20 @@ TEST_F(WebBridge, SearchWordIsKeptForTheVideoSearch) {
     send(R"({"command": [{"method": "setSearchWord", "params": {"searchWord": 3}}]})");
     EXPECT_EQ(URLCommand::getSearchWord(), "");
 }
+
+TEST_F(WebBridge, BackKeyClosesTheOverlayAndGivesTheScreenBack) {
+    int closes = 0;
+    WebAlertView* overlay = WebAlertView::create(root + "page?title=Terms");
+    ASSERT_TRUE(overlay);
+    overlay->setCloseEvent([&] { ++closes; });
+    screen->addChild(overlay, 800);
+    host->runFrames(4);
+    LockManager::getInstance()->retain("MenuScreen");  // the hold the overlay's opener took
+    const auto key = engine::EventKeyboard::KeyCode(WebAlertView::kBackKeyCode);
+    host->queueInput(engine::headless::InputEvent::keyEvent(true, host->getFrameCount() + 1, key));
+    host->queueInput(engine::headless::InputEvent::keyEvent(false, host->getFrameCount() + 2, key));
+    host->runFrames(4);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(overlay->getParent(), nullptr);
+    EXPECT_EQ(LockManager::getInstance()->getCount("MenuScreen"), 0);
+}
