@@ -117,4 +117,8 @@ class WriteTransaction {
 // Brings the schema to the newest version (each step once, in order, in one transaction).
 bool migrateSchema(Database& db, std::string& error);
 
+// Recomputes every player's best score per chart from the stored results (for rows written
+// into `results` by other means than the service's calls, such as a hand-made fixture).
+bool rebuildBestScores(Database& db);
+
 }  // namespace service

@@ -10,6 +10,12 @@
 namespace service {
 
 namespace {
+const char* const kFillBestScores =
+    "INSERT INTO chart_best (yid, uid, best, best_rank)"
+    " SELECT b.yid, b.uid, b.best, (SELECT MAX(r.rank) FROM results r WHERE r.yid = b.yid AND"
+    " r.uid = b.uid AND r.score = b.best)"
+    " FROM (SELECT yid, uid, MAX(score) AS best FROM results GROUP BY yid, uid) b";
+
 struct Step {
     int version;
     std::vector<const char*> statements;
@@ -66,15 +72,17 @@ const std::vector<Step>& steps() {
              " yid TEXT NOT NULL, uid TEXT NOT NULL, best INTEGER NOT NULL, best_rank INTEGER NOT NULL,"
              " PRIMARY KEY (yid, uid))",
              "CREATE INDEX IF NOT EXISTS chart_best_score ON chart_best (yid, best)",
-             "INSERT INTO chart_best (yid, uid, best, best_rank)"
-             " SELECT b.yid, b.uid, b.best, (SELECT MAX(r.rank) FROM results r WHERE r.yid = b.yid AND"
-             " r.uid = b.uid AND r.score = b.best)"
-             " FROM (SELECT yid, uid, MAX(score) AS best FROM results GROUP BY yid, uid) b",
+             kFillBestScores,
          }},
     };
     return all;
 }
 }  // namespace
+
+bool rebuildBestScores(Database& db) {
+    WriteTransaction tx(db);
+    return tx.ok() && db.run("DELETE FROM chart_best") && db.run(kFillBestScores) && tx.commit();
+}
 
 int Database::schemaVersion() {
     auto rows = query("SELECT MAX(version) FROM schema_version");
