@@ -243,11 +243,14 @@ TEST_F(WebBridge, NativeInsideAnOrdinaryAddressIsDataNotCommands) {
 
 TEST_F(WebBridge, PageCommandsOfOtherModulesRunThroughTheirInstalledHandlers) {
     std::vector<std::string> names;
+    // Only the dispatcher's own commands, then one module's handler.
+    URLCommand::resetPageCommands();
     URLCommand::setPageCommand("setCoin", [&](QMWebView* v, const Json& p) {
         names.push_back(p["coin"].dump() + (v == view() ? " on this view" : " on another view"));
     });
     send(R"({"command": [{"method": "openSelect", "params": {"url": "x"}}, {"method": "setCoin", "params": {"coin": 5}}]})");
     URLCommand::resetPageCommands();
+    gInstallGameModules();
     // "openSelect" has no handler in this test: it is known, logged and does nothing.
     EXPECT_EQ(names, std::vector<std::string>{"5 on this view"});
     EXPECT_TRUE(quiet.contains("URLCommand::run openSelect: not available"));
