@@ -46,6 +46,7 @@ bool ServiceUnderTest::start() {
     o.database = mDatabase;
     o.tokenKey = token::defaultKey();
     o.logSink = [](const std::string&) {};
+    if (configure) configure(o);
     mService = std::make_unique<service::QuilmoraService>(o);
     std::string error;
     if (!mService->start(error)) return false;
