@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "tests/service/TestDatabase.h"
 #include "OnlineFixture.h"
 
 #include <stdlib.h>

@@ -33,7 +33,7 @@
 #include "Classes/online/OnlineHooks.h"
 #include "OnlineFixture.h"
 #include "engine/core/FileUtils.h"
-#include "TestDatabase.h"
+#include "tests/service/TestDatabase.h"
 #include "engine/core/Log.h"
 #include "service/src/Database.h"
 
