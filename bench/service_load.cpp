@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     const char* processesText = std::getenv("QM_LOAD_PROCESSES");
     int processes = database.empty() || !processesText ? 1 : std::max(1, std::atoi(processesText));
     std::printf("service load: %s, %d process(es)\n", database.empty() ? "SQLite" : "PostgreSQL", processes);
+    std::fflush(stdout);
     std::vector<pid_t> services;
     for (int p = 0; p < processes; ++p) {
         sPorts.push_back(20000 + (getpid() * 7 + p) % 20000);
