@@ -268,8 +268,8 @@ void storeResults(Call& c) {
     // it is the same result; another result under a taken number is a different play (two
     // devices of one account): it is refused with the next free number, so that the client
     // resends it under a new one rather than drop it.
-    if (!c.db.run("INSERT OR IGNORE INTO results (uid, play_serial_no, yid, score, rank, stored)"
-                  " VALUES (?, ?, ?, ?, ?, ?)",
+    if (!c.db.run("INSERT INTO results (uid, play_serial_no, yid, score, rank, stored)"
+                  " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
                   {c.uid, serial, yid, score, rank, c.now})) {
         return c.fail(STAT_FAILED, "the result cannot be stored");
     }
@@ -411,8 +411,12 @@ void applilinkInfo(Call& c) {
     if (!c.integer("recommend_unread_count", unread)) unread = 0;
     auto flag = [&](const char* name) { return c.text(name) == "1" ? "1" : "0"; };
     c.db.run(
-        "INSERT OR REPLACE INTO applilink (uid, reward_disp_status, reward_all_install_flg,"
-        " recommend_disp_status, recommend_unread_count) VALUES (?, ?, ?, ?, ?)",
+        "INSERT INTO applilink (uid, reward_disp_status, reward_all_install_flg,"
+        " recommend_disp_status, recommend_unread_count) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO UPDATE SET reward_disp_status = excluded.reward_disp_status,"
+        " reward_all_install_flg = excluded.reward_all_install_flg,"
+        " recommend_disp_status = excluded.recommend_disp_status,"
+        " recommend_unread_count = excluded.recommend_unread_count",
         {c.uid, flag("reward_disp_status"), flag("reward_all_install_flg"), flag("recommend_disp_status"),
          unread});
     c.stat(STAT_OK);
@@ -438,7 +442,7 @@ void achievementStore(Call& c) {
     if (protocol::achievementKey(id) < 0) return c.fail(STAT_BAD_PARAMETER, "no such achievement");
     WriteTransaction tx(c.db);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
-    if (!c.db.run("INSERT OR IGNORE INTO achievements (uid, achievement_id, stored) VALUES (?, ?, ?)",
+    if (!c.db.run("INSERT INTO achievements (uid, achievement_id, stored) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
                   {c.uid, id, c.now})) {
         return c.fail(STAT_FAILED, "the achievement cannot be stored");
     }
@@ -456,7 +460,7 @@ void achievementStore(Call& c) {
 void infoRead(Call& c) {
     std::string id = c.text("news_id");
     if (!isId(id)) return c.fail(STAT_BAD_PARAMETER, "bad parameters");
-    c.db.run("INSERT OR IGNORE INTO news_read (uid, news_id) VALUES (?, ?)", {c.uid, id});
+    c.db.run("INSERT INTO news_read (uid, news_id) VALUES (?, ?) ON CONFLICT DO NOTHING", {c.uid, id});
     c.db.run("UPDATE accounts SET news = 0 WHERE uid = ?", {c.uid});
     c.stat(STAT_OK);
 }
