@@ -21,7 +21,10 @@ const char* const kHelp =
     "The run:\n"
     "  --chart FILE            chart text to play (default: the tutorial chart; stage 3: the chart\n"
     "                          being edited in the save directory)\n"
-    "  --stage 2|3|5           2 tutorial, 3 test play of the chart being edited, 5 play (default 5)\n"
+    "  --stage 2|3|5|6         2 tutorial, 3 test play of the chart being edited, 5 play (default 5),\n"
+    "                          6 record: --input's touches record a chart (added to --chart or the\n"
+    "                          chart being edited); at the video's end less 2 s it is saved and its\n"
+    "                          text printed instead of the JSON result\n"
     "  --save-dir DIR          the game's writable directory (made if missing; default: a temporary\n"
     "                          one, removed at the end)\n"
     "  --uid ID                store an account id first, so the save is written\n"
@@ -40,6 +43,7 @@ const char* const kHelp =
     "The simulated video page:\n"
     "  --video-duration S (up to 43200)  --player-report-ms N (1 to 60000)\n"
     "  --player-delay-ms N (0 to 60000)  --player-jitter-ms N (0 to 60000)\n"
+    "  --player-no-sample-time the page's reports carry no sample time (older pages)\n"
     "  --player-load-rate R (share per second, 0 loads at once)  --seed N\n"
     "Output:\n"
     "  --png DIR --png-every K a screenshot every K frames (1 to 1000000) into the directory DIR\n"
@@ -114,8 +118,10 @@ SimOptions parseSimOptions(int argc, char** argv) {
             o.uid = value();
             if (o.uid.empty()) simFail("--uid needs a non-empty id");
         } else if (a == "--stage") {
-            o.stage = int(integer(a, value(), 2, 5));
-            if (o.stage != DS_STAGE_TUTORIAL && o.stage != DS_STAGE_TEST_PLAY && o.stage != DS_STAGE_PLAY) simFail("--stage must be 2, 3 or 5");
+            o.stage = int(integer(a, value(), 2, 6));
+            if (o.stage != DS_STAGE_TUTORIAL && o.stage != DS_STAGE_TEST_PLAY && o.stage != DS_STAGE_PLAY &&
+                o.stage != DS_STAGE_RECORD)
+                simFail("--stage must be 2, 3, 5 or 6");
         } else if (a == "--chart") {
             o.chart = value();
         } else if (a == "--video-duration") {
@@ -153,6 +159,8 @@ SimOptions parseSimOptions(int argc, char** argv) {
             o.delayMs = int(integer(a, value(), 0, 60000));
         } else if (a == "--player-jitter-ms") {
             o.jitterMs = int(integer(a, value(), 0, 60000));
+        } else if (a == "--player-no-sample-time") {
+            o.sampleTime = false;
         } else if (a == "--player-load-rate") {
             o.loadRate = number(a, value());
             if (o.loadRate < 0) simFail("--player-load-rate must not be negative");
@@ -187,6 +195,8 @@ SimOptions parseSimOptions(int argc, char** argv) {
     if (o.noRender && !o.png.empty()) simFail("--no-render draws no frames for --png");
     // A replay plays what its script holds and nothing else, unless a bot is asked for.
     if (!o.input.empty() && !o.autoplayGiven) o.autoplay = "none";
+    // Recording plays no notes: the touches come from --input.
+    if (o.stage == DS_STAGE_RECORD && !o.autoplayGiven) o.autoplay = "none";
 
     // Paths are checked (and made absolute) before the run, so a long run never ends in an
     // unwritable file; the game looks a relative path up among its resources, not here.
