@@ -540,8 +540,8 @@ std::vector<Picture> gamePictures() {
                     c.fill(segment(28, 22, 12, 38, 2.2f), kRed);
                 }
                 if (on) {
-                    const Shape rim = roundRect(2, 1, c.width() - 4, c.height() - 2, 6);
-                    c.glow(rim, kCyan.withAlpha(0.8f), 2.0f);
+                    const Shape rim = roundRect(4, 3, c.width() - 8, c.height() - 6, 5);
+                    c.glow(rim, kCyan.withAlpha(0.8f), 1.0f);
                     c.fill(outline(rim, 1.4f), kWhite);
                 }
             });
@@ -552,13 +552,14 @@ std::vector<Picture> gamePictures() {
         c.fill(roundRect(0, 0, 320, 38, 0), linearY(0, RGBA::hex(0x1A2C52, 0.92f), 38, RGBA::hex(0x070E1E, 0.92f)));
         c.fill(segment(0, 38, 320, 38, 0.8f), kCyan.withAlpha(0.8f));
     });
+    reachesBorder();  // the band is as wide as the screen and starts at its top
     add("edit/img", "edit_timeline_base_border.png", 224, 10, [](Canvas& c) {
-        c.fill(roundRect(1, 2, 222, 6, 3), RGBA(1, 1, 1, 0.18f));
-        c.fill(outline(roundRect(1, 2, 222, 6, 3), 0.6f), RGBA(1, 1, 1, 0.6f));
+        c.fill(roundRect(3, 3, 218, 4, 2), RGBA(1, 1, 1, 0.18f));
+        c.fill(outline(roundRect(3, 3, 218, 4, 2), 0.5f), RGBA(1, 1, 1, 0.6f));
     });
     add("edit/img", "edit_timeline_active_border.png", 224, 10, [](Canvas& c) {
-        c.glow(roundRect(1, 2, 222, 6, 3), kCyan.withAlpha(0.5f), 1.0f);
-        c.fill(roundRect(1, 2, 222, 6, 3), linearY(2, mix(kCyan, kWhite, 0.4f), 8, kBlue));
+        c.glow(roundRect(3, 3, 218, 4, 2), kCyan.withAlpha(0.5f), 0.8f);
+        c.fill(roundRect(3, 3, 218, 4, 2), linearY(3, mix(kCyan, kWhite, 0.4f), 7, kBlue));
     });
     add("edit/img", "edit_timeline_active_point.png", 16, 16, [](Canvas& c) {
         c.glow(circle(8, 8, 6), kCyan.withAlpha(0.7f), 1.5f);
@@ -570,6 +571,7 @@ std::vector<Picture> gamePictures() {
         c.fill(roundRect(0, 0, 320, 51, 0), linearY(0, RGBA::hex(0x1A2C52, 0.95f), 51, RGBA::hex(0x070E1E, 0.95f)));
         c.fill(segment(0, 0.6f, 320, 0.6f, 0.8f), kCyan.withAlpha(0.8f));
     });
+    reachesBorder();  // the band is as wide as the screen and ends at its bottom
     add("edit/img", "edit_cancel_btn.png", 120, 40, [](Canvas& c) { button(c, kRed, "やめる"); });
     add("edit/img", "edit_save_btn.png", 120, 40, [](Canvas& c) { button(c, kBlue, "セーブ"); });
     return p;
