@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsdl2-mixer-dev libxtst-dev gstreamer1.0-libav gstreamer1.0-plugins-good
   xvfb xauth xdotool curl
+  default-jdk-headless
 )
 missing=()
 for p in "${packages[@]}"; do
