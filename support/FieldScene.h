@@ -31,7 +31,7 @@ namespace field {
 class FieldNote : public DVDraw {
   public:
     FieldNote(DDRC_TEX texture, float localX, float localY)
-        : DVDraw(28), mTexture(texture), mLocal(localX, localY, 0) {
+        : DVDraw(DV_CARD_NOTE_TAP), mTexture(texture), mLocal(localX, localY, 0) {
         // The flick sheet holds four arrows in a 2 x 2 grid; show the first.
         if (texture == TEX_NOTE_FLICK) mCell = 0.5f;
     }
@@ -55,7 +55,7 @@ class FieldNote : public DVDraw {
 // The header band: bar, gauge with its tip, the clock with its pie.
 class FieldHeader : public DVDraw {
   public:
-    explicit FieldHeader(float gauge) : DVDraw(62), mGauge(gauge) {
+    explicit FieldHeader(float gauge) : DVDraw(DV_CARD_SCORE), mGauge(gauge) {
         mBar = DVTexture::newImageFile("game_header_bar.png");
     }
     ~FieldHeader() override {

@@ -16,7 +16,8 @@ MNView* MNView::sThis = nullptr;
 
 namespace {
 const char* const kFont = "fonts/font.ttf";
-constexpr DV_CARD kCardRecord = 63, kCardTable = 64, kCardCover = 65, kCardBoard = 66, kCardContent = 67;
+constexpr DV_CARD kCardRecord = DV_CARD_MENU_RECORD, kCardTable = DV_CARD_MENU_TABLE, kCardCover = DV_CARD_MENU_COVER,
+                  kCardBoard = DV_CARD_MENU_BOARD, kCardContent = DV_CARD_MENU_CONTENT;
 
 DDColor withAlpha(DDColor c, int a) {
     return DDColor(c.r(), c.g(), c.b(), std::clamp(a, 0, 255));

@@ -54,7 +54,7 @@ void drawTinted(DVTexture* texture, DDColor color, float x, float y, float w, fl
 ScoreDrawPlay::ScoreDrawPlay(Score& score, bool fullLayout) : ScoreDrawPlay(score, fullLayout, true) {}
 
 ScoreDrawPlay::ScoreDrawPlay(Score& score, bool fullLayout, bool withPictures)
-    : DSAction(DA_SCORE), DVDraw(62), mScore(score), mFullLayout(fullLayout) {
+    : DSAction(DA_SCORE), DVDraw(DV_CARD_SCORE), mScore(score), mFullLayout(fullLayout) {
     mLastFever = score.mFever;
     mGaugeShown = score.mGauge;
     for (float& s : mSparkle) s = float(dcRandStep() >> 16) / 65535.0f * 100.0f;
@@ -259,7 +259,7 @@ const float ScoreDrawCombo::sLevelScale[Score::kLevels] = {0, 0.625f, 0.625f, 0.
 // Levels 4 and 5 share the top label.
 const int ScoreDrawCombo::sLabelSlot[Score::kLevels] = {-1, 16, 20, 21, 22, 22};
 
-ScoreDrawCombo::ScoreDrawCombo(Score& score) : DSAction(DA_SCORE), DVDraw(26), mScore(score) {}
+ScoreDrawCombo::ScoreDrawCombo(Score& score) : DSAction(DA_SCORE), DVDraw(DV_CARD_COMBO), mScore(score) {}
 
 void ScoreDrawCombo::addScore() {
     mPop = 1.125f;
