@@ -332,7 +332,7 @@ const float MNBoard::dvdsmCapsuleTEX[16] = {0, 0, 0, 1, 0.5f, 0, 0.5f, 1, 0.5f, 
 MNBoard::MNBoard(DV_CARD card, MNItem& item) : DVDraw(card), mItem(item), mColor(item.mColor) {}
 
 void MNBoard::dvdIntro() {
-    DVTexture* look = ddTex(1);
+    DVTexture* look = ddTex(DDRC_TEX_DIFFUSE);
     engine::GLStateCache::bindTexture2D(look ? look->name() : 0);
     engine::GLStateCache::setBlending(true);
     engine::GLStateCache::blendFunc(GL_SRC_ALPHA, GL_ONE);
