@@ -512,10 +512,11 @@ TEST_F(WebBridge, SearchWordIsKeptForTheVideoSearch) {
 
 TEST_F(WebBridge, BackKeyClosesTheOverlayAndGivesTheScreenBack) {
     int closes = 0;
-    WebAlertView* overlay = WebAlertView::create(root + "page?title=Terms");
-    ASSERT_TRUE(overlay);
+    // Held by the test too, so that it can be asked for its parent once it has closed.
+    engine::RefPtr<WebAlertView> overlay(WebAlertView::create(root + "page?title=Terms"));
+    ASSERT_TRUE(overlay.get());
     overlay->setCloseEvent([&] { ++closes; });
-    screen->addChild(overlay, 800);
+    screen->addChild(overlay.get(), 800);
     host->runFrames(4);
     LockManager::getInstance()->retain("MenuScreen");  // the hold the overlay's opener took
     const auto key = engine::EventKeyboard::KeyCode(WebAlertView::kBackKeyCode);
