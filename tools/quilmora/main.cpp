@@ -16,11 +16,15 @@
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/app/GameStart.h"
+#include "Classes/platform/NotificationManager.h"
+#include "Classes/platform/SmartBeatHelper.h"
+#include "Classes/ui/Toasts.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "tools/quilmora/Autoplay.h"
 #include "tools/quilmora/PlayFigures.h"
 
@@ -150,6 +154,13 @@ int main(int argc, char** argv) {
         return 3;
     }
     gStartGame();
+    SmartBeatHelper::installCrashReport(SmartBeatHelper::defaultReportPath());
+    // A local notification that comes due while the game runs shows as a toast on the screen.
+    NotificationManager::setPresenter([](const NotificationManager::Notice& notice) {
+        if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+            GamekitToast::makeText(scene, notice.title.empty() ? notice.text : notice.title + "\n" + notice.text, 4.0f);
+    });
+    NotificationManager::startShowing();
 
     VazadeData* record = VazadeData::create();
     record->video_id = o.media.empty() ? kTutorialMedia : o.media;
