@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/platform/NotificationManager.h"
+#include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/SmartBeatHelper.h"
 #include "Classes/platform/SystemInfo.h"
 #include "engine/core/FileUtils.h"
@@ -174,6 +175,39 @@ TEST_F(WritableDir, AnUnreadableStoredNotificationIsDropped) {
     NotificationManager::reload();
     EXPECT_FALSE(NotificationManager::scheduled());
     EXPECT_FALSE(NotificationManager::showDue(1LL << 40));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SchemeHelperDesktop, ADeepLinkRunsOnAScreenThatTakesItAndWaitsElsewhere) {
+    int runs = 0;
+    bool takes = false;
+    SchemeHelper::sScreenTakesScheme = [&] { return takes; };
+    SchemeHelper::sRunScheme = [&] { ++runs; };
+
+    EXPECT_EQ(SchemeHelper::popScheme().dump(), "{}");
+    SchemeHelper::setScheme(R"({"chart_id":"曲42"})");
+    EXPECT_EQ(runs, 0);  // the title screen: it waits
+    // Text that is not JSON is dropped and leaves the waiting link.
+    SchemeHelper::setScheme("{\"chart_id\":");
+    SchemeHelper::setScheme("");
+    EXPECT_EQ(SchemeHelper::popScheme()["chart_id"].string_value(), "曲42");
+    EXPECT_FALSE(SchemeHelper::hasScheme());
+    EXPECT_EQ(SchemeHelper::popScheme().dump(), "{}");
+
+    takes = true;  // a select screen: it runs at once, and the runner finds it pending
+    SchemeHelper::sRunScheme = [&] {
+        ++runs;
+        EXPECT_EQ(SchemeHelper::popScheme()["chart_id"].string_value(), "7");
+    };
+    SchemeHelper::setScheme(R"({"chart_id":"7"})");
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(SchemeHelper::hasScheme());
+
+    SchemeHelper::sScreenTakesScheme = [] { return false; };
+    SchemeHelper::sRunScheme = [] {};
 }
 
 }  // namespace
