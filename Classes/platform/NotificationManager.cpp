@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Classes/platform/PlatformCalls.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
@@ -85,7 +86,14 @@ void load() {
 }
 }  // namespace
 
+static std::string& lastRequest() {
+    static std::string request;
+    return request;
+}
+
 void NotificationManager::setNotification(const std::string& json) {
+    lastRequest() = json;
+    platformRecordCall("NotificationManager::setNotification " + json);
     load();
     std::string why;
     std::optional<Notice> notice = parse(json, static_cast<long long>(std::time(nullptr)), why);
@@ -95,6 +103,10 @@ void NotificationManager::setNotification(const std::string& json) {
     }
     sScheduled = std::move(notice);
     save();
+}
+
+const std::string& NotificationManager::lastNotification() {
+    return lastRequest();
 }
 
 void NotificationManager::removeNotification() {

@@ -23,6 +23,8 @@ class NotificationManager {
     // Schedules the request's notification in place of any earlier one. A text that is not such a
     // request is logged and dropped, leaving the scheduled one. Without "time" it is due at once.
     static void setNotification(const std::string& json);
+    // The last request text handed over ("" when none).
+    static const std::string& lastNotification();
     // Cancels the scheduled notification.
     static void removeNotification();
     // The scheduled notification, if any.

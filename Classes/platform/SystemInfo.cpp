@@ -2,17 +2,35 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
 
+#include "Classes/platform/PlatformCalls.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 
-void SystemInfo::openStore(const std::string& url) {
-    engine::log("SystemInfo::openStore %s", url.c_str());
-    if (!engine::Application::getInstance().openURL(url)) engine::log("SystemInfo::openStore could not open it");
+namespace {
+std::string& storeAddress() {
+    static std::string address = "https://quilmora.example/store/";
+    return address;
+}
+}  // namespace
+
+void SystemInfo::openStore(const std::string& package) {
+    platformRecordCall("SystemInfo::openStore " + package);
+    if (!engine::Application::getInstance().openURL(storeAddress()))
+        engine::log("SystemInfo::openStore could not open %s", storeAddress().c_str());
+}
+
+void SystemInfo::setStorePage(const std::string& address) {
+    storeAddress() = address;
+}
+
+const std::string& SystemInfo::storePage() {
+    return storeAddress();
 }
 
 std::string SystemInfo::getAppVersion() {
@@ -59,7 +77,7 @@ int SystemInfo::getAPILevel() {
 }
 
 void SystemInfo::closeKeyBoard() {
-    engine::log("SystemInfo::closeKeyBoard");
+    platformRecordCall("SystemInfo::closeKeyBoard");
 }
 
 void SystemInfo::deviceMute(bool mute) {
@@ -71,16 +89,22 @@ bool SystemInfo::IsLowReso() {
 }
 
 namespace {
+// The whole-number parts of a version text; anything that is not a digit ends a part's number.
 std::vector<long> versionParts(const std::string& text) {
     std::vector<long> parts;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t dot = std::min(text.find('.', at), text.size());
-        const std::string part = text.substr(at, dot - at);
-        char* end = nullptr;
-        const long n = std::strtol(part.c_str(), &end, 10);
-        parts.push_back(!part.empty() && end && *end == '\0' && n >= 0 ? n : 0);
-        at = dot + 1;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type dot = text.find('.', start);
+        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        long value = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') break;
+            // Kept below overflow: a part this long is no real version.
+            if (value < 100000000) value = value * 10 + (c - '0');
+        }
+        parts.push_back(value);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
     }
     return parts;
 }

@@ -6,8 +6,11 @@
 
 class SystemInfo {
   public:
-    // Opens the application's store page in the browser.
-    static void openStore(const std::string& url);
+    // Opens the application's store page in the browser; `package` "" is this application.
+    static void openStore(const std::string& package);
+    // The store page's address (a setting the application reads at start-up).
+    static void setStorePage(const std::string& address);
+    static const std::string& storePage();
     // The application's version ($QUILMORA_APP_VERSION, else "1.0.0"); the desktop has no separate
     // version name, so both answer the same text.
     static std::string getAppVersion();
@@ -28,8 +31,9 @@ class SystemInfo {
     static float getScale() { return 2.0f; }
     // True when the game view's frame is narrower than 1080 pixels (the low-resolution resources).
     static bool IsLowReso();
-    // True when `newest` is a later dotted version than `current` ("1.10.0" after "1.9.3"); parts
-    // that are not numbers count as 0, missing parts as 0.
+    // Whether `newest` is a later version than `current`: both split at "." into whole numbers
+    // (a missing or empty part is 0; a part's number ends at its first non-digit) and compared from
+    // the left.
     static bool checkUpdatable(const std::string& newest, const std::string& current);
 
     // Device texts go into the user-agent suffix, whose fields end at ';' inside "quilmora(...)":

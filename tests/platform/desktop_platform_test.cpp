@@ -53,7 +53,7 @@ TEST(SystemInfoDesktop, VersionsCompareByNumberPerDottedPart) {
     } cases[] = {
         {"1.10.0", "1.9.3", true}, {"1.9.3", "1.10.0", false}, {"2.0", "1.99.99", true},
         {"1.0.0", "1.0.0", false}, {"1.0.1", "1.0", true},     {"1.0", "1.0.0", false},
-        {"", "1.0.0", false},      {"1.x.2", "1.0.1", true},   {"abc", "", false},
+        {"", "1.0.0", false},      {"1.x.2", "1.0.1", true},   {"abc", "", false},     {"1.2a", "1.1", true},
     };
     for (const Case& c : cases) EXPECT_EQ(SystemInfo::checkUpdatable(c.newest, c.current), c.updatable) << c.newest << " vs " << c.current;
 }

@@ -242,8 +242,10 @@ void ddStagesInstall() {
                 return nullptr;
         }
     };
+    // The cases of makeStage above.
     links.hasStage = [](DS_STAGE stage) {
-        return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY;
+        return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY ||
+               stage == DS_STAGE_RECORD;
     };
     links.pauseByButton = [] {
         if (BTNReturn::sThis) BTNReturn::sThis->bpSetPause();
