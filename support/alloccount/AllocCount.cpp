@@ -1,4 +1,4 @@
-#include "tools/quilmora-sim/AllocCount.h"
+#include "support/alloccount/AllocCount.h"
 
 #include <cstdlib>
 #include <new>
@@ -6,6 +6,7 @@
 #ifdef QUILMORA_SANITIZED
 namespace alloccount {
 long gFrame = 0;
+void (*gOnAllocation)(bool) = nullptr;
 bool available() {
     return false;
 }
@@ -29,6 +30,7 @@ void __libc_free(void* p);
 namespace alloccount {
 
 long gFrame = 0;
+void (*gOnAllocation)(bool) = nullptr;
 
 namespace {
 // Plain thread-local values (static TLS of the program): reading them allocates nothing, so
@@ -71,6 +73,7 @@ Counts counts() {
 __attribute__((noinline)) void hit(bool cxx) {
     // Keeps the call (and so the breakpoint) from being folded away.
     asm volatile("" ::"r"(cxx));
+    if (gOnAllocation) gOnAllocation(cxx);
 }
 
 }  // namespace alloccount

@@ -2,6 +2,8 @@
 // Counts the heap allocations the main thread makes while counting is on: C++ allocations
 // (operator new, which the game, the engine and the standard library make) apart from C
 // allocations (malloc, calloc, realloc: what Mesa and the other C libraries make inside their calls).
+// The play tool's allocation figures and the benchmarks use it; a program that links it has its
+// malloc and operator new replaced.
 #include <cstdint>
 
 namespace alloccount {
@@ -24,5 +26,8 @@ Counts counts();
 extern long gFrame;
 // Called on every counted allocation; a place for a debugger's breakpoint.
 void hit(bool cxx);
+// When set, called from hit() (a benchmark that records the call stacks of allocations sets it).
+// It runs inside the allocator: it must not allocate with operator new.
+extern void (*gOnAllocation)(bool cxx);
 
 }  // namespace alloccount
