@@ -12,6 +12,7 @@
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/btnReturn.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/Edit/EditUI.h"
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/GameOver.h"
@@ -217,6 +218,7 @@ void S95YoutubeRecord::dsCreateObject() {
     new EOXLaunchMiss();
     new EOXLaunchRedMiss();
     gpCreateScoreFonts();
+    new EditUI(record->getSongTitle());
 }
 
 void S95YoutubeRecord::dsDeleteObject() {
