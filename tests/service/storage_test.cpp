@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -210,6 +211,49 @@ TEST(PostgresStatements, PlaceholdersAndColumnTypesAreTranslated) {
         {"UPDATE t SET n = 'INTEGER ?' WHERE a = ?", "UPDATE t SET n = 'INTEGER ?' WHERE a = $1"},
     };
     for (const Case& c : cases) EXPECT_EQ(service::PostgresBackend::translate(c.sqlite), c.postgres) << c.sqlite;
+}
+
+}  // namespace
+
+namespace {
+
+// Many calls of one account at once through two processes on one database: one open
+// transaction at a time, one present per interval, and the balance is the start less what was
+// committed.
+TEST_F(Storage, ConcurrentCallsOfOneAccountThroughTwoProcessesMoveCoinsOnce) {
+    Process one(mDir, mDatabase), two(mDir, mDatabase);
+    ASSERT_TRUE(one.started && two.started);
+    std::string author = one.account("author"), player = one.account("player");
+    std::string yid = one.chart(author);
+    ASSERT_FALSE(yid.empty());
+    struct Race {
+        const char* path;
+        httplib::Params params;
+        int winners;
+    } races[] = {
+        {"account.json/begin_coin_transaction_to_play/", {{"yid", yid}, {"pay_amount", "-10"}}, 1},
+        {"profile.json/set_present", {{"type", "sns"}}, 1},
+    };
+    for (const Race& race : races) {
+        std::atomic<int> ok{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 12; ++t) {
+            threads.emplace_back([&, t] {
+                Process& p = t % 2 ? one : two;
+                httplib::Client client("127.0.0.1", p.service->port());
+                httplib::Params params = race.params;
+                params.emplace("uid", p.token(player));
+                auto res = client.Post((std::string("/rc/13/") + race.path).c_str(), params);
+                std::string err;
+                if (res && Json::parse(res->body, err)["stat"].int_value() == 1) ++ok;
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(ok.load(), race.winners) << race.path;
+    }
+    // 100 at the start and 10 from the one present; the open play moves coins only when committed.
+    Json boot = two.call("account.json/boot/", {{"uid", two.token(player)}});
+    EXPECT_EQ(boot["QM"]["coin"].int_value(), 110);
 }
 
 }  // namespace
