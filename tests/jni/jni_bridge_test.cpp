@@ -366,7 +366,7 @@ TEST_F(JniBridge, CallbacksFromJavaThreadsRunOnTheMainThread) {
     EXPECT_EQ(ran, (std::vector<std::string>{"views ready", "boot account", "share shown", "share done", "scheme {\"chart_id\":\"曲42\"}",
                                              "bt started", "bt found ピクセル AA:BB:CC", "bt finished",
                                              "recommend closed"}));
-    links = qmjni::EntryLinks();
+    links = qmjni::EntryLinks::defaults();
     ViewContext::sOnViewsReady = [] {};
 }
 

@@ -348,3 +348,82 @@ TEST_F(EditScreen, SaveStoresTheChartAndEndsTheStageCancelEndsItWithoutSaving) {
         drop();
     }
 }
+
+TEST_F(EditScreen, DraggingMovesANoteInTimeAndLaneAndOffTheSideDeletesIt) {
+    record(40, 17.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    const int rows = edit->mLength;
+    // Held, then dragged 60 units down and to the rightmost lane: earlier and in lane 4.
+    const engine::Vec2 at = rowPoint(rowAt(18000));
+    const engine::Vec2 to(262, at.y + 60);
+    const int expectMs = EditUI::sThis->calcScreenPtoNoteTP(engine::Vec2(to.x, to.y - 16), playTime()).mT;
+    touch(at.x + 3, at.y + 3, to.x - at.x - 3, to.y - at.y - 3, 20, 30);
+    EXPECT_EQ(rowAt(18000), -1);
+    ASSERT_GE(rowAt(expectMs), 0) << "moved to " << expectMs;
+    EXPECT_EQ(edit->mNotes[rowAt(expectMs)].mP, 691);
+    EXPECT_EQ(edit->mLength, rows);
+    for (int i = 1; i < edit->mLength - 1; ++i) EXPECT_LE(edit->mNotes[i - 1].mT, edit->mNotes[i].mT);
+    // Dragged off the left edge and released: deleted.
+    const engine::Vec2 moved = rowPoint(rowAt(expectMs));
+    touch(moved.x + 3, moved.y + 3, 8 - moved.x - 3, 0, 20, 30);
+    EXPECT_EQ(edit->mLength, rows - 1);
+    EXPECT_EQ(rowAt(expectMs), -1);
+}
+
+TEST_F(EditScreen, ATraceMovesAsAWholeAndStopsAtTheOuterLanes) {
+    record(40, 10.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    ASSERT_EQ(edit->mNotes[0].mType, NOTE_TYPE_TRACE_REF);
+    const NoteData before = edit->mNotes[0];
+    const engine::Vec2 at = rowPoint(0);
+    // Up by 35 units and far to the right: the trace already reaches lane 4. The note follows the
+    // point 16 units above the finger.
+    const int expectMs =
+        EditUI::sThis->calcScreenPtoNoteTP(engine::Vec2(at.x, at.y + 3 - 35 - 16), playTime()).mT;
+    touch(at.x + 3, at.y + 3, 150, -35, 20, 30);
+    const NoteData after = edit->mNotes[0];
+    ASSERT_EQ(after.mType, NOTE_TYPE_TRACE_REF);
+    const int dt = after.mT - before.mT;
+    EXPECT_EQ(after.mT, expectMs);
+    EXPECT_GT(dt, 0);
+    const int positions[] = {76, 230, 384, 537, 691};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(after.traceRef()[k].mP, positions[k]) << "point " << k;
+        EXPECT_EQ(after.traceRef()[k].mT, 10000 + 100 * k + dt) << "point " << k;
+    }
+    EXPECT_EQ(after.traceRef()[4].mParam, 1);
+}
+
+TEST_F(EditScreen, TheBaseLinePadAddsACommandAndRefusesOneWithinFiveSeconds) {
+    record(40, 17.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    const int rows = edit->mLength;
+    fieldTap(150, 241);
+    frame(12);
+    ASSERT_TRUE(EditUI::sThis->mBarPadOpen);
+    shot("qm_editor_line_pad.png");
+    const engine::Vec2 centre = EditUI::sThis->mBarButtons[3];
+    fieldTap(centre.x + 2, centre.y + 2);
+    ASSERT_EQ(edit->mLength, rows + 1);
+    int command = -1;
+    for (int i = 0; i < edit->mLength - 1; ++i) {
+        if (edit->mNotes[i].mType == NOTE_TYPE_COMMAND) command = i;
+    }
+    ASSERT_GE(command, 0);
+    EXPECT_EQ(edit->mNotes[command].mParam, 3);
+    EXPECT_NEAR(edit->mNotes[command].mT, int(playTime() * 1000), 50);
+    // Closed by a press on the field; a second command so close is refused with the select sound.
+    fieldTap(60, gScrTopY + 80);
+    const int sounds = refusedSounds(*host);
+    fieldTap(150, 241);
+    frame(12);
+    EXPECT_FALSE(EditUI::sThis->mBarPadOpen);
+    EXPECT_EQ(refusedSounds(*host), sounds + 1);
+    EXPECT_EQ(edit->mLength, rows + 1);
+}

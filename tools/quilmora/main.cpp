@@ -17,11 +17,15 @@
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/GameStart.h"
+#include "Classes/platform/NotificationManager.h"
+#include "Classes/platform/SmartBeatHelper.h"
+#include "Classes/ui/Toasts.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "tools/quilmora/Autoplay.h"
 #include "tools/quilmora/PlayFigures.h"
 
@@ -165,6 +169,13 @@ int main(int argc, char** argv) {
     } else if (!AppDelegate::applicationDidFinishLaunching()) {
         return 1;
     }
+    SmartBeatHelper::installCrashReport(SmartBeatHelper::defaultReportPath());
+    // A local notification that comes due while the game runs shows as a toast on the screen.
+    NotificationManager::setPresenter([](const NotificationManager::Notice& notice) {
+        if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+            GamekitToast::makeText(scene, notice.title.empty() ? notice.text : notice.title + "\n" + notice.text, 4.0f);
+    });
+    NotificationManager::startShowing();
 
     std::optional<DesktopAutoplay> bot;
     if (o.autoplay) bot.emplace(*host, o.clicks);

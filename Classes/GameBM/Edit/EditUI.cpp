@@ -16,6 +16,7 @@
 #include "Classes/GameBM/Note/bmNoteBase.h"
 #include "Classes/GameBM/Note/bmNoteCatcher.h"
 #include "Classes/GameBM/bmLane.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/render/GLStateCache.h"
 
 EditUI* EditUI::sThis = nullptr;
@@ -31,6 +32,16 @@ const char* const EditUI::sTexBtnFilename2[kPadButtons] = {
     "edit_notes_select_btn_07_on.png", "edit_notes_select_btn_08_on.png", "edit_notes_select_btn_09_on.png",
     "edit_notes_select_btn_10_on.png", "edit_notes_select_btn_11_on.png", "edit_notes_select_btn_12_on.png"};
 
+const char* const EditUI::sTexBarBtnFilename[kBarButtons] = {
+    "edit_line_position_btn_01_off.png", "edit_line_position_btn_02_off.png", "edit_line_position_btn_03_off.png",
+    "edit_line_position_btn_04_off.png", "edit_line_position_btn_05_off.png", "edit_line_position_btn_06_off.png",
+    "edit_line_position_btn_07_off.png", "edit_line_position_btn_08_off.png"};
+const char* const EditUI::sTexBarBtnFilename2[kBarButtons] = {
+    "edit_line_position_btn_01_on.png", "edit_line_position_btn_02_on.png", "edit_line_position_btn_03_on.png",
+    "edit_line_position_btn_04_on.png", "edit_line_position_btn_05_on.png", "edit_line_position_btn_06_on.png",
+    "edit_line_position_btn_07_on.png", "edit_line_position_btn_08_on.png"};
+const BLPOS EditUI::sBarBtnToBLPos[kBarButtons - 1] = {0, 1, 2, 3, 4, 5, 8};
+
 namespace {
 constexpr DV_CARD kCard = 68;
 constexpr float kButtonX = 19, kHeaderMid = 19, kTimelineX = 48, kTimelineH = 30;
@@ -45,6 +56,17 @@ constexpr float kPressSpeed = 4;
 constexpr int kEarliestTapMs = 249;
 // The pause screen's footer band and the field it leaves for editing.
 constexpr float kFooterH = 51, kFieldTop = 63, kFieldCut = 114;
+// Dragging: a note held this long moves with the finger, drawn this far above it; dragged past
+// this distance from a side it is deleted.
+constexpr int kDragFrames = 9;
+constexpr float kDragAbove = 16, kDragEdge = 16;
+constexpr int kLeftLane = 76, kRightLane = 691;
+// The base line: touched within this distance, from this play time, one command per 5 s.
+constexpr float kLineReach = 20, kEarliestCommandSec = 0.25f;
+constexpr int kCommandSpacingMs = 5000;
+constexpr int kBarPadSettleFrames = 10;
+constexpr float kBarSeekMove = 20, kBarCellW = 38, kBarCellH = 60;
+const char* const kSelectSound = "game/se/SE_Select.wav";
 
 float speed() {
     return GameBm::sThis ? GameBm::sThis->mSpeed : GameBm::kSpeedBase;
@@ -104,6 +126,10 @@ EditUI::EditUI(const std::string& title) : DSAction(DA_SCORE), DVDraw(kCard) {
         mBtnOff[i] = picture(sTexBtnFilename[i]);
         mBtnOn[i] = picture(sTexBtnFilename2[i]);
     }
+    for (int i = 0; i < kBarButtons; ++i) {
+        mBarOff[i] = picture(sTexBarBtnFilename[i]);
+        mBarOn[i] = picture(sTexBarBtnFilename2[i]);
+    }
     mTitle = DVTexture::newStringAutoSizeWidthClamp(title, 1, "fonts/font.ttf", 12.5f, 320);
     const float top = headerTop();
     const float stop = (mStop ? mStop->designSize().width : 36) + 16;
@@ -127,6 +153,10 @@ EditUI::~EditUI() {
     for (int i = 0; i < kPadButtons; ++i) {
         releaseTexture(mBtnOff[i]);
         releaseTexture(mBtnOn[i]);
+    }
+    for (int i = 0; i < kBarButtons; ++i) {
+        releaseTexture(mBarOff[i]);
+        releaseTexture(mBarOn[i]);
     }
 }
 
@@ -211,6 +241,7 @@ void EditUI::closePauseUI() {
     if (DDStroke::dsmThis) DDStroke::dsmThis->mPause = false;
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPlay();
     closeEditPad();
+    closeEditBarPad();
 }
 
 void EditUI::seekTo(float sec) {
@@ -286,8 +317,14 @@ void EditUI::pauseAction() {
         case kStateSeek:
             epStateSeek();
             break;
+        case kStateDrag:
+            epStateDrag();
+            break;
         case kStatePad:
             epStatePad();
+            break;
+        case kStateBarPad:
+            epStateBarPad();
             break;
         default:
             mState = kStateNone;
@@ -302,18 +339,57 @@ void EditUI::epStateNone() {
     mPress = mLastPoint = gInputFinger(u32(f)).current;
     mCounter = 0;
     mMoved = false;
-    mIndex = nearestRow(mPress, BMNoteBase::ntPlayTime());
-    mState = mIndex >= 0 ? kStatePress : kStateSeek;
+    const float t = BMNoteBase::ntPlayTime();
+    mIndex = nearestRow(mPress, t);
+    if (mIndex >= 0) {
+        mState = kStatePress;
+        return;
+    }
+    if (std::fabs(mPress.y - kLineY) <= kLineReach && t >= kEarliestCommandSec) {
+        if (commandAllowed(int(t * 1000))) {
+            mIndex = -1;
+            mPadArrowX = gBMLaneNtoFieldX(gBMNotePtoLaneN(BMNoteCatcher::ncSnappedPosition(mPress.x)));
+            mState = kStateBarPad;
+        } else {
+            engine::AudioEngine::getInstance().playEffect(kSelectSound);
+            mFinger = DIFingers::kCount;
+        }
+        return;
+    }
+    mState = kStateSeek;
+}
+
+bool EditUI::commandAllowed(int ms) const {
+    const GameBmEdit* edit = GameBmEdit::current();
+    if (!edit) return false;
+    for (int i = 0; i < edit->mLength - 1; ++i) {
+        const NoteData& row = edit->mNotes[i];
+        if (row.mType == NOTE_TYPE_COMMAND && std::abs(row.mT - ms) <= kCommandSpacingMs) return false;
+    }
+    return true;
 }
 
 void EditUI::epStatePress() {
     const DIFinger& f = gInputFinger(u32(mFinger));
+    const GameBmEdit* edit = GameBmEdit::current();
     if (f.down()) {
         ++mCounter;
-        if (std::fabs(f.movement.y) > kPressSpeed) mState = kStateSeek;
+        mLastPoint = f.current;
+        if (std::fabs(f.movement.y) > kPressSpeed) {
+            mState = kStateSeek;
+        } else if (mCounter >= kDragFrames && edit && mIndex >= 0 && mIndex < edit->mLength - 1 &&
+                   edit->mNotes[mIndex].mType <= NOTE_TYPE_TRACE_REF) {
+            mState = kStateDrag;
+        }
         return;
     }
-    const GameBmEdit* edit = GameBmEdit::current();
+    if (edit && mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
+        mPadArrowX = float(edit->mNotes[mIndex].mP) * 0.328125f + 34;
+        mState = kStateBarPad;
+        mCounter = kBarPadSettleFrames;
+        mFinger = DIFingers::kCount;
+        return;
+    }
     if (edit && mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType <= NOTE_TYPE_TRACE_REF) {
         const NoteData& row = edit->mNotes[mIndex];
         openEditPad(float(row.mP) * 0.328125f + 34, calcNoteTtoScreenY(row.mT, BMNoteBase::ntPlayTime()), mIndex);
@@ -345,6 +421,131 @@ void EditUI::epStateSeek() {
     }
     mFinger = DIFingers::kCount;
     mState = kStateNone;
+}
+
+void EditUI::epStateDrag() {
+    GameBmEdit* edit = GameBmEdit::current();
+    const DIFinger& f = gInputFinger(u32(mFinger));
+    if (!edit || mIndex < 0 || mIndex >= edit->mLength - 1) {
+        mState = kStateNone;
+        return;
+    }
+    if (!f.down()) {
+        // Dragged off the side: the note goes.
+        if (mLastPoint.x < kDragEdge || mLastPoint.x > 320 - kDragEdge) edit->removeNote(mIndex);
+        mFinger = DIFingers::kCount;
+        mState = kStateNone;
+        return;
+    }
+    mLastPoint = f.current;
+    const float t = BMNoteBase::ntPlayTime();
+    const NoteData old = edit->mNotes[mIndex];
+    NoteData row = calcScreenPtoNoteTP(engine::Vec2(f.current.x, f.current.y - kDragAbove), t);
+    row.mType = old.mType;
+    row.mParam = old.mParam;
+    if (f.current.x >= kDragEdge && f.current.x <= 320 - kDragEdge) row.mP = BMNoteCatcher::ncSnappedPosition(f.current.x);
+    row.mP = std::clamp(row.mP, 0, NOTE_W);
+    row.mT = std::clamp(row.mT, int(GameBmEdit::kRecordFromSec * 1000), edit->latestMs());
+    if (row.mT == old.mT && row.mP == old.mP) return;
+    if (old.mType == NOTE_TYPE_TRACE_REF) {
+        // A trace moves as a whole, its points kept within the outer lane centres.
+        const NoteData* from = old.traceRef();
+        int count = 0, low = NOTE_W, high = 0;
+        while (count < kVazadeTracePointMax) {
+            low = std::min(low, from[count].mP);
+            high = std::max(high, from[count].mP);
+            if (from[count++].mParam != 0) break;
+        }
+        const int dp = std::clamp(row.mP - old.mP, kLeftLane - low, kRightLane - high);
+        const int dt = row.mT - old.mT;
+        NoteData* points = gVazadeNewTraceRef();
+        for (int k = 0; k < count; ++k) {
+            points[k] = from[k];
+            points[k].mT += dt;
+            points[k].mP += dp;
+        }
+        row.mP = points[0].mP;
+        row.setTraceRef(points);
+    }
+    edit->removeNote(mIndex);
+    mIndex = edit->appendNote(row);
+}
+
+void EditUI::epStateBarPad() {
+    GameBmEdit* edit = GameBmEdit::current();
+    if (!edit) return;
+    if (mCounter < kBarPadSettleFrames) {
+        ++mCounter;
+        const DIFinger& f = gInputFinger(u32(mFinger));
+        if (mFinger < DIFingers::kCount && f.down() && std::fabs(f.current.y - mPress.y) >= kBarSeekMove) {
+            mState = kStateSeek;
+            mMoved = true;
+            return;
+        }
+        if (mCounter < kBarPadSettleFrames) return;
+        openEditBarPad(160, kLineY, mIndex);
+        mFinger = DIFingers::kCount;
+        return;
+    }
+    if (mFinger < DIFingers::kCount) {
+        const DIFinger& f = gInputFinger(u32(mFinger));
+        if (f.down()) {
+            mLastPoint = f.current;
+            return;
+        }
+        const int button = mBarButton;
+        mFinger = DIFingers::kCount;
+        const engine::Vec2 d = mLastPoint - mBarButtons[button];
+        if (std::fabs(d.x) > kBarCellW / 2 || std::fabs(d.y) > kBarCellH / 2) return;
+        if (button == kBarDelete) {
+            if (mIndex >= 0) edit->removeNote(mIndex);
+            closeEditBarPad();
+            return;
+        }
+        const BLPOS pos = sBarBtnToBLPos[button];
+        if (mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
+            NoteData row = edit->mNotes[mIndex];
+            row.mParam = pos;
+            edit->changeNote(mIndex, row, true);
+        } else {
+            mIndex = edit->appendNote(
+                NoteData{NOTE_TYPE_COMMAND, int(BMNoteBase::ntPlayTime() * 1000), kVazadeCommandBaseLine, pos});
+        }
+        return;
+    }
+    const int f = newPress();
+    if (f >= DIFingers::kCount) return;
+    const engine::Vec2 at = gInputFinger(u32(f)).current;
+    for (int i = 0; i < kBarButtons; ++i) {
+        const engine::Vec2 d = at - mBarButtons[i];
+        if (std::fabs(d.x) <= kBarCellW / 2 && std::fabs(d.y) <= kBarCellH / 2) {
+            mFinger = f;
+            mBarButton = i;
+            mLastPoint = at;
+            return;
+        }
+    }
+    closeEditBarPad();
+}
+
+void EditUI::openEditBarPad(float x, float y, int index) {
+    mIndex = index;
+    for (int i = 0; i < kBarButtons; ++i) mBarButtons[i] = engine::Vec2(x + (float(i) - 3.5f) * kBarCellW, y);
+    mBarPadOpen = true;
+}
+
+void EditUI::closeEditBarPad() {
+    mBarPadOpen = false;
+    mState = kStateNone;
+    mFinger = DIFingers::kCount;
+}
+
+int EditUI::sBLPosToBarBtn(BLPOS pos) {
+    for (int i = 0; i < kBarButtons - 1; ++i) {
+        if (sBarBtnToBLPos[i] == pos) return i;
+    }
+    DD_ABORT_IF(true, "bp=%d", pos);
+    return -1;
 }
 
 void EditUI::openEditPad(float x, float y, int index) {
@@ -432,6 +633,20 @@ int EditUI::dvdDraw() {
         for (int i = 0; i < kPadButtons; ++i) {
             DVTexture* b = i == lit || (mFinger < DIFingers::kCount && mCounter == i) ? mBtnOn[i] : mBtnOff[i];
             if (b) b->drawAtPoint(mButtons[i].x, mButtons[i].y, kPadCell - 4, kPadCell - 4);
+        }
+    }
+    if (mBarPadOpen) {
+        const GameBmEdit* edit = GameBmEdit::current();
+        const bool existing = edit && mIndex >= 0 && mIndex < edit->mLength - 1 &&
+                              edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND;
+        int lit = -1;
+        for (int i = 0; existing && i < kBarButtons - 1; ++i) {
+            if (sBarBtnToBLPos[i] == edit->mNotes[mIndex].paramLow()) lit = i;
+        }
+        if (mPadBg) mPadBg->drawAtPoint(160, kLineY, kBarButtons * kBarCellW + 16, kBarCellH + 16);
+        for (int i = 0; i < kBarButtons; ++i) {
+            DVTexture* b = i == lit || (mFinger < DIFingers::kCount && mBarButton == i) ? mBarOn[i] : mBarOff[i];
+            if (b) b->drawAtPoint(mBarButtons[i].x, mBarButtons[i].y, kBarCellW - 2, kBarCellH - 4);
         }
     }
     return 1;

@@ -8,6 +8,7 @@
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
+#include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/GameBM/bmVazade.h"
 
 class DVTexture;
@@ -20,6 +21,14 @@ class EditUI : public DSAction, public DVDraw {
     static constexpr int kBtnDelete = 11;
     static const char* const sTexBtnFilename[kPadButtons];
     static const char* const sTexBtnFilename2[kPadButtons];
+    // The base line pad: seven places and delete.
+    static constexpr int kBarButtons = 8;
+    static constexpr int kBarDelete = 7;
+    static const char* const sTexBarBtnFilename[kBarButtons];
+    static const char* const sTexBarBtnFilename2[kBarButtons];
+    static const BLPOS sBarBtnToBLPos[kBarButtons - 1];
+    // The button of a base line place (fatal for a place without one).
+    static int sBLPosToBarBtn(BLPOS pos);
 
     explicit EditUI(const std::string& title);
     ~EditUI() override;
@@ -31,6 +40,8 @@ class EditUI : public DSAction, public DVDraw {
     void pauseAction();
     void openEditPad(float x, float y, int index);
     void closeEditPad();
+    void openEditBarPad(float x, float y, int index);
+    void closeEditBarPad();
 
     // The field y of a row's time while the base line sits at the editor position.
     float calcNoteTtoScreenY(int timeMs, float t) const;
@@ -56,6 +67,9 @@ class EditUI : public DSAction, public DVDraw {
     float mPadX = 0, mPadY = 0, mPadArrowX = 160;
     engine::Vec2 mButtons[kPadButtons];
     bool mPadOpen = false;
+    engine::Vec2 mBarButtons[kBarButtons];
+    int mBarButton = 0;
+    bool mBarPadOpen = false;
     bool mSeekHint = false, mPlayHint = false;
 
     static EditUI* sThis;
@@ -66,6 +80,10 @@ class EditUI : public DSAction, public DVDraw {
     void epStatePress();
     void epStateSeek();
     void epStatePad();
+    void epStateDrag();
+    void epStateBarPad();
+    // Whether a base line command may be added at ms: none other within 5 s.
+    bool commandAllowed(int ms) const;
     // The finger that touched down this frame inside the edit field, or kCount.
     int newPress() const;
     int nearestRow(const engine::Vec2& at, float t) const;
@@ -82,6 +100,8 @@ class EditUI : public DSAction, public DVDraw {
     DVTexture* mPadArrow = nullptr;
     DVTexture* mBtnOff[kPadButtons] = {};
     DVTexture* mBtnOn[kPadButtons] = {};
+    DVTexture* mBarOff[kBarButtons] = {};
+    DVTexture* mBarOn[kBarButtons] = {};
     DTRegionRect* mStopRegion = nullptr;
     DTRegionRect* mTimelineRegion = nullptr;
 };

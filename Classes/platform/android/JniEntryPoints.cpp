@@ -1,5 +1,6 @@
 #include "Classes/platform/android/JniEntryPoints.h"
 
+#include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/ViewContext.h"
 #include "Classes/platform/android/JniCall.h"
 #include "engine/scene/Director.h"
@@ -11,12 +12,15 @@
 
 namespace qmjni {
 
+EntryLinks EntryLinks::defaults() {
+    EntryLinks l;
+    l.viewsCreated = [] { ViewContext::onViewCreated(); };
+    l.scheme = [](const std::string& json) { SchemeHelper::setScheme(json); };
+    return l;
+}
+
 EntryLinks& entryLinks() {
-    static EntryLinks links = [] {
-        EntryLinks l;
-        l.viewsCreated = [] { ViewContext::onViewCreated(); };
-        return l;
-    }();
+    static EntryLinks links = EntryLinks::defaults();
     return links;
 }
 

@@ -11,6 +11,9 @@
 namespace qmjni {
 
 struct EntryLinks {
+    // The links as the library starts with them.
+    static EntryLinks defaults();
+
     // The views exist again after setGameViewFront answered true (the current screen finishes its
     // start). Default: the platform's ViewContext::onViewCreated().
     std::function<void()> viewsCreated;
@@ -21,8 +24,8 @@ struct EntryLinks {
     // The share sheet was shown / the share was done.
     std::function<void()> shareShown = [] {};
     std::function<void()> shareDone = [] {};
-    // A deep link's JSON text.
-    std::function<void(const std::string&)> scheme = [](const std::string&) {};
+    // A deep link's JSON text. Default: SchemeHelper::setScheme.
+    std::function<void(const std::string&)> scheme;
     // The developer menu's Bluetooth callbacks.
     std::function<void()> bluetoothServerStarted = [] {};
     std::function<void(const std::string& name, const std::string& address)> bluetoothDeviceFound =
