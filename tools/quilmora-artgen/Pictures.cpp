@@ -526,6 +526,13 @@ std::vector<Picture> gamePictures() {
     const float places[7][3] = {{0, -168, 0}, {9.6f, -144, 0.31415927f}, {-9.6f, -144, -0.31415927f},
                                 {0, -24, 0},  {3.2f, -24, 1.4137167f},   {-3.2f, -24, -1.4137167f},
                                 {0, 96, 0}};
+    // The plain icons of the seven places, which the common texture table loads.
+    for (int i = 0; i < 7; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, "edit_line_position_icon_%02d.png", i + 1);
+        const float x = places[i][0], y = places[i][1], a = places[i][2];
+        add("edit/img", name, 40, 60, [=](Canvas& c) { linePositionIcon(c, x, y, a); });
+    }
     for (int i = 0; i < 8; ++i) {
         for (bool on : {false, true}) {
             char name[48];
