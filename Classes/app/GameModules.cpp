@@ -5,6 +5,7 @@
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/app/PageCommands.h"
+#include "Classes/app/ShareAdCommands.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/platform/SystemInfo.h"
@@ -42,6 +43,7 @@ void gInstallGameModules() {
         return RuraZizoredorScene::createScene(stage, sub, record);
     };
     gInstallPageCommands();
+    gInstallShareAndAdCommands();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.
