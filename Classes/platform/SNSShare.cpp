@@ -21,6 +21,8 @@ struct ShareState {
 
 ShareLinks defaultLinks() {
     ShareLinks l;
+    l.send = SNSShare::doShare;
+    l.picturePath = SNSShare::getPicturePath;
     l.holdScreen = [] { return std::function<void()>([] {}); };
     l.shared = [](std::function<void()> done) {
         if (done) done();
@@ -69,17 +71,14 @@ void SNSShare::share(const std::string& kind, const std::string& text, const std
     if (s.release) s.release();
     s.release = s.links.holdScreen();
     if (!withPicture) {
-        doShare(text, url, "", kind);
+        s.links.send(text, url, "", kind);
         return;
     }
-    const std::string picture = getPicturePath() + "/screenshot.png";
+    const std::string picture = s.links.picturePath() + "/screenshot.png";
     engine::Director::getInstance()->captureNextFrame([=](const engine::Image& frame) {
-        if (!frame.savePNG(picture)) {
-            engine::log("SNSShare::share could not write the capture %s", picture.c_str());
-            doShare(text, url, "", kind);
-            return;
-        }
-        doShare(text, url, picture, kind);
+        const bool written = frame.savePNG(picture);
+        if (!written) engine::log("SNSShare::share could not write the capture %s", picture.c_str());
+        state().links.send(text, url, written ? picture : "", kind);
     });
 }
 
@@ -98,6 +97,8 @@ void SNSShare::onShared() {
 
 void SNSShare::setLinks(ShareLinks links) {
     ShareLinks fallback = defaultLinks();
+    if (!links.send) links.send = fallback.send;
+    if (!links.picturePath) links.picturePath = fallback.picturePath;
     if (!links.holdScreen) links.holdScreen = fallback.holdScreen;
     if (!links.shared) links.shared = fallback.shared;
     state().links = std::move(links);

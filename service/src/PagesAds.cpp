@@ -186,7 +186,9 @@ void adOffer(PageRequest& p) {
     if (!p.admit(p.param("uid"))) return;
     std::string location = p.param("location");
     if (!isPlacement(location)) location = "ADL_TOP";
+    // The partner offers three at a time: the newest charts first.
     std::vector<Creative> list = creatives(p, 3);
+    list.resize(std::min<size_t>(list.size(), 3));
     std::string cards;
     for (const Creative& c : list) cards += card(location, c, presentAvailable(p), p.settings.presentReward, false, "");
     std::string body = "<main class=\"ad-wall\"><header class=\"ad-head\"><h1>" +
