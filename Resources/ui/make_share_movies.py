@@ -59,6 +59,8 @@ def card_symbol():
         # The frame around the thumbnail the screen adds (118 x 88 at x 70, y 16).
         rect("thumb_frame", 129, (THUMB_TOP + THUMB_BOTTOM) / 2, 128, 98, fill="#1B2136", stroke="#FFFFFF40",
              line=4, radius=6),
+        # Seen until the thumbnail has come (or when there is none).
+        text("thumb_mark", "♪", 129, (THUMB_TOP + THUMB_BOTTOM) / 2, 90, 90, 56, color="#4A5372"),
         text("txt_title", "", 600, 62, 780, 100, 44, align="left", wrap=True),
         text("difficulty_head", "難易度", 330, 182, 240, 60, 34, color=MUTED, align="left"),
     ]
