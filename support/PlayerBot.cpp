@@ -62,7 +62,8 @@ void PlayerBot::plan(float next, std::vector<BotTouch>& out) {
         if (std::find(mHeld, held, note->mIndex) != held) continue;
         auto* trace = dynamic_cast<BMNoteTrace*>(note);
         if (trace && !trace->mWaiting) continue;
-        const float at = (trace ? trace->mStart : float(note->mNote.mT) / 1000) + mLate;
+        const float offset = mOnMusicClock && DDMusicPlayer::sMU ? DDMusicPlayer::sMU->mCalibration : 0.0f;
+        const float at = (trace ? trace->mStart : float(note->mNote.mT) / 1000) + mLate + offset;
         // Pressed in the frame nearest its time.
         if (next - at < -kFrame * 0.5f) continue;
         int* free = std::find(mHeld, held, -1);

@@ -112,12 +112,16 @@ bool BMNoteBase::ntJudgePress(float dt) {
     ntSetScore(EVAL(j));
     if (BMBaseLine::sThis) BMBaseLine::sThis->blSetJust();
     launch(OX_HIT, mField, EOXLauncher::sCo * std::min(float(j) * 0.5f, 1.0f));
-    if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int(ntPlayTime() * 1000));
+    ntReportHit(dt);
     if (mDraw) {
         mDraw->dnSetSlash();
         mDraw = nullptr;
     }
     return false;
+}
+
+void BMNoteBase::ntReportHit(float) {
+    if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int(ntPlayTime() * 1000));
 }
 
 void BMNoteBase::ntFollow(float dt) {
