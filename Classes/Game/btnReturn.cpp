@@ -32,17 +32,17 @@ constexpr DDColor kWhite(0xFFFFFFFFu);
 // Menu items in field coordinates round the centre of the field.
 enum { kItemBackground, kItemContinue, kItemEnd, kItemMinus, kItemPlus, kItemMinusText, kItemPlusText, kItemEnd0 };
 MNdata sPauseMenu[] = {
-    {8, 160, 240, 0, 0, 0, kWhite, "paused_pop_bg.png"},
-    {5, 160, 236, 0, 0, 1, kWhite, "paused_pop_continue_btn.png", BTNReturn::mnResume},
-    {5, 160, 300, 0, 0, 1, kWhite, "paused_pop_end_btn.png", BTNReturn::mnReturn},
-    {6, 96, 176, 36, 36, 1, DDColor(0xFFFFFF40u), "paused_pop_minus_btn.png", BTNReturn::mnMinus},
-    {6, 224, 176, 36, 36, 1, DDColor(0xFFFFFF40u), "paused_pop_plus_btn.png", BTNReturn::mnPlus},
-    {4, 96, 176, 36, 36, 28, kWhite, "-"},
-    {4, 224, 176, 36, 36, 28, kWhite, "+"},
+    {MN_PANEL, 160, 240, 0, 0, 0, kWhite, "paused_pop_bg.png", nullptr},
+    {MN_BUTTON, 160, 236, 0, 0, 1, kWhite, "paused_pop_continue_btn.png", BTNReturn::mnResume},
+    {MN_BUTTON, 160, 300, 0, 0, 1, kWhite, "paused_pop_end_btn.png", BTNReturn::mnReturn},
+    {MN_REPEAT_BUTTON, 96, 176, 36, 36, 1, DDColor(0xFFFFFF40u), "paused_pop_minus_btn.png", BTNReturn::mnMinus},
+    {MN_REPEAT_BUTTON, 224, 176, 36, 36, 1, DDColor(0xFFFFFF40u), "paused_pop_plus_btn.png", BTNReturn::mnPlus},
+    {MN_TEXT, 96, 176, 36, 36, 28, kWhite, "-", nullptr},
+    {MN_TEXT, 224, 176, 36, 36, 28, kWhite, "+", nullptr},
     {},
 };
 // The adjustment text, rebuilt whenever the offset changes.
-MNdata sAdjustText[] = {{4, 160, 176, 80, 36, 24, kWhite, "+0"}, {}};
+MNdata sAdjustText[] = {{MN_TEXT, 160, 176, 80, 36, 24, kWhite, "+0", nullptr}, {}};
 MNItem* sAdjustItem = nullptr;
 
 bool stagePaused() {

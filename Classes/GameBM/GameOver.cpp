@@ -10,9 +10,9 @@
 GameOver* GameOver::sThis = nullptr;
 
 namespace {
-MNdata sGameOverBackground[] = {{8, 160, 220, 0, 0, 0, DDColor(0xFFFFFFFFu), "game_over_pop_bg.png"}, {}};
+MNdata sGameOverBackground[] = {{MN_PANEL, 160, 220, 0, 0, 0, DDColor(0xFFFFFFFFu), "game_over_pop_bg.png", nullptr}, {}};
 MNdata sGameOverEnd[] = {
-    {5, 160, 300, 0, 0, 1, DDColor(0xFFFFFFFFu), "paused_pop_end_btn.png", game_over_callback}, {}};
+    {MN_BUTTON, 160, 300, 0, 0, 1, DDColor(0xFFFFFFFFu), "paused_pop_end_btn.png", game_over_callback}, {}};
 }  // namespace
 
 void game_over_callback(MNView* view) {

@@ -88,6 +88,8 @@ struct RowRange {
     int first, last;
     std::string reason;
     int traceFirst = -1;
+    // The row just before is the open end of a trace, which would read on into what follows.
+    bool closesTraceBefore = false;
 };
 
 std::string overlongReason(int points) {
@@ -144,19 +146,31 @@ std::vector<RowRange> crowdedNotes(const NoteData* rows, int length) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].from < spans[b].from; });
     std::priority_queue<int64_t, std::vector<int64_t>, std::greater<int64_t>> liveUntil;
-    std::vector<RowRange> found;
+    std::vector<bool> crowded(spans.size(), false);
     for (size_t k : order) {
         const NoteSpan& s = spans[k];
         while (!liveUntil.empty() && liveUntil.top() < s.from) liveUntil.pop();
         if (static_cast<int>(liveUntil.size()) >= kVazadeLiveNoteMax) {
-            found.push_back({s.first, s.last,
-                             format("more than %d notes would hold touch regions at %d ms", kVazadeLiveNoteMax,
-                                    rows[s.first].mT)});
+            crowded[k] = true;
         } else {
             liveUntil.push(s.to);
         }
     }
-    std::sort(found.begin(), found.end(), [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    // In row order. A kept trace that ran into a removed note (it ended there only because that
+    // note's row went back in time) is closed, so that it reads as it did.
+    std::vector<RowRange> found;
+    for (size_t k = 0; k < spans.size(); ++k) {
+        if (!crowded[k]) continue;
+        const NoteSpan& s = spans[k];
+        RowRange r{s.first, s.last,
+                   format("more than %d notes would hold touch regions at %d ms", kVazadeLiveNoteMax, rows[s.first].mT)};
+        if (k > 0 && !crowded[k - 1]) {
+            const NoteSpan& before = spans[k - 1];
+            r.closesTraceBefore = before.last + 1 == s.first && rows[before.first].mType == NOTE_TYPE_TRACE &&
+                                  rows[before.last].mParam == 0;
+        }
+        found.push_back(std::move(r));
+    }
     return found;
 }
 
@@ -187,8 +201,7 @@ int removeRanges(NoteData* rows, int length, std::vector<int>& origin, const std
             rows[write++] = rows[read++];
         }
         logRemoval(rows, origin, r);
-        const bool openTrace = write > 0 && rows[write - 1].mType == NOTE_TYPE_TRACE && rows[write - 1].mParam == 0;
-        if (r.traceFirst >= 0 || openTrace) rows[write - 1].mParam = 1;
+        if (r.traceFirst >= 0 || r.closesTraceBefore) rows[write - 1].mParam = 1;
         removed += r.last - r.first + 1;
         read = r.last + 1;
     }

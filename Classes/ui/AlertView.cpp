@@ -3,6 +3,7 @@
 #include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/data/LockManager.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "engine/action/Action.h"
@@ -20,7 +21,6 @@ namespace {
 const char* const kMovie = "ui/popup/popup.lwf";
 constexpr int kBytesPerLine = 67;
 constexpr float kCloseSeconds = 0.5f;
-const char* const kDefaultOfficialPage = "https://quilmora.example/news/";
 
 }  // namespace
 
@@ -261,8 +261,9 @@ AlertView* AlertView::createError(int code, bool official, const std::string& me
     view->setButtonText(GetLocalizationString(MSD_ALERT_OFFICIAL), GetLocalizationString(MSD_ALERT_CLOSE));
     view->setOnButtonListener([](bool first) {
         if (!first) return false;
-        Application::getInstance().openURL(
-            GameConfig::getString("official_url", "QUILMORA_OFFICIAL_URL", kDefaultOfficialPage));
+        // The public web site carries the announcements unless a build names another page.
+        if (QM_URLOUT.empty()) QMWebAPI::initBaseAddresses();
+        Application::getInstance().openURL(GameConfig::getString("official_url", "QUILMORA_OFFICIAL_URL", QM_URLOUT));
         return true;  // the dialog stays until closed
     });
     return view;

@@ -302,18 +302,23 @@ TEST(VazadeValidate, KeepsNoMoreNotesAtOnceThanTheTouchRegionsHold) {
 }
 
 // A note removed right after an open trace would otherwise let the trace read on into the next
-// note: the trace is closed where it ended.
+// note: the trace is closed where it ended, whatever the type of its last row.
 TEST(VazadeValidate, ATraceBeforeARemovedNoteStaysAsItWas) {
-    std::vector<NoteData> rows = taps(23, 1000, 0);
-    // An open trace whose third point goes back in time: the play ends it after two points.
-    rows.push_back({NOTE_TYPE_TRACE, 1000, 384, 0});
-    rows.push_back({NOTE_TYPE_TRACE, 1100, 384, 0});
-    rows.push_back({NOTE_TYPE_TAP, 1050, 384, 0});  // the 25th note at once: it goes
-    rows.push_back({NOTE_TYPE_TAP, 9000, 384, 0});
-    rows.push_back({NOTE_TYPE_TERMINATE, 0, 0, 0});
-    EXPECT_EQ(gVazadeValidate(rows.data()), 1);
-    EXPECT_EQ(rows[24], (NoteData{NOTE_TYPE_TRACE, 1100, 384, 1}));
-    EXPECT_EQ(rows[25], (NoteData{NOTE_TYPE_TAP, 9000, 384, 0}));
+    for (int secondPoint : {NOTE_TYPE_TRACE, NOTE_TYPE_TAP}) {
+        SCOPED_TRACE(secondPoint);
+        std::vector<NoteData> rows = taps(23, 1000, 0);
+        // An open trace whose third point goes back in time: the play ends it after two points
+        // (any row up to the first parameter is a point of it).
+        rows.push_back({NOTE_TYPE_TRACE, 1000, 384, 0});
+        rows.push_back({secondPoint, 1100, 384, 0});
+        rows.push_back({NOTE_TYPE_TAP, 1050, 384, 0});  // the 25th note at once: it goes
+        rows.push_back({NOTE_TYPE_TAP, 9000, 384, 0});
+        rows.push_back({NOTE_TYPE_TERMINATE, 0, 0, 0});
+        EXPECT_EQ(gVazadeValidate(rows.data()), 1);
+        EXPECT_EQ(rows[24], (NoteData{secondPoint, 1100, 384, 1}));
+        EXPECT_EQ(rows[25], (NoteData{NOTE_TYPE_TAP, 9000, 384, 0}));
+        EXPECT_TRUE(gVazadeFindCrowded(rows.data()).empty());
+    }
 }
 
 }  // namespace

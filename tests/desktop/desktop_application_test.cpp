@@ -1,5 +1,11 @@
-// Which addresses the desktop hands to the system's default handler: web and mail only, whole.
+// Which addresses the desktop hands to the system's default handler (web and mail only, whole),
+// and what the desktop program refuses before it opens a window.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "engine/backends/desktop/DesktopApplication.h"
 
@@ -24,4 +30,36 @@ TEST(DesktopApplication, OnlyWebAndMailAddressesGoToTheSystem) {
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(DesktopApplication::isOpenable(c.url), c.openable) << c.url;
+}
+
+namespace {
+int run(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+// The program refuses what it cannot play before it opens a window, and says when it cannot open one.
+TEST(DesktopProgram, RefusesBadChartsAndOptionsAndReportsAMissingDisplay) {
+    const std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/notes-none.txt") << "0 0 0 0\n";
+    std::ofstream(dir + "/unknown-row.txt") << "1 1000 384 0\n7 1100 384 0\n2 1800 384 3\n0 3000 0 0\n";
+    const std::string game = QUILMORA_PROGRAM;
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"--chart " + dir + "/notes-none.txt --media m", 2},
+        {"--chart " + dir + "/unknown-row.txt --media m", 2},
+        {"--chart " + dir + "/missing.txt --media m", 2},
+        {"--chart " + dir + "/notes-none.txt", 2},  // a chart needs its media
+        {"--size 10x10", 2},
+        {"--service ftp://example.com/", 2},
+        {"", 3},  // no display: nothing opens, quilmora-sim is named instead
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY QUILMORA_WRITABLE_DIR=" + dir + " " + game + " " + c.args),
+                  c.status)
+            << c.args;
 }

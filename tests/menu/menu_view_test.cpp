@@ -116,7 +116,7 @@ TEST_F(MenuFrame, HeldRepeatButtonRunsOnPressAfter18FramesAndEvery6) {
 }
 
 TEST_F(MenuFrame, NewViewReplacesTheOldOneWithItsItems) {
-    MNdata list[] = {{5, 10, 10, 20, 20, 0, DDColor(0xFFFFFFFFu), "none.png"}, {}};
+    MNdata list[] = {{MN_BUTTON, 10, 10, 20, 20, 0, DDColor(0xFFFFFFFFu), "none.png", nullptr}, {}};
     new MNView(list);
     auto* second = new MNView(list);
     EXPECT_EQ(MNView::sThis, second);
@@ -146,7 +146,9 @@ TEST(MenuDeath, ThirtyThirdItemIsFatal) {
         {
             DSAction::daActionInitial();
             DSVision vision;
-            std::vector<MNdata> list(34, MNdata{10, 0, 0, 0, 0});
+            MNdata background;
+            background.kind = MN_BACKGROUND;
+            std::vector<MNdata> list(34, background);
             list.back() = MNdata{};
             new MNView(list.data());
         },

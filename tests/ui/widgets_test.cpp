@@ -188,7 +188,8 @@ TEST_F(Dialogs, OfficialButtonOpensTheAnnouncementPageAndTheDialogStays) {
     EXPECT_EQ(shown(alert, "txt_btn2_ok"), "公式情報へ");
     EXPECT_EQ(shown(alert, "txt_btn2_cancel"), "閉じる");
     tap(740, 1170);
-    EXPECT_EQ(app().openedURLs().size(), 1u);
+    QMWebAPI::initBaseAddresses();
+    EXPECT_EQ(app().openedURLs(), std::vector<std::string>{QM_URLOUT});
     EXPECT_FALSE(alert->isClosing());
     tap(340, 1170);
     EXPECT_TRUE(alert->isClosing());

@@ -65,7 +65,7 @@ MNView::~MNView() {
 
 void MNView::mnsAppendItemData(MNView& view, MNdata* list) {
     if (!list) return;
-    for (MNdata* data = list; data->kind != 0; ++data) new MNItem(view, *data);
+    for (MNdata* data = list; data->kind != MN_END; ++data) new MNItem(view, *data);
 }
 
 void MNView::mnvAppendItem(MNItem* item) {
@@ -145,21 +145,21 @@ MNItem::MNItem(MNView& view, MNdata& data)
     DVTexture* content = nullptr;
     DDColor contentColor = data.color;
     switch (data.kind) {
-        case 2:
+        case MN_SPHERE_TEXT:
             content = text(data.height - 16);
             contentColor = DDColor(0xFFFFFFFFu);
             break;
-        case 4:
+        case MN_TEXT:
             content = text(data.width);
             break;
-        case 5:
-        case 6:
-        case 8:
+        case MN_BUTTON:
+        case MN_REPEAT_BUTTON:
+        case MN_PANEL:
             content = picture();
             break;
-        case 7:
-        case 9:
-        case 10:
+        case MN_ICON:
+        case MN_COVER:
+        case MN_BACKGROUND:
             break;
         default:  // 3 and any unknown kind
             content = text(data.width);
@@ -173,29 +173,29 @@ MNItem::MNItem(MNView& view, MNdata& data)
     for (int i = 0; i < 16; ++i) mMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 
     switch (data.kind) {
-        case 2:
+        case MN_SPHERE_TEXT:
             mBoard = new MNBSphere(kCardBoard, *this);
             if (touchable) mBoard->mRegion = (new DTRegionSphere(mTx, mTy, data.height * 0.5f))->dtrSlot();
             break;
-        case 4:
+        case MN_TEXT:
             break;
-        case 5:
-        case 6:
+        case MN_BUTTON:
+        case MN_REPEAT_BUTTON:
             mBoard = new MNBIcon(kCardBoard, *this);
             if (touchable && data.size != 0) mBoard->mRegion = makeRectRegion(*this);
             break;
-        case 7:
+        case MN_ICON:
             mBoard = new MNBIcon(kCardBoard, *this);
             if (touchable) mBoard->mRegion = makeRectRegion(*this);
             break;
-        case 8:
+        case MN_PANEL:
             mBoard = new MNBTable(*this, content);
             content = nullptr;
             break;
-        case 9:
+        case MN_COVER:
             mBoard = new MNBCover(*this, data.x, data.y, data.width, data.height, data.color, DDColor(uint32_t(data.value)));
             break;
-        case 10:
+        case MN_BACKGROUND:
             mBoard = new MNBBackGroundRecord(*this, data.x, data.y, data.height);
             break;
         default:
@@ -203,7 +203,7 @@ MNItem::MNItem(MNView& view, MNdata& data)
             if (touchable) mBoard->mRegion = makeRectRegion(*this);
             break;
     }
-    if (data.kind == 7) {
+    if (data.kind == MN_ICON) {
         mContext = new MNContextIcon(*this, data.value, data.color);
     } else if (content) {
         mContext = new MNContext(*this, content, contentColor);
@@ -308,7 +308,7 @@ int MNItem::daAction() {
     if (mBoard) mBoard->mnbUpdate(mPhase);
     if (mView.mnvState() != MNView::kClosing && mBoard && mBoard->mRegion >= 0 && mPhase >= 1) {
         const u32 bit = regionBit(mBoard->mRegion);
-        if (mData.kind == 6) {
+        if (mData.kind == MN_REPEAT_BUTTON) {
             if (gInputState() & bit) {
                 if (mHold % (mHold < 13 ? 18 : 6) == 0 && mAction) mAction(&mView);
                 ++mHold;
@@ -320,7 +320,7 @@ int MNItem::daAction() {
         }
     }
     mniUpdate(mPhase);
-    if (mData.kind == 3) mniProcessSelecter();
+    if (mData.kind == MN_CAPSULE_TEXT) mniProcessSelecter();
     return 1;
 }
 

@@ -17,6 +17,18 @@ class MNView;
 class MNItem;
 
 // One item description. Items read their record every frame: records must outlive their items.
+// The kinds of menu item (MNdata::kind, a plain int).
+constexpr int MN_END = 0;  // ends a list
+constexpr int MN_SPHERE_TEXT = 2;
+constexpr int MN_CAPSULE_TEXT = 3;  // selectable
+constexpr int MN_TEXT = 4;
+constexpr int MN_BUTTON = 5;         // picture button
+constexpr int MN_REPEAT_BUTTON = 6;  // picture button repeating while held
+constexpr int MN_ICON = 7;           // a picture of a common texture slot
+constexpr int MN_PANEL = 8;          // picture
+constexpr int MN_COVER = 9;
+constexpr int MN_BACKGROUND = 10;  // background record
+
 struct MNdata {
     // What the item is (2 sphere text, 3 selectable capsule text, 4 plain text, 5 picture button,
     // 6 repeating picture button, 7 icon of a common texture slot, 8 panel picture, 9 cover,
