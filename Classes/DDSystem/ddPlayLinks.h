@@ -43,6 +43,10 @@ struct DDPlayLinks {
         c = 1;
         s = 0;
     };
+    // Fades the video's sound from its current volume to 0 over `seconds`, then runs `then`; without
+    // a video `then` runs at once.
+    std::function<void(float seconds, std::function<void()> then)> fadeOutVideo =
+        [](float, std::function<void()> then) { then(); };
     // Ends the play screen with an end status (3 quit).
     std::function<void(int endStatus)> endScreen = [](int) {};
     // The video duration in seconds of the chart record being played (0: no record).

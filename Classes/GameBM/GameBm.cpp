@@ -16,8 +16,6 @@
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "Classes/data/EditData.h"
-#include "Classes/scene/VolumeTo.h"
-#include "Classes/scene/YoutubeNode.h"
 #include "engine/action/Action.h"
 
 GameBm* GameBm::sThis = nullptr;
@@ -35,13 +33,7 @@ void GameBm::bmFadeOutMusic() {
     auto stopClock = [mu] {
         if (mu && DDMusicPlayer::sMU == mu) mu->muStop();
     };
-    YoutubeNode* node = YoutubeNode::peekInstance();
-    VolumeTo* fade = node ? VolumeTo::create(GameBm::kFadeOutSec, 0, node->getPlayer()) : nullptr;
-    if (!fade) {
-        stopClock();
-        return;
-    }
-    node->runAction(engine::Sequence::create(fade, engine::CallFunc::create(stopClock)));
+    ddPlayLinks().fadeOutVideo(GameBm::kFadeOutSec, stopClock);
 }
 
 float GameBm::bmAdjustWeight(int adjustments) {

@@ -363,9 +363,13 @@ int gVazadeFindNearDuplicate(const NoteData* written, int count, const NoteData&
     constexpr int64_t kLookBackMs = 4500;
     constexpr int64_t kNearMs = 99;
     constexpr int64_t kNearPosition = 76;
+    // A base line command is the author's move of the line, whatever note lies beside it: it is
+    // never a duplicate and never makes a note one.
+    if (candidate.mType == NOTE_TYPE_COMMAND) return -1;
     for (int j = count - 1; j >= 0; --j) {
         const NoteData& w = written[j];
         if (static_cast<int64_t>(candidate.mT) - w.mT > kLookBackMs) break;
+        if (w.mType == NOTE_TYPE_COMMAND) continue;
         if (distance(candidate.mT, w.mT) <= kNearMs && distance(candidate.mP, w.mP) < kNearPosition) return j;
     }
     return -1;

@@ -117,6 +117,7 @@ int gVazadeNoteCount(const NoteData* rows);
 
 // Index of a row among written[0..count) that the editor treats as a near-duplicate of candidate
 // (no more than 99 ms and less than 76 position units apart, looking back at most 4 500 ms), or -1.
+// Base line commands are never near-duplicates, on either side.
 int gVazadeFindNearDuplicate(const NoteData* written, int count, const NoteData& candidate);
 // A fresh zeroed trace array for a NOTE_TYPE_TRACE_REF row; gVazadeFixRef frees it.
 NoteData* gVazadeNewTraceRef();

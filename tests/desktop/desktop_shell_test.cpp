@@ -16,6 +16,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/backends/desktop/DesktopHost.h"
+#include "engine/backends/desktop/WebKitView.h"
 #include "engine/core/Ref.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -179,13 +180,16 @@ TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
     ViewLog log;
     WebView* web = view(log);
     ASSERT_NE(web, nullptr);
-    web->setUserAgent(web->getUserAgent() + " QuilmoraTest/2");
+    // The game's own suffix is no product list; WebKit still has to send every word of it.
+    web->setUserAgent(web->getUserAgent() + " QuilmoraTest/2 ::: quilmora(app_version; 1.0;locale; ja;tz; +0900;)");
     web->loadURL(mServer.url("/bridge"));
     ASSERT_TRUE(waitFor([&] { return !log.finished.empty() && !log.native.empty(); }));
     EXPECT_EQ(log.finished[0], mServer.url("/bridge"));
     EXPECT_EQ(web->getTitle(), "bridge");
     // The page read the user agent the game set.
     EXPECT_NE(log.native[0].find("QuilmoraTest/2"), std::string::npos) << log.native[0];
+    EXPECT_NE(log.native[0].find("::: quilmora(app_version; 1.0;locale; ja;tz; +0900;)"), std::string::npos)
+        << log.native[0];
     EXPECT_EQ(log.native[0].compare(0, 13, "native:agent("), 0) << log.native[0];
 
     // A second view at the same time (a dialog over a menu page) keeps to itself.
@@ -207,6 +211,23 @@ TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
     EXPECT_EQ(web->getURL(), mServer.url("/bridge"));
     EXPECT_EQ(log.finished.size(), 1u);
     EXPECT_TRUE(log.failed.empty());
+}
+
+TEST(DesktopUserAgent, TextsWebKitWouldRefuseTravelAsAComment) {
+    const std::string platform = "Mozilla/5.0 (X11) AppleWebKit/605.1.15";
+    struct Case {
+        std::string asked, given;
+    } cases[] = {
+        {platform, platform},
+        {platform + " Extra/2 More", platform + " Extra/2 More"},
+        {platform + " ::: quilmora(v; 1;locale; ja;)", platform + " (::: quilmora(v; 1;locale; ja;))"},
+        {platform + " a(b", platform + " (a\\(b)"},
+        {platform + " x)y\\z", platform + " (x\\)y\\\\z)"},
+        {platform + " line\nbreak:", platform + " (linebreak:)"},
+        {"::: quilmora()", platform + " (::: quilmora())"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::desktop::WebKitView::agentWebKitTakes(platform, c.asked), c.given) << c.asked;
 }
 
 TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {

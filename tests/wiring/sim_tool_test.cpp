@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <array>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/json/Json.h"
 
@@ -196,3 +199,61 @@ TEST_F(SimTool, TimingFiguresFollowTheBotsOffset) {
 }
 
 }  // namespace
+
+// Recording (stage 6) from an input script: the saved chart text is the output.
+TEST_F(SimTool, ARecordingFromAnInputScriptPrintsTheChartItSaved) {
+    // Frame pixels are 1.6875 field units at the default size; the play starts about 1.7 s in.
+    auto px = [](float field) { return std::to_string(field * 1.6875f); };
+    std::string script;
+    auto at = [&](int ms, const char* kind, int finger, float x) {
+        script += std::to_string(ms) + "ms " + kind + " " + std::to_string(finger) + " " + px(x) + " " + px(300) + "\n";
+    };
+    int ms = 3000;
+    for (float x : {10.0f, 109.6f, 160.0f, 210.4f, 300.0f}) {
+        at(ms, "down", 0, x);
+        at(ms + 50, "up", 0, x);
+        ms += 1000;
+    }
+    at(ms, "down", 1, 100);
+    at(ms + 50, "move", 1, 140);
+    at(ms + 100, "up", 1, 140);
+    ms += 1000;
+    at(ms, "down", 2, 60);
+    for (int i = 1; i <= 20; ++i) at(ms + i * 50, "move", 2, 60 + float(i) * 10);
+    at(ms + 1050, "up", 2, 260);
+    // Taps on to 30 s, so that the chart is long enough to be saved.
+    for (ms += 3000; ms < 32000; ms += 1000) {
+        at(ms, "down", 0, 160);
+        at(ms + 50, "up", 0, 160);
+    }
+    std::ofstream(mDir + "/record.txt") << script;
+
+    const ToolRun r = run("--no-render --stage 6 --input record.txt --video-duration 34");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::array<long long, 4>> rows;
+    for (std::array<long long, 4> row; lines >> row[0] >> row[1] >> row[2] >> row[3];) rows.push_back(row);
+    ASSERT_GT(rows.size(), 20u) << r.out;
+    const long long lanes[] = {76, 230, 384, 537, 691};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i][0], 1);
+        EXPECT_EQ(rows[i][2], lanes[i]);
+    }
+    EXPECT_EQ(rows[5][0], 2) << "the swipe";
+    EXPECT_EQ(rows[5][3], 1) << "to the right";
+    int trace = 0;
+    while (rows[6 + trace][0] == 4 && rows[6 + trace][3] == 0) ++trace;
+    EXPECT_GE(trace, 2);
+    EXPECT_EQ(rows[6 + trace][0], 4);
+    EXPECT_EQ(rows[6 + trace][3], 1) << "the trace ends with its marked row";
+    EXPECT_EQ(rows.back(), (std::array<long long, 4>{0, 0, 0, 0}));
+    EXPECT_LT(rows[rows.size() - 2][1], 32000) << "nothing recorded in the video's last two seconds";
+
+    // Five taps are too few to save: said, and exit status 2.
+    script.resize(script.find("ms down 1"));
+    script.resize(script.rfind('\n') + 1);
+    std::ofstream(mDir + "/short.txt") << script;
+    const ToolRun shortRun = run("--no-render --stage 6 --input short.txt --video-duration 10");
+    EXPECT_EQ(shortRun.status, 2);
+    EXPECT_NE(shortRun.err.find("too few to save"), std::string::npos) << shortRun.err;
+}

@@ -23,7 +23,7 @@ constexpr float kGameOverEndX = 161, kGameOverEndY = 300;
 }  // namespace
 
 SimDriver::SimDriver(const SimOptions& o, engine::headless::HeadlessHost& host)
-    : mO(o), mHost(host), mOwnPresses(o.input.empty()) {
+    : mO(o), mHost(host), mOwnPresses(o.input.empty() || o.stage == DS_STAGE_RECORD) {
     if (o.autoplay == "none") return;
     float late = o.autoplay == "great" ? 0.05f : o.autoplay == "good" ? 0.15f : 0.0f;
     late += float(o.autoplayOffsetMs) * 0.001f;

@@ -20,6 +20,7 @@
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddResourceCommon.h"
+#include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
 #include "Classes/GameBM/Score/Score.h"
 #include "Classes/GameBM/VazadeData.h"
@@ -50,6 +51,8 @@ using engine::headless::SimulatedYoutubePage;
 namespace {
 
 const char* const kRoot = "http://quilmora-sim/";
+// The video of a recording without a chart or --video-duration.
+constexpr double kRecordVideoSec = 60;
 // Runs longer than this (wall time) show their progress on a terminal.
 constexpr double kProgressAfterSec = 3;
 
@@ -181,9 +184,12 @@ int main(int argc, char** argv) {
     if (!o.chart.empty()) {
         chartText = readFile(o.chart);
         checkPlayable(chartText, o.chart);
-    } else if (o.stage == DS_STAGE_TEST_PLAY && !EditData::getVazade().empty()) {
+    } else if ((o.stage == DS_STAGE_TEST_PLAY || o.stage == DS_STAGE_RECORD) && !EditData::getVazade().empty()) {
         chartText = EditData::getVazade();
         checkPlayable(chartText, "the chart being edited in " + saveDir);
+    } else if (o.stage == DS_STAGE_RECORD) {
+        // A new chart.
+        gVazadeDecode(chartText);
     } else {
         chartText = gVazadeEncode(gHelloVazade);
         gVazadeDecode(chartText);
@@ -207,9 +213,11 @@ int main(int argc, char** argv) {
     engine::headless::SimulatedWeb::getInstance().install();
     SimulatedVideoSettings video;
     // The calibration video runs through one round of its chart and the pause before the next.
-    const double ownDuration =
-        o.stage == DS_STAGE_TUTORIAL ? 121.0 : o.stage == DS_STAGE_CALIBRATION ? 100.0 : chartSeconds + 4.0;
-    video.duration = o.videoDuration > 0 ? o.videoDuration : ownDuration;
+    const double defaultDuration = o.stage == DS_STAGE_TUTORIAL      ? 121.0
+                                   : o.stage == DS_STAGE_CALIBRATION ? 100.0
+                                   : o.stage == DS_STAGE_RECORD ? std::max(kRecordVideoSec, chartSeconds + 4.0)
+                                                                : chartSeconds + 4.0;
+    video.duration = o.videoDuration > 0 ? o.videoDuration : defaultDuration;
     video.loadRate = o.loadRate;
     video.reportInterval = o.reportMs * 0.001;
     video.reportDelay = o.delayMs * 0.001;
@@ -244,6 +252,7 @@ int main(int argc, char** argv) {
     const bool progress = isatty(STDERR_FILENO);
     const auto wallStart = std::chrono::steady_clock::now();
     auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
+    bool recorded = false;
     while (frames < o.maxFrames) {
         driver.beforeFrame();
         if (allocs) allocs->beforeFrame(frames + 1);
@@ -251,6 +260,10 @@ int main(int argc, char** argv) {
         ++frames;
         if (allocs) allocs->afterFrame(frames);
         hits.collect();
+        if (o.stage == DS_STAGE_RECORD && DDStroke::dsmThis && DDStroke::dsmThis->mPause) {
+            recorded = true;
+            break;
+        }
         const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
         if (h.status != 0 && !h.nextScene.empty()) {
             ended = true;
@@ -274,6 +287,18 @@ int main(int argc, char** argv) {
 
     if (!o.record.empty() && !host->getJournal().saveFile(o.record))
         simFail("cannot write " + o.record, SIM_EXIT_FAILED);
+    if (o.stage == DS_STAGE_RECORD) {
+        // The recording ends at the editor's pause (the video's end less 2 s) or at the frame cap.
+        if (!recorded) engine::log("quilmora-sim: stopped at the frame cap (%ld frames) while recording", frames);
+        GameBmEdit* edit = GameBmEdit::current();
+        const int rows = edit ? edit->mLength - 1 : 0;
+        if (!edit || !edit->saveNotes())
+            simFail("the recorded chart has " + std::to_string(rows) + " rows: too few to save", SIM_EXIT_REFUSED);
+        std::fputs(EditData::getVazade().c_str(), gResult);
+        std::fflush(gResult);
+        engine::Director::getInstance()->reset();
+        return SIM_EXIT_OK;
+    }
     const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
     // A run stopped at the frame cap reports the play as it stood.
     const Scores s = ended || !Score::sThis ? h.scores : Score::sThis->scGetScores(0);

@@ -12,6 +12,7 @@
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/btnReturn.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/PopUpTutorial.h"
@@ -200,6 +201,39 @@ void S94Youtube::dsDeleteObject() {
     gpStopYoutube();
 }
 
+void S95YoutubeRecord::dsCreateObject() {
+    gSetupHiSpeedCo(0);
+    VazadeData* record = RuraZizoredorScene::vazade_data;
+    if (!record) {
+        record = VazadeData::create();
+        RuraZizoredorScene::setVazadeData(record);
+    }
+    gVazadeDecode(record->vazade_data);
+    // The chart being edited comes from the save: rows the editor cannot show are dropped (and logged).
+    gVazadeValidate(gVazadeData());
+    if (record->video_id.empty()) {
+        record->youtube_title = GetLocalizationString(MSD_TITLE_TUTORIAL);
+        record->video_id = gTutoVID();
+        gSetVazade(gHelloVazade);
+        record->youtube_duration = kTutorialStartValue;
+    }
+    gpPlayYoutube(record);
+    gSetSongName(record->getSongTitle());
+    gSetSongBestScore(0);
+    new GameBmEdit(record);
+    gpAppendNotePictures();
+    EOXLauncher::gInitial();
+    new EOXLaunchMiss();
+    new EOXLaunchRedMiss();
+    gpCreateScoreFonts();
+}
+
+void S95YoutubeRecord::dsDeleteObject() {
+    gSetSongName(" ");
+    S90GamePlay::dsDeleteObject();
+    gpStopYoutube();
+}
+
 void ddStagesInstall() {
     DDPlayLinks& links = ddPlayLinks();
     links.makeStage = [](DS_STAGE stage) -> DDStroke* {
@@ -209,10 +243,12 @@ void ddStagesInstall() {
             case DS_STAGE_TEST_PLAY:
             case DS_STAGE_PLAY:
                 return new S94Youtube();
+            case DS_STAGE_RECORD:
+                return new S95YoutubeRecord();
             case DS_STAGE_CALIBRATION:
                 return new S96Calibration();
             default:
-                // The viewer and recording stages come with their own modules.
+                // The viewer stage comes with its own module.
                 DD_ABORT_IF(true, "stage %d not in this build", stage);
                 return nullptr;
         }
@@ -225,6 +261,7 @@ void ddStagesInstall() {
         new BTNReturn(stage, x, y, w, h);
     };
     links.deletePauseButton = [] { delete BTNReturn::sThis; };
+    links.openEditorPauseMenu = [] { GameBmEdit::pauseRecording(); };
     links.makeGameOver = [] {
         if (!GameOver::sThis) new GameOver();
     };

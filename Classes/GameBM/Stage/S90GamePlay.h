@@ -50,9 +50,17 @@ class S94Youtube : public S90GamePlay {
     void dsDeleteObject() override;
 };
 
+// The recording stage (6): the chart being edited or a new one, recorded by touching along with
+// the video and edited on the editor's screen.
+class S95YoutubeRecord : public S90GamePlay {
+  public:
+    void dsCreateObject() override;
+    void dsDeleteObject() override;
+};
+
 // The tutorial video's id (setting "tutorial_video_id", environment QUILMORA_TUTORIAL_VIDEO).
 std::string gTutoVID();
 
-// Makes the game system build these stages (2, 3 and 5) and the pause button and game over of the
+// Makes the game system build these stages (2, 3, 5 and 6) and the pause button and game over of the
 // play.
 void ddStagesInstall();

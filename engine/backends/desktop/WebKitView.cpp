@@ -1,5 +1,8 @@
 #include "engine/backends/desktop/WebKitView.h"
 
+#include <cstring>
+#include <sstream>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -223,8 +226,72 @@ std::string WebKitView::getUserAgent() const {
     return agent ? agent : "";
 }
 
+namespace {
+
+bool isTokenChar(unsigned char c) {
+    return c > 0x20 && c < 0x7f && !std::strchr("()<>@,;:\\\"/[]?={}", c);
+}
+
+// A word of a user agent that needs no wrapping: a product, "name" or "name/version".
+bool isProduct(const std::string& word) {
+    const size_t slash = word.find('/');
+    auto allToken = [](const std::string& text) {
+        if (text.empty()) return false;
+        for (unsigned char c : text)
+            if (!isTokenChar(c)) return false;
+        return true;
+    };
+    if (slash == std::string::npos) return allToken(word);
+    return allToken(word.substr(0, slash)) && allToken(word.substr(slash + 1));
+}
+
+bool isProductList(const std::string& text) {
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word)
+        if (!isProduct(word)) return false;
+    return true;
+}
+
+// The body of a comment holding text: control characters dropped, and parentheses quoted unless
+// they pair up, so the comment ends where it should.
+std::string commentBody(const std::string& text) {
+    int depth = 0;
+    bool balanced = true;
+    for (char c : text) {
+        if (c == '(') ++depth;
+        if (c == ')' && --depth < 0) balanced = false;
+    }
+    balanced = balanced && depth == 0;
+    std::string body;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) continue;
+        if (c == '\\' || (!balanced && (c == '(' || c == ')'))) body += '\\';
+        body += static_cast<char>(c);
+    }
+    const size_t first = body.find_first_not_of(' ');
+    return first == std::string::npos ? "" : body.substr(first);
+}
+
+}  // namespace
+
+std::string WebKitView::agentWebKitTakes(const std::string& platformAgent, const std::string& userAgent) {
+    // WebKit takes only a grammatical User-Agent (products and comments) and keeps its old one
+    // otherwise. The game's suffix (" ::: quilmora(...)") is not one, so what follows the
+    // platform's own agent travels as a comment: pages still find every word of it.
+    const bool extendsPlatform = userAgent.compare(0, platformAgent.size(), platformAgent) == 0;
+    const std::string added = extendsPlatform ? userAgent.substr(platformAgent.size()) : userAgent;
+    if (isProductList(added)) return userAgent;
+    return platformAgent + " (" + commentBody(added) + ")";
+}
+
 void WebKitView::setUserAgent(const std::string& userAgent) {
-    webkit_settings_set_user_agent(webkit_web_view_get_settings(mWeb), userAgent.c_str());
+    WebKitSettings* settings = webkit_web_view_get_settings(mWeb);
+    if (mPlatformAgent.empty()) {
+        const char* agent = webkit_settings_get_user_agent(settings);
+        mPlatformAgent = agent ? agent : "";
+    }
+    webkit_settings_set_user_agent(settings, agentWebKitTakes(mPlatformAgent, userAgent).c_str());
 }
 
 void WebKitView::setVisible(bool visible) {

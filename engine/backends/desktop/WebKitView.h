@@ -38,6 +38,9 @@ class WebKitView : public WebViewPlatform {
     std::string getURL() const override;
     std::string getUserAgent() const override;
     void setUserAgent(const std::string& userAgent) override;
+    // The user agent WebKit is given for the one asked for: a text WebKit would refuse keeps its
+    // words, what follows the platform's agent becoming a comment.
+    static std::string agentWebKitTakes(const std::string& platformAgent, const std::string& userAgent);
     void setVisible(bool visible) override;
     bool isVisible() const override;
     void setFrame(const Rect& frame) override;
@@ -59,6 +62,8 @@ class WebKitView : public WebViewPlatform {
     // The finished page's title, read from the page before its load is reported finished: the
     // view's own title can arrive later than the finished event.
     std::string mLoadedTitle;
+    // The agent WebKit gives the view before the game sets one.
+    std::string mPlatformAgent;
     GCancellable* mTitleRead = nullptr;
 };
 

@@ -1,0 +1,260 @@
+// Recording a chart by touching along with the video, and the editor model's operations, on the
+// real recording stage with the simulated video page.
+#include <algorithm>
+
+#include "Classes/GameBM/Edit/GameBmEdit.h"
+#include "Classes/GameBM/Note/bmNoteCatcher.h"
+#include "Classes/data/EditData.h"
+#include "engine/backends/headless/RecordingAudio.h"
+#include "stages/StageFixture.h"
+
+namespace {
+const char* const kRefusedSound = "playEffect game/se/SE_Select.wav";
+
+int refusedSounds(engine::headless::HeadlessHost& host) {
+    const auto& calls = host.getAudio().calls();
+    return int(std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.rfind(kRefusedSound, 0) == 0; }));
+}
+
+// The editor's rows before the terminating row.
+std::vector<NoteData> rows() {
+    GameBmEdit* edit = GameBmEdit::current();
+    if (!edit) return {};
+    return std::vector<NoteData>(edit->mNotes, edit->mNotes + edit->mLength - 1);
+}
+}  // namespace
+
+class RecordStage : public StageFixture {
+  protected:
+    // A recording of a new chart on a video of `seconds`, run until the play time reaches `from`.
+    void record(double seconds = 40, float from = 1.0f, const std::string& chart = "") {
+        start(DS_STAGE_RECORD, chart, seconds);
+        ASSERT_TRUE(runUntil([from] { return playing() && playTime() >= from; }, 60 * 20));
+        ASSERT_NE(GameBmEdit::current(), nullptr);
+    }
+    // One touch: down, moved by (dx, dy) over `moveFrames`, released after `holdFrames`.
+    void touch(float x, float y, float dx, float dy, int moveFrames, int holdFrames, int finger = 0) {
+        fieldTouch(InputEvent::Kind::TOUCH_DOWN, x, y, finger);
+        frame();
+        for (int i = 1; i <= holdFrames; ++i) {
+            const float share = moveFrames > 0 ? std::min(1.0f, float(i) / float(moveFrames)) : 1.0f;
+            fieldTouch(InputEvent::Kind::TOUCH_MOVE, x + dx * share, y + dy * share, finger);
+            frame();
+        }
+        fieldTouch(InputEvent::Kind::TOUCH_UP, x + dx, y + dy, finger);
+        frame(2);
+    }
+};
+
+TEST_F(RecordStage, TapsLandOnTheLaneCentres) {
+    record();
+    struct Case {
+        float x;
+        int position;
+    };
+    const Case cases[] = {{10, 76}, {60, 76}, {109.6f, 230}, {120, 230}, {160, 384}, {210.4f, 537}, {300, 691}};
+    for (const Case& c : cases) {
+        touch(c.x, 240, 0, 0, 0, 2);
+        frame(10);
+    }
+    const std::vector<NoteData> got = rows();
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].mType, NOTE_TYPE_TAP) << "x " << cases[i].x;
+        EXPECT_EQ(got[i].mP, cases[i].position) << "x " << cases[i].x << " i " << i;
+        if (i > 0) EXPECT_GT(got[i].mT, got[i - 1].mT);
+    }
+}
+
+TEST_F(RecordStage, AQuickSwipeIsAFlickInItsDirectionAndASlowOneATap) {
+    record();
+    struct Case {
+        float dx, dy;
+        int holdFrames;
+        int type, direction;
+    };
+    // 40 units in 0.1 s is past the fourteenth of the screen width; released after 0.25 s it is a tap.
+    const Case cases[] = {{40, 0, 6, NOTE_TYPE_FLICK, 1},  {-40, 0, 6, NOTE_TYPE_FLICK, 3},
+                          {0, -40, 6, NOTE_TYPE_FLICK, 0}, {0, 40, 6, NOTE_TYPE_FLICK, 2},
+                          {12, 0, 6, NOTE_TYPE_TAP, 0},    {40, 0, 15, NOTE_TYPE_TAP, 0}};
+    for (const Case& c : cases) {
+        touch(150, 240, c.dx, c.dy, 3, c.holdFrames);
+        frame(20);
+    }
+    const std::vector<NoteData> got = rows();
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].mType, cases[i].type) << "case " << i;
+        EXPECT_EQ(got[i].mParam, cases[i].direction) << "case " << i;
+        EXPECT_EQ(got[i].mP, 384) << "case " << i;
+    }
+}
+
+TEST_F(RecordStage, AHeldDragIsATraceOfAtMostTheArraysPointsEndedByItsLastRow) {
+    record();
+    struct Case {
+        int holdFrames;
+        float dx;
+    };
+    // One second across the field, the second time held on far longer than a trace may grow.
+    const Case cases[] = {{60, 200}, {360, 200}};
+    for (const Case& c : cases) {
+        touch(60, 240, c.dx, 0, 60, c.holdFrames);
+        frame(30);
+    }
+    const std::vector<NoteData> got = rows();
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].mType, NOTE_TYPE_TRACE_REF);
+        const NoteData* points = got[i].traceRef();
+        int count = 0;
+        while (count < kVazadeTracePointMax && points[count].mParam == 0) ++count;
+        ASSERT_LT(count, kVazadeTracePointMax) << "a trace ends with a marked row";
+        ++count;
+        EXPECT_GE(count, 3);
+        EXPECT_EQ(points[0].mT, got[i].mT);
+        EXPECT_EQ(points[0].mP, 76);
+        EXPECT_EQ(points[count - 1].mP, 691) << "the path ends where the finger was lifted";
+        for (int k = 1; k < count; ++k) {
+            EXPECT_EQ(points[k].mType, NOTE_TYPE_TRACE);
+            EXPECT_GE(points[k].mT, points[k - 1].mT);
+        }
+    }
+}
+
+TEST_F(RecordStage, TouchesTooEarlyTooDenseOrOnTheControlsRecordNothing) {
+    start(DS_STAGE_RECORD, "", 40);
+    ASSERT_TRUE(runUntil([] { return playing() && playTime() >= 0.05f; }, 60 * 20));
+    const int before = refusedSounds(*host);
+    touch(160, 240, 0, 0, 0, 1);
+    EXPECT_TRUE(rows().empty()) << "before 0.5 s";
+    EXPECT_EQ(refusedSounds(*host), before + 1);
+    ASSERT_TRUE(runUntil([] { return playTime() >= 1.0f; }, 120));
+    // The top and bottom tenths are the editor's: no note, no refusal.
+    touch(160, gScrTopY + 20, 0, 0, 0, 1);
+    touch(160, gScrTopY + gScrH - 20, 0, 0, 0, 1);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(refusedSounds(*host), before + 1);
+    // 48 notes within three seconds, then the 49th is refused.
+    for (int i = 0; i < 48; ++i) {
+        fieldTouch(InputEvent::Kind::TOUCH_DOWN, 160, 240, i % 2);
+        frame();
+        fieldTouch(InputEvent::Kind::TOUCH_UP, 160, 240, i % 2);
+        frame();
+    }
+    ASSERT_EQ(rows().size(), 48u);
+    touch(160, 240, 0, 0, 0, 1);
+    EXPECT_EQ(rows().size(), 48u);
+    EXPECT_EQ(refusedSounds(*host), before + 2);
+}
+
+TEST_F(RecordStage, TheRecordingPausesTwoSecondsBeforeTheVideosEnd) {
+    record(6, 3.5f);
+    float last = 0;
+    ASSERT_TRUE(runUntil(
+        [&last] {
+            if (!paused()) last = DDMusicPlayer::sMU->mTime;
+            return paused();
+        },
+        60));
+    EXPECT_GE(last, 3.95f) << "the clock's last time before the pause";
+    EXPECT_LT(last, 4.0f);
+    // A touch now records nothing: the stage is paused.
+    touch(160, 240, 0, 0, 0, 1);
+    EXPECT_TRUE(rows().empty());
+}
+
+// The editor model on a chart: ten taps a second apart from 18 s, and a trace of five points.
+class EditModel : public RecordStage {
+  protected:
+    static std::string chart(int lastTapMs) {
+        std::string text;
+        for (int i = 0; i < 9; ++i) text += "1 " + std::to_string(18000 + i * 1000) + " 384 0\n";
+        text += "4 10000 76 0\n4 10100 230 0\n4 10200 384 0\n4 10300 537 0\n4 10400 691 1\n";
+        // The rows in time order: the trace first.
+        text = text.substr(text.find("4 10000")) + text.substr(0, text.find("4 10000"));
+        return text + "1 " + std::to_string(lastTapMs) + " 76 0\n0 0 0 0\n";
+    }
+};
+
+TEST_F(EditModel, TracesFoldIntoOneRowAndSavingExpandsThemAgain) {
+    record(40, 1.0f, chart(27000));
+    GameBmEdit* edit = GameBmEdit::current();
+    ASSERT_EQ(edit->mLength, 12) << "a trace and ten taps, and the terminating row";
+    EXPECT_EQ(edit->mNotes[0].mType, NOTE_TYPE_TRACE_REF);
+    ASSERT_TRUE(edit->saveQualify());
+    ASSERT_TRUE(edit->saveNotes());
+    EXPECT_EQ(EditData::getVazade(), chart(27000)) << "saved as it was read";
+    EXPECT_EQ(EditData::getVid(), "stage-test");
+    EXPECT_EQ(EditData::getClearRank(), 0);
+    EXPECT_EQ(edit->mLength, 12) << "editing goes on with the trace folded again";
+}
+
+TEST_F(EditModel, AChartTooShortOrWithTooFewRowsIsNotSaved) {
+    record(40, 1.0f, chart(26999));
+    GameBmEdit* edit = GameBmEdit::current();
+    EXPECT_TRUE(edit->saveQualifyNote(edit->mLength));
+    EXPECT_FALSE(edit->saveQualifyTime(edit->mLength)) << "ends at 26.999 s";
+    EXPECT_FALSE(edit->saveQualify());
+    // Rows removed down to ten (the terminating row included): saveNotes refuses.
+    while (edit->mLength > 10) edit->removeNote(edit->mLength - 2);
+    EditData::setVazade("kept");
+    EXPECT_FALSE(edit->saveNotes());
+    EXPECT_EQ(EditData::getVazade(), "kept");
+}
+
+TEST_F(EditModel, InsertRemoveAndChangeKeepTheTimeOrderAndTheIndices) {
+    record(40, 1.0f, chart(27000));
+    GameBmEdit* edit = GameBmEdit::current();
+    struct Insert {
+        int t, expectIndex, expectT;
+    };
+    // Clamped to 0.5 s at the start and to the video's end less 2 s; equal times go after.
+    const Insert inserts[] = {{200, 0, 500}, {18000, 3, 18000}, {39500, 13, 38000}, {10000, 2, 10000}};
+    for (const Insert& c : inserts) {
+        const int index = edit->appendNote(NoteData{NOTE_TYPE_TAP, c.t, 230, 0});
+        EXPECT_EQ(index, c.expectIndex) << "at " << c.t;
+        EXPECT_EQ(edit->mNotes[index].mT, c.expectT) << "at " << c.t;
+    }
+    for (int i = 1; i < edit->mLength - 1; ++i) EXPECT_LE(edit->mNotes[i - 1].mT, edit->mNotes[i].mT);
+    EXPECT_EQ(edit->mNotes[edit->mLength - 1].mType, NOTE_TYPE_TERMINATE);
+    // Catchers follow their rows: the row at 0.5 s goes, the one at 2 s takes its index.
+    const int second = edit->appendNote(NoteData{NOTE_TYPE_TAP, 2000, 230, 0});
+    ASSERT_EQ(second, 1);
+    BMNoteCatcher* follows = edit->catcherAt(1);
+    ASSERT_NE(follows, nullptr);
+    edit->removeNote(0);
+    EXPECT_EQ(edit->catcherAt(0), follows);
+    EXPECT_EQ(follows->mIndex, 0);
+    EXPECT_EQ(edit->catcherAt(1), nullptr) << "the trace 8 s away has none";
+    edit->removeNote(0);
+    EXPECT_EQ(edit->mNotes[0].mType, NOTE_TYPE_TRACE_REF);
+    // A change keeps the time; the flick shows its own picture.
+    NoteData flick = edit->mNotes[2];
+    flick.mType = NOTE_TYPE_FLICK;
+    flick.mParam = 3;
+    edit->changeNote(2, flick, true);
+    EXPECT_EQ(edit->mNotes[2].mType, NOTE_TYPE_FLICK);
+    // Removing the trace frees its points; the next row takes its index.
+    const int next = edit->mNotes[1].mT;
+    edit->removeNote(0);
+    EXPECT_EQ(edit->mNotes[0].mT, next);
+}
+
+TEST_F(EditModel, ABaseLineCommandBesideANoteSurvivesTheSave) {
+    record(40, 1.0f, chart(27000));
+    GameBmEdit* edit = GameBmEdit::current();
+    // Commands hold 0 where notes hold a position: a note near the left edge lies within the
+    // near-duplicate distance of a command 50 ms from it, before it or after it.
+    const NoteData added[] = {{NOTE_TYPE_TAP, 20000, 40, 0},
+                              {NOTE_TYPE_COMMAND, 20050, kVazadeCommandBaseLine, 3},
+                              {NOTE_TYPE_COMMAND, 23000, kVazadeCommandBaseLine, 8},
+                              {NOTE_TYPE_TAP, 23050, 10, 0}};
+    for (const NoteData& row : added) ASSERT_GE(edit->appendNote(row), 0);
+    ASSERT_TRUE(edit->saveNotes());
+    const std::string text = EditData::getVazade();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20) << text;
+    for (const char* line : {"1 20000 40 0\n30 20050 0 3\n", "30 23000 0 8\n1 23050 10 0\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+}
