@@ -31,7 +31,9 @@ for kind in "${kinds[@]}"; do
       build="$root/build-asan"
       configure "$build" address
       cmake --build "$build" -j"$jobs"
-      (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
+      # The desktop plays run on the wall clock against a real page: at a sanitizer's speed the
+      # bot misses notes, which says nothing about memory.
+      (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E '^DesktopPlay\.')
       ;;
     tsan)
       build="$root/build-tsan"

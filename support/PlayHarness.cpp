@@ -232,8 +232,32 @@ void BMPlayHarness::setPaused(bool paused) {
         DDMusicPlayer::sMU->muPlay();
 }
 
-void BMPlayHarness::deliverTouch(int kind, int finger, const DCvec& field) {
-    const DITouchList list{{fingerTouch(finger), engine::Vec2(field.x - gTouchWofs, field.y - gTouchHofs)}};
+namespace {
+bool musicRunning() {
+    const DDMusicPlayer* mu = DDMusicPlayer::sMU;
+    return mu && (mu->mState == DDMusicPlayer::kPlaying || mu->mState == DDMusicPlayer::kPreparing);
+}
+
+// The play time the coming frame will read, once the frame's time is set: the virtual music
+// runs on the stage clock; paused it stands.
+double comingPlayTime() {
+    const DDMusicPlayer* mu = DDMusicPlayer::sMU;
+    if (!musicRunning()) return BMNoteBase::ntPlayTime();
+    return double(ddStageTimerPassage()) + double(mu->mCalibration);
+}
+
+// The engine clock instant at which the coming frame's play time reads `playTime` (paused, a
+// touch counts as at the frame).
+double instantOfPlayTime(float playTime) {
+    const double frameAt = ddClockReadingAt();
+    if (!musicRunning()) return frameAt;
+    return frameAt + (double(playTime) - comingPlayTime());
+}
+}  // namespace
+
+void BMPlayHarness::deliverTouch(int kind, int finger, const DCvec& field, float playTime) {
+    const DITouchList list{{fingerTouch(finger), engine::Vec2(field.x - gTouchWofs, field.y - gTouchHofs),
+                            instantOfPlayTime(playTime)}};
     switch (kind) {
         case 0:
             DITouch::touchesBegan(list);
@@ -248,12 +272,13 @@ void BMPlayHarness::deliverTouch(int kind, int finger, const DCvec& field) {
 }
 
 void BMPlayHarness::deliver(const Touch& touch) {
-    deliverTouch(touch.kind, touch.finger, touch.field);
+    deliverTouch(touch.kind, touch.finger, touch.field, touch.at);
 }
 
 void BMPlayHarness::deliverDue() {
-    // The play time the coming frame will have: touches due by then arrive before it.
-    const float next = gNextPlayTime() + 0.002f;
+    // The play time the coming frame will have: touches due by then arrive before it (a touch
+    // between two frames reaches the later one, stamped with its own instant).
+    const double next = comingPlayTime() + 1e-5;
     std::stable_sort(mTouches.begin(), mTouches.end(),
                      [](const Touch& a, const Touch& b) { return a.at < b.at; });
     size_t n = 0;
@@ -266,7 +291,7 @@ void BMPlayHarness::autoplay() {
     mBotTouches.clear();
     mBot.plan(gNextPlayTime(), mBotTouches);
     for (const BotTouch& t : mBotTouches)
-        deliverTouch(t.kind == Kind::TOUCH_DOWN ? 0 : t.kind == Kind::TOUCH_MOVE ? 1 : 2, t.finger, t.field);
+        deliverTouch(t.kind == Kind::TOUCH_DOWN ? 0 : t.kind == Kind::TOUCH_MOVE ? 1 : 2, t.finger, t.field, t.playTime);
 }
 
 void BMPlayHarness::beginFrame() {

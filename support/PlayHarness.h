@@ -118,7 +118,8 @@ class BMPlayHarness {
     void deliverDue();
     void deliver(const Touch& touch);
     void autoplay();
-    static void deliverTouch(int kind, int finger, const DCvec& field);
+    // A touch meant for a play time, stamped with the engine clock instant of that play time.
+    static void deliverTouch(int kind, int finger, const DCvec& field, float playTime);
 
     Options mOptions;
     std::unique_ptr<engine::ManualClock> mOwnClock;

@@ -64,8 +64,9 @@ void PlayerBot::plan(float next, std::vector<BotTouch>& out) {
         if (trace && !trace->mWaiting) continue;
         const float offset = mOnMusicClock && DDMusicPlayer::sMU ? DDMusicPlayer::sMU->mCalibration : 0.0f;
         const float at = (trace ? trace->mStart : float(note->mNote.mT) / 1000) + mLate + offset;
-        // Pressed in the frame nearest its time.
-        if (next - at < -kFrame * 0.5f) continue;
+        // Pressed in the first frame at or after its time (half a millisecond spares the
+        // rounding of the predicted frame time), stamped with the time itself.
+        if (next - at < -0.0005f) continue;
         int* free = std::find(mHeld, held, -1);
         if (free == held) return;
         *free = note->mIndex;

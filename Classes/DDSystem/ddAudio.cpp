@@ -8,6 +8,7 @@
 #include "Classes/DDSystem/ddTimer.h"
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/scene/YoutubeWebPlayer.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
 DDMusicPlayer* DDMusicPlayer::sMU = nullptr;
@@ -113,6 +114,7 @@ void DDYoutubePlayer::muPlay() {
     mTolerance = 0;
     mLast = mTime;
     ddStageTimerInitial(mTime);
+    restartFollowing();
     if (player()) player()->play();
 }
 
@@ -123,6 +125,7 @@ void DDYoutubePlayer::muStop() {
         player()->seek(0);
     }
     mTolerance = 0;
+    restartFollowing();
     mState = kStopped;
     mTime = 0;
     mLast = 0;
@@ -134,6 +137,7 @@ void DDYoutubePlayer::muSeek(float s) {
     if (player()) player()->seek(s);
     mState = kSeeking;
     mTolerance = 0;
+    restartFollowing();
     mTime = mLast = s;
     ddStageTimerInitial(s);
 }
@@ -263,9 +267,10 @@ void DDYoutubePlayer::muStatePrep() {
             }
             break;
         case 4:
-            if (mTime >= -0.05f) {
-                mTime = -0.05f;
-                ddStageTimerInitial(-0.05f);
+            // The video starts with the clock at 0, so the first report confirms the clock.
+            if (mTime >= 0.0f) {
+                mTime = 0.0f;
+                ddStageTimerInitial(0.0f);
                 muPlay();
                 if (video) {
                     video->setVisible(true);
@@ -278,22 +283,65 @@ void DDYoutubePlayer::muStatePrep() {
     }
 }
 
-void DDYoutubePlayer::muStatePlay() {
-    const float a = std::max(muCurrent(), 0.0f);
-    float p = ddStageTimerPassage();
-    if (a != mLast) {
-        // A new report: loosen the band by at most 1/30 s towards 0.5 s and catch up any lead.
-        mTolerance += std::clamp(0.5f - mTolerance, -1.0f / 30.0f, 1.0f / 30.0f);
-        mRemainder = std::max(a - p, 0.0f);
-        mLast = a;
-    } else if (std::fabs(a - p) > mTolerance) {
-        p = std::clamp(p, a - mTolerance, a + mTolerance);
-        ddStageTimerInitial(p);
-        mRemainder = 0;
+void DDYoutubePlayer::restartFollowing() {
+    mReportsHeld = 0;
+    mSnapToNextReport = true;
+    mFollowingSince = engine::Clock::current().now();
+    if (player()) mReportsSeen = player()->getReportCount();
+}
+
+void DDYoutubePlayer::takeReport() {
+    YoutubeWebPlayer* video = player();
+    if (!video || video->getReportCount() == mReportsSeen) return;
+    mReportsSeen = video->getReportCount();
+    const Report report{std::max(video->getCurrentTime(), 0.0f), video->getReportSampledAt()};
+    mLast = report.position;
+    // Read before the start or seek took effect: it tells where the music was, not where it is.
+    if (report.sampledAt < mFollowingSince) return;
+    // The band loosens by at most 1/30 s per report towards 0.5 s.
+    mTolerance += std::clamp(0.5f - mTolerance, -1.0f / 30.0f, 1.0f / 30.0f);
+    // A report far behind the others means the music went back: the older ones no longer hold.
+    double current = 0;
+    const double now = engine::Clock::current().now();
+    if (estimate(now, current) && report.position + (now - report.sampledAt) < current - 0.5) mReportsHeld = 0;
+    if (mReportsHeld == kReportsKept) {
+        std::copy(mReports + 1, mReports + kReportsKept, mReports);
+        --mReportsHeld;
     }
-    const float k = mRemainder * 0.02f;
-    mRemainder -= k;
-    mTime = p + k;
+    mReports[mReportsHeld++] = report;
+}
+
+bool DDYoutubePlayer::estimate(double now, double& position) const {
+    if (mReportsHeld == 0) return false;
+    const YoutubeWebPlayer* video = player();
+    const int state = video ? video->getPlayerState() : YoutubeWebPlayer::kNone;
+    // A paused, buffering or finished video stands where it last said.
+    const bool advancing = state != YoutubeWebPlayer::kPause && state != YoutubeWebPlayer::kBuffering &&
+                           state != YoutubeWebPlayer::kSeekBuffering && state != YoutubeWebPlayer::kEnd;
+    position = -1e30;
+    for (int i = 0; i < mReportsHeld; ++i) {
+        const Report& r = mReports[i];
+        position = std::max(position, double(r.position) + (advancing ? now - r.sampledAt : 0.0));
+    }
+    return true;
+}
+
+void DDYoutubePlayer::muStatePlay() {
+    takeReport();
+    double p = ddStageTimerPassage();
+    double target = 0;
+    if (estimate(engine::Clock::current().now(), target)) {
+        if (mSnapToNextReport) {
+            p = target;
+            mSnapToNextReport = false;
+        } else {
+            // Steer with a bounded step, and never further from the estimate than the band.
+            const double back = target > p - kLateReportGap ? kSteerMostStepBack : kSteerMostStep;
+            p += std::clamp((target - p) * kSteerGain, -back, kSteerMostStep);
+            p = std::clamp(p, target - mTolerance, target + mTolerance);
+        }
+    }
+    mTime = float(p);
     ddStageTimerInitial(mTime);
 }
 

@@ -77,15 +77,44 @@ class DDYoutubePlayer : public DDMusicPlayer {
 
     // 0 waiting for the player, 1 buffering, 2 waiting for the start button, 3 rewinding, 4 count-in.
     int mPrepStep = 0;
-    // How far, in seconds, the clock may run from the last report (0 ... 0.5).
+    // How far, in seconds, the clock may run from the estimated music position (0 ... 0.5).
     float mTolerance = 0;
-    // The part of a report's lead the clock has still to catch up.
-    float mRemainder = 0;
     DDLoadingView* mLoadingView = nullptr;
+
+    // The music position now as the recent reports tell it: each report moved on by the time
+    // since its position was read, and the largest of them, since a report can only be late.
+    // False while no report has come since the last start or seek.
+    bool estimate(double now, double& position) const;
+
+    // Reports kept for the estimate.
+    static constexpr int kReportsKept = 8;
+    // The share of the distance to the estimate closed in one frame, and the most the clock may
+    // be moved forward or back in one frame (seconds): the music plays on smoothly. An estimate
+    // behind the clock by less than reports are late is most often only late reports, so the
+    // clock gives way to it slowly; further behind, the music itself has slipped.
+    static constexpr double kSteerGain = 0.15;
+    static constexpr double kSteerMostStep = 0.002;
+    static constexpr double kSteerMostStepBack = 0.0005;
+    static constexpr double kLateReportGap = 0.1;
 
     static DDYoutubePlayer* sYT;
 
   private:
+    struct Report {
+        float position;
+        // Engine clock seconds at which the position was true.
+        double sampledAt;
+    };
+    // Forgets the reports and takes the next one as the position outright.
+    void restartFollowing();
+    // Takes in the player's newest report, if one came since the last frame.
+    void takeReport();
+    Report mReports[kReportsKept] = {};
+    int mReportsHeld = 0;
+    unsigned mReportsSeen = 0;
+    bool mSnapToNextReport = true;
+    // Engine clock seconds of the last start or seek: positions read before it are out of date.
+    double mFollowingSince = 0;
     // Holds the count-in at -1 s while the video is not ready.
     void holdAtMinusOne();
     void requestLoadingView();

@@ -19,6 +19,8 @@ DDStroke* ddNoStageModule(DS_STAGE stage);
 struct DDPlayLinks {
     // Creates the stage object for a stage value 2-7.
     std::function<DDStroke*(DS_STAGE stage)> makeStage = ddNoStageModule;
+    // Whether makeStage can make that stage in this build (a play screen is only opened for one).
+    std::function<bool(DS_STAGE stage)> hasStage = [](DS_STAGE) { return false; };
     // Creates the render set-up drawables and the 3D camera in a freshly cleared DSVision.
     std::function<void()> cardSetup = [] {};
     // Creates and fills the shared texture table / releases and deletes it.

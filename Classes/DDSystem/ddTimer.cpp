@@ -15,6 +15,11 @@ double getSec() {
     return double(micro / 1000) / 1000.0;
 }
 
+double ddClockReadingAt() {
+    const engine::Clock& clock = engine::Clock::current();
+    return clock.now() - (clock.epochSeconds() - getSec());
+}
+
 void ddTimerInitial() {
     if (sProgramBase == 0.0) sProgramBase = getSec();
 }

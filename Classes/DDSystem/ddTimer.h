@@ -3,6 +3,9 @@
 
 // Wall-clock seconds at millisecond resolution.
 double getSec();
+// The engine clock's reading (Clock::now) of the instant getSec() stands for now: the start of
+// the current millisecond. Times read from the clocks this frame belong to that instant.
+double ddClockReadingAt();
 
 // Sets the program clock base once; later calls keep the first base.
 void ddTimerInitial();

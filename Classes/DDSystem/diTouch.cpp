@@ -1,11 +1,14 @@
 #include "Classes/DDSystem/diTouch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/ddScreen.h"
+#include "Classes/DDSystem/ddTimer.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
@@ -174,6 +177,11 @@ void DITouch::touchesBegan(const DITouchList& touches) {
         if (!touch.touch) continue;
         if (DIFinger* held = self.mFingers.find(touch.touch)) self.release(*held, touch);
         if (DIFinger* finger = self.mFingers.entry(touch, toField(touch.location))) {
+            if (finger->key < DTRegion::kSlots) {
+                const double at = touch.time >= 0 ? touch.time : engine::Clock::current().now();
+                double& earliest = self.mPressedAt[finger->key];
+                if (!(self.mPressed & finger->keyBit) || at < earliest) earliest = at;
+            }
             self.mPressed |= finger->keyBit;
         }
     }
@@ -211,6 +219,14 @@ void DITouch::touchStrokeIntro() {
     }
     self.mHeld = held;
     self.mPress = (held & ~self.mState) | self.mPressed;
+    // The instant the frame's play time is read for (the clocks read whole milliseconds).
+    self.mFrameAt = ddClockReadingAt();
+    for (int key = 0; key < DTRegion::kSlots; ++key) {
+        if (!(self.mPress & (u32(1) << key))) continue;
+        // A region held without a touch-down since the last frame (its region appeared under a
+        // finger) counts as pressed now.
+        self.mPressAt[key] = (self.mPressed & (u32(1) << key)) ? self.mPressedAt[key] : self.mFrameAt;
+    }
     self.mOffUp = self.mReleased;
     self.mState = held;
     self.mPressed = 0;
@@ -227,6 +243,20 @@ void DITouch::touchReset() {
     DITouch& self = current();
     self.mHeld = self.mPressed = self.mReleased = self.mState = self.mPress = 0;
     for (DIFinger& f : self.mFingers.finger) f = DIFinger();
+}
+
+float gInputPressOffset(u32 mask) {
+    // A press stamped after the frame start (clocks that disagree) counts as at the frame, one
+    // stamped earlier than this (a frame that took very long, a stamp from another clock) as this
+    // long ago: a bad stamp moves a press by a bounded time only.
+    constexpr double kMostEarly = 0.25;
+    const DITouch& self = DITouch::current();
+    const u32 pressed = self.mPress & mask;
+    double earliest = 0;
+    for (int key = 0; key < DTRegion::kSlots; ++key) {
+        if (pressed & (u32(1) << key)) earliest = std::min(earliest, self.mPressAt[key] - self.mFrameAt);
+    }
+    return float(std::max(earliest, -kMostEarly));
 }
 
 DIFinger& DITouch::ditFinger(u32 id) {
@@ -294,7 +324,7 @@ void diTouchList(const std::vector<engine::Touch*>& touches, DITouchList& out) {
     out.clear();
     for (engine::Touch* touch : touches) {
         const Vec2& location = touch->getLocation();
-        out.push_back(DITouchPoint{touch, Vec2(location.x, designHeight - location.y)});
+        out.push_back(DITouchPoint{touch, Vec2(location.x, designHeight - location.y), touch->getTime()});
     }
 }
 

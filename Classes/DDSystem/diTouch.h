@@ -12,10 +12,12 @@ using u32 = uint32_t;
 
 // One touch as the host's multi-touch listener hands it over: the engine's touch object (which
 // stays the same for the whole life of a touch; the fingers compare it) and its location in view
-// (design-resolution units, y growing down).
+// (design-resolution units, y growing down), and when it happened (engine clock seconds,
+// Clock::now; negative: at delivery).
 struct DITouchPoint {
     const void* touch = nullptr;
     engine::Vec2 location;
+    double time = -1;
 };
 using DITouchList = std::vector<DITouchPoint>;
 
@@ -148,6 +150,12 @@ class DITouch {
     u32 mPress = 0;
     u32 mOffUp = 0;
     DIFingers mFingers;
+    // Engine clock seconds of the earliest touch-down on each region since the last frame start,
+    // then, frozen at the frame start, of the press of each region in the press bits; and the
+    // frame start's own reading.
+    double mPressedAt[32] = {};
+    double mPressAt[32] = {};
+    double mFrameAt = 0;
 
   private:
     static engine::Vec2 toField(const engine::Vec2& locationInView);
@@ -159,6 +167,10 @@ class DITouch {
 // Queries for the game logic, valid during the frame.
 u32 gInputState();
 u32 gInputPress();
+// Seconds from the frame start back to the earliest press this frame on a region of the mask
+// (0 or less; 0 when none of them was pressed): a press is judged at the play time of its own
+// instant, the frame's play time moved by this offset.
+float gInputPressOffset(u32 mask);
 u32 gInputOffUp();
 bool gInputScratch(u32 mask, float vx, float vy);
 bool gInputRegion(DTRegion& region);

@@ -4,10 +4,12 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
+#include "Classes/app/PageCommands.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/MaintenanceScene.h"
+#include "Classes/screens/ScreenLinks.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
@@ -33,6 +35,11 @@ void gInstallGameModules() {
         api->submit(nullptr);
     };
     RuraZizoredorScene::installPlayLinks();
+    gScreenLinks().makePlayScene = [](int stage, int sub, VazadeData* record) -> engine::Scene* {
+        if (!ddPlayLinks().hasStage(stage)) return nullptr;
+        return RuraZizoredorScene::createScene(stage, sub, record);
+    };
+    gInstallPageCommands();
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.
     engine::Application::setOnLeftScreen(ddgEnterBackground);

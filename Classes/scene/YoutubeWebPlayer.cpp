@@ -1,6 +1,7 @@
 #include "Classes/scene/YoutubeWebPlayer.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/ui/ContextLayer.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/web/WebView.h"
@@ -164,6 +166,19 @@ namespace {
 float argFloat(const std::vector<std::string>& args, std::size_t i) {
     return i < args.size() ? std::strtof(args[i].c_str(), nullptr) : 0.0f;
 }
+
+// Seconds between the page reading the position and the report arriving, from the page's third
+// field (wall-clock epoch seconds). Pages that send none, and sample times that cannot be right
+// (in the future beyond clock rounding, or older than any report path takes), count as fresh.
+double reportAge(const std::vector<std::string>& args, double epochNow) {
+    constexpr double kMostAge = 1.0;
+    if (args.size() < 3) return 0;
+    char* end = nullptr;
+    const double sampleTime = std::strtod(args[2].c_str(), &end);
+    if (end == args[2].c_str() || !std::isfinite(sampleTime)) return 0;
+    const double age = epochNow - sampleTime;
+    return age > 0 && age <= kMostAge ? age : 0;
+}
 }  // namespace
 
 bool YoutubeWebPlayer::onShouldStartLoading(const std::string& url) {
@@ -206,8 +221,18 @@ bool YoutubeWebPlayer::onShouldStartLoading(const std::string& url) {
         return false;
     }
     if (name.find("status") != std::string::npos) {
-        mPosition = argFloat(args, 0);
-        mLoaded = argFloat(args, 1);
+        const float position = argFloat(args, 0);
+        const float loaded = argFloat(args, 1);
+        if (!std::isfinite(position) || !std::isfinite(loaded)) {
+            engine::log("\tstatus report ignored: %s", url.c_str());
+            return false;
+        }
+        mPosition = position;
+        mLoaded = loaded;
+        const engine::Clock& clock = engine::Clock::current();
+        const double arrival = clock.now();
+        mReportSampledAt = arrival - reportAge(args, clock.epochSeconds());
+        ++mReportCount;
         return false;
     }
     return true;

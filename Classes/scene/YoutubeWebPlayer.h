@@ -56,6 +56,12 @@ class YoutubeWebPlayer {
     float getCurrentTime() const { return mPosition; }
     int getPlayerState() const { return mState; }
     float getLoadedFraction() const { return mLoaded; }
+    // Counts the position reports received, so a report of an unchanged position is still seen.
+    unsigned getReportCount() const { return mReportCount; }
+    // The engine clock's reading (Clock::now) at which the last reported position was true: when
+    // the page sent its own sample time, the arrival moved back by the report's age, else the
+    // arrival itself.
+    double getReportSampledAt() const { return mReportSampledAt; }
     engine::WebView* getWebView() const { return mWebView; }
 
     static YoutubeWebPlayer* sInstance;
@@ -68,6 +74,8 @@ class YoutubeWebPlayer {
     float mPosition = 0;
     int mState = kNone;
     float mLoaded = 0;
+    unsigned mReportCount = 0;
+    double mReportSampledAt = 0;
     int mVolume = 0;
     engine::WebView* mWebView = nullptr;
     // The last report's command, kept for its buffers (the page reports several times a second).

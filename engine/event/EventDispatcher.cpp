@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -238,6 +239,12 @@ void EventDispatcher::dispatchTouches(EventTouch::EventCode code, Buffers& buffe
     }
 }
 
+namespace {
+double eventTime(const TouchPoint& point) {
+    return point.time >= 0 ? point.time : Clock::current().now();
+}
+}  // namespace
+
 void EventDispatcher::handleTouchesBegin(const std::vector<TouchPoint>& points) {
     Scope scope(*this);
     for (const TouchPoint& point : points) {
@@ -250,6 +257,7 @@ void EventDispatcher::handleTouchesBegin(const std::vector<TouchPoint>& points) 
             dispatchTouches(EventTouch::EventCode::CANCELLED, cancel.buffers());
         }
         Touch* touch = Touch::create(point.id, point.screen, toDesign(point.screen));
+        touch->setTime(eventTime(point));
         mActiveTouches[point.id] = touch;
         scope.buffers().add(touch);
     }
@@ -262,6 +270,7 @@ void EventDispatcher::handleTouchesMove(const std::vector<TouchPoint>& points) {
         auto found = mActiveTouches.find(point.id);
         if (found == mActiveTouches.end()) continue;
         found->second->moveTo(point.screen, toDesign(point.screen));
+        found->second->setTime(eventTime(point));
         scope.buffers().add(found->second.get());
     }
     dispatchTouches(EventTouch::EventCode::MOVED, scope.buffers());
@@ -275,6 +284,7 @@ void EventDispatcher::endTouches(EventTouch::EventCode code, const std::vector<T
         auto found = mActiveTouches.find(point.id);
         if (found == mActiveTouches.end()) continue;
         found->second->moveTo(point.screen, toDesign(point.screen));
+        found->second->setTime(eventTime(point));
         buffers.add(found->second.get());
         mActiveTouches.erase(found);
     }

@@ -22,10 +22,13 @@ namespace engine {
 
 class Node;
 
-// One finger as the platform reports it: its id and its point in frame pixels (y down).
+// One finger as the platform reports it: its id, its point in frame pixels (y down) and when
+// it happened, in engine clock seconds (Clock::now); a negative time means "at delivery", which
+// is the coming frame's time for events delivered between frames.
 struct TouchPoint {
     int id = 0;
     Vec2 screen;
+    double time = -1;
 };
 
 class EventDispatcher {

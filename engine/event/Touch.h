@@ -16,6 +16,9 @@ class Touch : public Ref {
     const Vec2& getPreviousLocation() const { return mPreviousLocation; }
     const Vec2& getStartLocation() const { return mStartLocation; }
     Vec2 getDelta() const { return mLocation - mPreviousLocation; }
+    // Engine clock seconds (Clock::now) of the latest event of this finger.
+    double getTime() const { return mTime; }
+    void setTime(double time) { mTime = time; }
     // Frame pixels as the platform reported them (origin top-left, y down).
     const Vec2& getLocationInView() const { return mLocationInView; }
     const Vec2& getPreviousLocationInView() const { return mPreviousLocationInView; }
@@ -28,6 +31,7 @@ class Touch : public Ref {
 
   private:
     int mId = 0;
+    double mTime = 0;
     Vec2 mLocation, mPreviousLocation, mStartLocation;
     Vec2 mLocationInView, mPreviousLocationInView, mStartLocationInView;
 };

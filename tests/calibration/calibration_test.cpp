@@ -12,10 +12,6 @@
 #include "Classes/GameBM/Stage/S96Calibration.h"
 #include "stages/StageFixture.h"
 
-namespace {
-constexpr float kFrame = 1.0f / 60.0f;
-}
-
 class Calibration : public StageFixture {
   protected:
     void SetUp() override {
@@ -46,7 +42,8 @@ class Calibration : public StageFixture {
                 if (!note || !note->mRegion || note->mScored || note->mIndex == mPressed || mLiftAt >= 0) continue;
                 const float offset = DDMusicPlayer::sMU->mCalibration;
                 const float at = float(note->mNote.mT) / 1000 + float(lateMs[mCount % lateMs.size()]) / 1000 + offset;
-                if (next - at < -kFrame * 0.5f) continue;
+                // Pressed in the first frame at or after its time, stamped with the time itself.
+                if (next - at < -0.0005f) continue;
                 const BotTouch touch{InputEvent::Kind::TOUCH_DOWN, 0, DCvec(note->mField.x + 1, note->mField.y + 1, 0), at};
                 host->queueInput(fieldInputEvent(touch, coming, next, kW, kH));
                 mPressed = note->mIndex;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,9 +156,9 @@ TEST_F(VideoClock, LoadedVideoRewindsThenCountsInFromMinusOneAndAHalf) {
         step();
         ++frames;
     }
-    EXPECT_EQ(frames, 87);  // 1.45 s at 60 frames a second
+    EXPECT_EQ(frames, 90);  // 1.5 s at 60 frames a second
     EXPECT_EQ(clock().mState, DDMusicPlayer::kPlaying);
-    EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+    EXPECT_FLOAT_EQ(clock().mTime, 0.0f);
     EXPECT_FLOAT_EQ(clock().mTolerance, 0);
     const std::vector<std::string> tail(scripts().end() - 3, scripts().end());
     EXPECT_EQ(tail, (std::vector<std::string>{"player.setVolume( 100 );", "player.playVideo();",
@@ -224,7 +227,7 @@ TEST_F(VideoClock, WithoutAnOverlayModuleTheVideoStillCountsInAndPlays) {
         EXPECT_EQ(scripts().back(), "player.seekTo( 0.000000, true );");
         report("status(0.05,1)");  // the page has rewound
         ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
-        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+        EXPECT_FLOAT_EQ(clock().mTime, 0.0f);
         EXPECT_EQ(scripts().back(), "player.unMute();");
         EXPECT_TRUE(mPlayer->getWebView()->isVisible());
         EXPECT_TRUE(RecordingLoadingView::sCalls.empty());
@@ -253,7 +256,7 @@ TEST_F(VideoClock, FirstReportsInEitherOrderTellALoadedVideoFromABufferingOne) {
         if (c.step != 3) continue;
         EXPECT_EQ(RecordingLoadingView::sCalls, (std::vector<std::string>{"create", "remove"}));
         ASSERT_TRUE(stepUntil([&] { return clock().mState == DDMusicPlayer::kPlaying; }, [&] { step(); }));
-        EXPECT_FLOAT_EQ(clock().mTime, -0.05f);
+        EXPECT_FLOAT_EQ(clock().mTime, 0.0f);
     }
 }
 
@@ -266,44 +269,155 @@ TEST_F(VideoClock, CancelOnTheOverlayEndsTheScreenAsQuit) {
     EXPECT_TRUE(mLog.contains("onCancel"));
 }
 
-TEST_F(VideoClock, PlayStepFollowsReportsWithinTheToleranceAndCatchesUpTwoPercent) {
-    report("play()");
-    clock().muSeek(10.0f);
-    report("status(10,1)");
-    clock().muPlay();
-    ASSERT_EQ(clock().mState, DDMusicPlayer::kPlaying);
-    // No new report and tolerance 0: the clock stays exactly at the last reported position.
-    for (int i = 0; i < 5; ++i) {
-        step();
-        EXPECT_FLOAT_EQ(clock().mTime, 10.0f);
+// A playing video whose page reports its position now and then, late: each report is read at
+// the page's tick and reaches the game `delay` (plus a seeded jitter that never reorders) later.
+struct ReportPath {
+    double interval, delay, jitter;
+    bool sampleTime;
+};
+
+class PlayingVideo {
+  public:
+    PlayingVideo(engine::ManualClock& clock, const ReportPath& path, double startPosition, uint32_t seed)
+        : mClock(clock), mPath(path), mStartedAt(clock.now()), mStartPosition(startPosition),
+          mNextReport(clock.now()), mRandom(seed) {}
+    double position() const { return mStartPosition + (mClock.now() - mStartedAt); }
+    // The reports read and arrived by now, oldest first.
+    std::vector<std::string> due() {
+        const double now = mClock.now();
+        while (mNextReport <= now + 1e-9) {
+            mRandom = mRandom * 1664525u + 1013904223u;
+            const double unit = double(mRandom >> 8) / double(1u << 24);
+            const double late = std::max(0.0, mPath.delay + mPath.jitter * (2 * unit - 1));
+            const double arrival = std::max(mNextReport + late, mLastArrival);
+            mLastArrival = arrival;
+            char text[96];
+            const double read = mStartPosition + (mNextReport - mStartedAt);
+            const double epoch = mNextReport + (mClock.epochSeconds() - now);
+            if (mPath.sampleTime) std::snprintf(text, sizeof(text), "status(%.3f,1,%.3f)", read, epoch);
+            else std::snprintf(text, sizeof(text), "status(%.3f,1)", read);
+            mInFlight.push_back({arrival, text});
+            mNextReport += mPath.interval;
+        }
+        std::vector<std::string> arrived;
+        while (!mInFlight.empty() && mInFlight.front().first <= now + 1e-9) {
+            arrived.push_back(mInFlight.front().second);
+            mInFlight.erase(mInFlight.begin());
+        }
+        return arrived;
     }
-    // A report 0.2 s ahead of the clock: the remainder is 0.2 and the clock gains 2 % of it.
-    ddStageTimerInitial(10.0f - 1.0f / 60.0f);  // the stage clock reads 10 s in the next frame
-    report("status(10.2,1)");
-    step();
-    EXPECT_NEAR(clock().mTolerance, 1.0f / 30.0f, 1e-6);
-    EXPECT_NEAR(clock().mTime, 10.004f, 2e-3);
-    EXPECT_NEAR(clock().mRemainder, 0.196f, 2e-3);
-    // Without a new report the clock, still further off than the tolerance, is clamped into the
-    // band around the report and the catch-up ends.
-    step();
-    EXPECT_NEAR(clock().mTime, 10.2f - 1.0f / 30.0f, 2e-3);
-    EXPECT_FLOAT_EQ(clock().mRemainder, 0);
-    // Inside the band the clock runs on its own time.
-    const float before = clock().mTime;
-    step();
-    EXPECT_NEAR(clock().mTime, before + 1.0f / 60.0f, 2e-3);
+
+  private:
+    engine::ManualClock& mClock;
+    ReportPath mPath;
+    double mStartedAt, mStartPosition, mNextReport, mLastArrival = 0;
+    uint32_t mRandom;
+    std::vector<std::pair<double, std::string>> mInFlight;
+};
+
+TEST_F(VideoClock, StaleAndJitteredReportsKeepPaceWithTheMusic) {
+    struct Case {
+        const char* label;
+        ReportPath path;
+        double settledError;  // the most the play time may be off once settled (seconds)
+    };
+    const double frame = 1.0 / 60.0;
+    for (const Case& c : {
+             Case{"every frame, sample times", {0.016, 0.0, 0.0, true}, 0.003},
+             Case{"every 250 ms, 30 ms jitter, sample times", {0.25, 0.0, 0.03, true}, 0.003},
+             Case{"every second, 50 ms late, sample times", {1.0, 0.05, 0.0, true}, 0.003},
+             Case{"every 250 ms, 30 ms jitter, no sample times", {0.25, 0.0, 0.03, false}, frame + 0.003},
+             // Without a sample time a steady delay is indistinguishable from a later video: the
+             // clock keeps that delay behind and nothing more (calibration takes it up).
+             Case{"every 250 ms, 50 ms late, no sample times", {0.25, 0.05, 0.0, false}, 0.05 + 0.003},
+         }) {
+        SCOPED_TRACE(c.label);
+        report("play()");
+        clock().muSeek(20.0f);
+        clock().muPlay();
+        PlayingVideo video(mClock, c.path, 20.0, 7);
+        float before = clock().mTime;
+        double worst = 0;
+        for (int f = 0; f < 60 * 8; ++f) {
+            mClock.advance(frame);
+            for (const std::string& r : video.due()) report(r);
+            RuraZizoredorProcess();
+            // Once the first report is in (it is taken outright, which may step back a late
+            // one's delay), the clock never stands still or runs backwards while the music plays.
+            if (f >= 6) EXPECT_GT(clock().mTime, before) << "frame " << f;
+            before = clock().mTime;
+            if (f >= 60 * 3) worst = std::max(worst, std::fabs(clock().mTime - video.position()));
+        }
+        EXPECT_LE(worst, c.settledError);
+    }
 }
 
-TEST_F(VideoClock, ClockAheadOfTheVideoIsPulledBackIntoTheBand) {
+TEST_F(VideoClock, NoStallAfterAStartASeekOrAPause) {
+    struct Case {
+        const char* label;
+        std::function<void(DDYoutubePlayer&)> control;
+        float from;
+    };
+    for (const Case& c : {Case{"start", [](DDYoutubePlayer& m) { m.muPlay(); }, 12.0f},
+                          Case{"seek", [](DDYoutubePlayer& m) {
+                                   m.muSeek(30.0f);
+                                   m.muPlay();
+                               }, 30.0f},
+                          Case{"pause then play", [](DDYoutubePlayer& m) {
+                                   m.muPause();
+                                   m.muPlay();
+                               }, 12.0f}}) {
+        SCOPED_TRACE(c.label);
+        clock().muSeek(12.0f);
+        report("status(12,1)");
+        c.control(clock());
+        ASSERT_EQ(clock().mState, DDMusicPlayer::kPlaying);
+        // No report yet: the clock runs on its own time from where it was put.
+        for (int f = 1; f <= 20; ++f) {
+            step();
+            EXPECT_NEAR(clock().mTime, c.from + f / 60.0f, 2e-3) << "frame " << f;
+        }
+    }
+    // While paused the clock stands still.
+    clock().muPause();
+    const float held = clock().mTime;
+    for (int f = 0; f < 10; ++f) step();
+    EXPECT_FLOAT_EQ(clock().mTime, held);
+}
+
+TEST_F(VideoClock, ReportsBehindTheClockPullItBackOnlyWithinTheBand) {
     clock().muSeek(5.0f);
-    report("status(5,1)");
     clock().muPlay();
-    report("status(4.8,1)");  // the video reports 0.2 s behind
+    report("status(5,1)");
+    step();  // the first report after the seek is taken outright, a frame on
+    EXPECT_NEAR(clock().mTime, 5.0f + 1.0f / 60.0f, 1e-3);
+    // Three more on time: the band has grown to 4/30 s.
+    for (int r = 1; r <= 3; ++r) {
+        for (int f = 0; f < 15; ++f) step();
+        report("status(" + std::to_string(5.0 + r * 0.25) + ",1)");
+    }
     step();
-    EXPECT_NEAR(clock().mTime, 5.0f + 1.0f / 60.0f, 2e-3);  // nothing changes at the report
-    step();
-    EXPECT_NEAR(clock().mTime, 4.8f + clock().mTolerance, 1e-4);
+    ASSERT_NEAR(clock().mTolerance, 4.0f / 30.0f, 1e-5);
+    // The video slipped 0.3 s back: once the reports before the slip have passed out of the
+    // estimate, the clock is held at the band's edge above the new estimate and steered down from
+    // there in small steps, never snapped onto the late report.
+    double estimate = 0;
+    float before = clock().mTime;
+    for (int r = 0; r < 16; ++r) {
+        for (int f = 0; f < 15; ++f) {
+            step();
+            const bool known = clock().estimate(engine::Clock::current().now(), estimate);
+            ASSERT_TRUE(known);
+            const double edge = estimate + clock().mTolerance;
+            EXPECT_LE(clock().mTime, edge + 1e-4);
+            EXPECT_GE(clock().mTime,
+                      std::min(before + 1.0 / 60.0, edge) - DDYoutubePlayer::kSteerMostStep - 2e-3);
+            before = clock().mTime;
+        }
+        const double video = 5.75 + (r + 1) * 0.25 - 0.3;
+        report("status(" + std::to_string(video) + ",1)");
+    }
+    EXPECT_NEAR(clock().mTime, estimate, DDYoutubePlayer::kLateReportGap);
 }
 
 TEST_F(VideoClock, FinishedAtTheEndReportOrNearTheDuration) {

@@ -124,9 +124,11 @@ TEST(HeadlessHost, JournalReplaysTheRunExactly) {
     EXPECT_TRUE(original.image.pixels == replay.image.pixels);
     EXPECT_EQ(original.log, replay.log);
     EXPECT_EQ(replay.journal, original.journal);
-    // The journal stamps events with frames: 50 ms became frame 3, 100 ms frame 6.
-    EXPECT_NE(original.journal.find("f3 move 1 90 60"), std::string::npos) << original.journal;
-    EXPECT_NE(original.journal.find("f6 up 1 90 60"), std::string::npos) << original.journal;
+    // Events stamped to the millisecond keep their stamp (a replay presses at the same instant);
+    // the others are stamped with the frame they reached.
+    EXPECT_NE(original.journal.find("50ms move 1 90 60"), std::string::npos) << original.journal;
+    EXPECT_NE(original.journal.find("100ms up 1 90 60"), std::string::npos) << original.journal;
+    EXPECT_NE(original.journal.find("f7 press BACK"), std::string::npos) << original.journal;
 }
 
 TEST(HeadlessHost, FramesAdvanceTheClockBySixtiethsAndOnlyOneHostRuns) {

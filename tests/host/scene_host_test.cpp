@@ -43,8 +43,13 @@ TEST_F(HostFixture, NextScreenForEveryStageSubCategoryAndStatus) {
         scores.failed = c.status == 2;
         engine::Scene* next = RuraZizoredorScene::nextScene(c.stage, c.sub, c.status, record, scores);
         ASSERT_TRUE(next);
-        EXPECT_EQ(StandInScreen::lastName(), c.screen);
-        EXPECT_NE(StandInScreen::lastReceived().find(c.received), std::string::npos) << StandInScreen::lastReceived();
+        ASSERT_FALSE(next->getChildren().empty());
+        auto* screen = dynamic_cast<ContextLayer*>(next->getChildren().front());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->getMyJobCategoryName(), c.screen);
+        if (auto* standIn = dynamic_cast<StandInScreen*>(screen)) {
+            EXPECT_NE(standIn->getReceived().find(c.received), std::string::npos) << standIn->getReceived();
+        }
     }
 }
 

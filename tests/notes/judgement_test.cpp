@@ -70,6 +70,33 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, TapWindow,
                                          PressCase{1.750f, EVAL_MISS, true},  // 0.25 early
                                          PressCase{1.333f, EVAL_MISS, true}));
 
+// Presses stamped to the millisecond, most of them between two frames: each is judged at its
+// own time, the windows' edges included (perfect to 33.3 ms, great below 100, good below 200).
+TEST(TapNote, PressesAreJudgedAtTheirOwnMillisecondByTheWindows) {
+    const struct {
+        int offsetMs;
+        EVAL expected;
+    } cases[] = {{0, EVAL_PERFECT},    {33, EVAL_PERFECT}, {34, EVAL_GREAT},   {99, EVAL_GREAT},
+                 {100, EVAL_GOOD},     {199, EVAL_GOOD},   {200, EVAL_MISS},   {-33, EVAL_PERFECT},
+                 {-34, EVAL_GREAT},    {-99, EVAL_GREAT},  {-100, EVAL_GOOD},  {-199, EVAL_GOOD},
+                 {-200, EVAL_MISS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offsetMs);
+        Play play({{1, 2000, 384, 0}});
+        BMPlayHarness& h = play.harness;
+        const float at = 2.0f + float(c.offsetMs) / 1000;
+        h.stepUntil(at - 0.1f);
+        h.tap(0, at, aimAt(2.0f, at));
+        h.stepUntil(2.4f);
+        Score* s = h.score();
+        ASSERT_EQ(s->mJudged, 1);
+        EXPECT_EQ(s->mCount[c.expected], 1);
+        if (c.expected == EVAL_MISS) continue;
+        ASSERT_EQ(s->mHits.size(), 1u);
+        EXPECT_NEAR(s->mHits[0].errorMs, c.offsetMs, 0.01);
+    }
+}
+
 TEST(TapNote, UntouchedNoteMissesAfterTwoTenthsTurnsGreyAndLeavesTheField) {
     Play play({{1, 2000, 384, 0}});
     BMPlayHarness& h = play.harness;

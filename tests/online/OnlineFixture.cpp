@@ -43,6 +43,7 @@ bool ServiceUnderTest::start() {
     o.dataDir = mDataDir;
     o.tokenKey = token::defaultKey();
     o.logSink = [](const std::string&) {};
+    if (configure) configure(o);
     mService = std::make_unique<service::QuilmoraService>(o);
     std::string error;
     if (!mService->start(error)) return false;

@@ -24,6 +24,8 @@ class TempDir {
 class ServiceUnderTest {
   public:
     explicit ServiceUnderTest(const std::string& dataDir);
+    // Options beyond the data folder and the key, applied on every start (coins a new account gets, ...).
+    std::function<void(service::ServiceOptions&)> configure;
     ~ServiceUnderTest();
     bool start();
     void stop();

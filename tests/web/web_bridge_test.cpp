@@ -243,11 +243,14 @@ TEST_F(WebBridge, NativeInsideAnOrdinaryAddressIsDataNotCommands) {
 
 TEST_F(WebBridge, PageCommandsOfOtherModulesRunThroughTheirInstalledHandlers) {
     std::vector<std::string> names;
+    // Only the dispatcher's own commands, then one module's handler.
+    URLCommand::resetPageCommands();
     URLCommand::setPageCommand("setCoin", [&](QMWebView* v, const Json& p) {
         names.push_back(p["coin"].dump() + (v == view() ? " on this view" : " on another view"));
     });
     send(R"({"command": [{"method": "openSelect", "params": {"url": "x"}}, {"method": "setCoin", "params": {"coin": 5}}]})");
     URLCommand::resetPageCommands();
+    gInstallGameModules();
     // "openSelect" has no handler in this test: it is known, logged and does nothing.
     EXPECT_EQ(names, std::vector<std::string>{"5 on this view"});
     EXPECT_TRUE(quiet.contains("URLCommand::run openSelect: not available"));
@@ -509,10 +512,11 @@ TEST_F(WebBridge, SearchWordIsKeptForTheVideoSearch) {
 
 TEST_F(WebBridge, BackKeyClosesTheOverlayAndGivesTheScreenBack) {
     int closes = 0;
-    WebAlertView* overlay = WebAlertView::create(root + "page?title=Terms");
-    ASSERT_TRUE(overlay);
+    // Held by the test too, so that it can be asked for its parent once it has closed.
+    engine::RefPtr<WebAlertView> overlay(WebAlertView::create(root + "page?title=Terms"));
+    ASSERT_TRUE(overlay.get());
     overlay->setCloseEvent([&] { ++closes; });
-    screen->addChild(overlay, 800);
+    screen->addChild(overlay.get(), 800);
     host->runFrames(4);
     LockManager::getInstance()->retain("MenuScreen");  // the hold the overlay's opener took
     const auto key = engine::EventKeyboard::KeyCode(WebAlertView::kBackKeyCode);

@@ -187,13 +187,14 @@ TEST_F(SimTool, TimingFiguresFollowTheBotsOffset) {
         const Json timing = r.result()["timing"];
         ASSERT_EQ(timing["count"].int_value(), 7);
         ASSERT_EQ(timing["notes"].array_items().size(), 7u);
-        // The presses land in the frame nearest the aimed time: within half a frame of it.
+        // Each press is judged at its own millisecond: off the aim only by the play time's own
+        // error against the video (about a millisecond with the page's sample times).
         for (const Json& note : timing["notes"].array_items())
-            EXPECT_NEAR(note["error_ms"].number_value(), c.offsetMs, 8.5) << note.dump();
-        EXPECT_NEAR(timing["mean_ms"].number_value(), c.offsetMs, 8.5);
+            EXPECT_NEAR(note["error_ms"].number_value(), c.offsetMs, 1.5) << note.dump();
+        EXPECT_NEAR(timing["mean_ms"].number_value(), c.offsetMs, 1.5);
         EXPECT_EQ(timing["late"].int_value(), c.late ? 7 : 0);
         EXPECT_EQ(timing["early"].int_value(), c.late ? 0 : 7);
-        EXPECT_LT(timing["sd_ms"].number_value(), 8.5);
+        EXPECT_LT(timing["sd_ms"].number_value(), 1.5);
         EXPECT_DOUBLE_EQ(timing["unstable_rate"].number_value(), 10 * timing["sd_ms"].number_value());
     }
 }

@@ -44,6 +44,7 @@ const char* const kHelp =
     "The simulated video page:\n"
     "  --video-duration S (up to 43200)  --player-report-ms N (1 to 60000)\n"
     "  --player-delay-ms N (0 to 60000)  --player-jitter-ms N (0 to 60000)\n"
+    "  --player-no-sample-time the page's reports carry no sample time (older pages)\n"
     "  --player-load-rate R (share per second, 0 loads at once)  --seed N\n"
     "Output:\n"
     "  --png DIR --png-every K a screenshot every K frames (1 to 1000000) into the directory DIR\n"
@@ -159,6 +160,8 @@ SimOptions parseSimOptions(int argc, char** argv) {
             o.delayMs = int(integer(a, value(), 0, 60000));
         } else if (a == "--player-jitter-ms") {
             o.jitterMs = int(integer(a, value(), 0, 60000));
+        } else if (a == "--player-no-sample-time") {
+            o.sampleTime = false;
         } else if (a == "--player-load-rate") {
             o.loadRate = number(a, value());
             if (o.loadRate < 0) simFail("--player-load-rate must not be negative");

@@ -22,6 +22,7 @@ struct SimOptions {
     int pauseAtMs = -1;
     int quitAtMs = -1;
     int reportMs = 250, delayMs = 0, jitterMs = 0;
+    bool sampleTime = true;
     double loadRate = 0;
     long maxFrames = 60L * 60 * 20;
     std::string png;

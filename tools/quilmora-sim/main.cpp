@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
     video.reportInterval = o.reportMs * 0.001;
     video.reportDelay = o.delayMs * 0.001;
     video.reportJitter = o.jitterMs * 0.001;
+    video.sendSampleTime = o.sampleTime;
     video.seed = o.seed;
     SimulatedYoutubePage::install(kRoot, video);
 
@@ -271,7 +272,9 @@ int main(int argc, char** argv) {
         }
         if (o.syncFigures && DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying &&
             SimulatedYoutubePage::current() && SimulatedYoutubePage::current()->isPlaying()) {
-            errors.push_back(DDMusicPlayer::sMU->mTime - SimulatedYoutubePage::current()->position());
+            // The play time, calibration included, against where the video truly is.
+            errors.push_back(DDMusicPlayer::sMU->mTime + DDMusicPlayer::sMU->mCalibration -
+                             SimulatedYoutubePage::current()->position());
         }
         if (!o.png.empty() && frames % o.pngEvery == 0) {
             char name[64];

@@ -96,9 +96,11 @@ void BMNoteBase::ntSetScore(EVAL e) {
 }
 
 int BMNoteBase::ntEvaluate(float dt) const {
-    const float a = std::fabs(dt);
-    if (a <= kPerfectWindow) return EVAL_PERFECT;
-    return std::max(2 - int(a / mUnit), 0);
+    // In whole microseconds, so a press exactly on a window's edge (100 ms late) is judged by
+    // the edge and not by the rounding of the sum that gave its time.
+    const long a = std::lround(std::fabs(double(dt)) * 1e6);
+    if (a <= std::lround(double(kPerfectWindow) * 1e6)) return EVAL_PERFECT;
+    return std::max(2 - int(a / std::lround(double(mUnit) * 1e6)), 0);
 }
 
 bool BMNoteBase::ntJudgePress(float dt) {
@@ -120,8 +122,8 @@ bool BMNoteBase::ntJudgePress(float dt) {
     return false;
 }
 
-void BMNoteBase::ntReportHit(float) {
-    if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int(ntPlayTime() * 1000));
+void BMNoteBase::ntReportHit(float dt) {
+    if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int((float(mNote.mT) / 1000 + dt) * 1000));
 }
 
 void BMNoteBase::ntFollow(float dt) {
@@ -131,7 +133,8 @@ void BMNoteBase::ntFollow(float dt) {
 }
 
 bool BMNoteBase::ntStateMove(float dt) {
-    if (mRegion && (mFingerMask & gInputPress())) return ntJudgePress(dt);
+    // Judged at the press's own instant, not at the frame that handles it.
+    if (mRegion && (mFingerMask & gInputPress())) return ntJudgePress(dt + gInputPressOffset(mFingerMask));
     ntFollow(dt);
     return true;
 }

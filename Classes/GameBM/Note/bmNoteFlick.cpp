@@ -22,7 +22,7 @@ BMNoteFlick::BMNoteFlick(int index, NoteData& row) : BMNoteBase(index, row) {
 bool BMNoteFlick::ntStateMove(float dt) {
     if (mRegion && !mPressed) mPressed = (mFingerMask & gInputPress()) != 0;
     // Judged only by a swipe the right way; until then it moves on like any note.
-    if (mRegion && mPressed && gInputScratch(mFingerMask, mDirX, mDirY)) return ntJudgePress(dt);
+    if (mRegion && mPressed && gInputScratch(mFingerMask, mDirX, mDirY)) return ntJudgePress(dt + gInputPressOffset(mFingerMask));
     ntFollow(dt);
     return true;
 }

@@ -101,9 +101,10 @@ int BMNoteTrace::daAction() {
     if (mRegion && mTrace) {
         if (mWaiting && (mFingerMask & gInputPress())) {
             mWaiting = false;
-            const int eval = ntEvaluate(dt);
+            const float pressDt = dt + gInputPressOffset(mFingerMask);
+            const int eval = ntEvaluate(pressDt);
             if (eval >= EVAL_GREAT) mBaseEval = EVAL_PERFECT;
-            if (Score::sThis) Score::sThis->scAddHitTiming(mIndex, dt, EVAL(eval));
+            if (Score::sThis) Score::sThis->scAddHitTiming(mIndex, pressDt, EVAL(eval));
             EOXLauncher::gLaunch(OX_HIT, mField, EOXLauncher::sCo);
         }
         if (dt > 0 && gInputRegion(*mRegion)) {

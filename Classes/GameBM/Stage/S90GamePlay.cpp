@@ -253,6 +253,9 @@ void ddStagesInstall() {
                 return nullptr;
         }
     };
+    links.hasStage = [](DS_STAGE stage) {
+        return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY;
+    };
     links.pauseByButton = [] {
         if (BTNReturn::sThis) BTNReturn::sThis->bpSetPause();
     };

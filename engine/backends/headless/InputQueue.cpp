@@ -21,6 +21,11 @@ void InputQueue::deliverTouches(InputEvent::Kind kind, const std::vector<TouchPo
     }
 }
 
+double InputQueue::eventTime(const InputEvent& event) const {
+    if (event.unit != InputEvent::TimeUnit::MILLISECOND) return -1;  // the frame's own time
+    return mTimeAtZero + double(event.time) / 1000.0;
+}
+
 void InputQueue::deliverDue(int64_t frame) {
     std::vector<InputEvent>& due = mDue;
     mPending.takeDue(frame, due);
@@ -31,9 +36,16 @@ void InputQueue::deliverDue(int64_t frame) {
             points.clear();
             std::size_t j = i;
             for (; j < due.size() && due[j].kind == event.kind; ++j)
-                points.push_back({due[j].finger, due[j].point});
+                points.push_back({due[j].finger, due[j].point, eventTime(due[j])});
             for (std::size_t k = i; k < j; ++k) {
-                mJournal.add(InputEvent::touch(due[k].kind, frame, due[k].finger, due[k].point));
+                // An event stamped to the millisecond keeps its stamp, so a replay presses at the
+                // same instant; the others are journalled with the frame they reached.
+                InputEvent journalled = due[k];
+                if (journalled.unit != InputEvent::TimeUnit::MILLISECOND) {
+                    journalled.unit = InputEvent::TimeUnit::FRAME;
+                    journalled.time = frame;
+                }
+                mJournal.add(journalled);
             }
             deliverTouches(event.kind, points);
             i = j;

@@ -18,6 +18,9 @@ class InputQueue {
     // Adds one event to the input still to be delivered.
     void add(const InputEvent& event) { mPending.add(event); }
     std::size_t pendingCount() const { return mPending.size(); }
+    // The engine clock's reading (Clock::now) at 0 ms of the run, the base of events stamped to
+    // the millisecond; 0 on the headless host, whose clock starts with the run.
+    void setTimeAtZero(double seconds) { mTimeAtZero = seconds; }
 
     // Delivers the events due at or before the frame, in order. Consecutive touch events of one
     // kind go out as one dispatcher call, as a device reports fingers that moved together.
@@ -28,6 +31,9 @@ class InputQueue {
 
   private:
     static void deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points);
+    // The event's time for the dispatcher: its millisecond on the engine clock, or "at delivery".
+    double eventTime(const InputEvent& event) const;
+    double mTimeAtZero = 0;
 
     InputScript mPending;
     std::vector<InputEvent> mDue;  // this frame's events, storage reused

@@ -126,8 +126,12 @@ void SimulatedYoutubePage::tick() {
         report("error(" + std::to_string(mSettings.errorCode) + ")");
     }
     if (mReady && now >= mNextReport) {
-        char call[64];
-        std::snprintf(call, sizeof(call), "status(%.3f,%.4f)", mPosition, mLoaded);
+        char call[96];
+        if (mSettings.sendSampleTime)
+            std::snprintf(call, sizeof(call), "status(%.3f,%.4f,%.3f)", mPosition, mLoaded,
+                          Clock::current().epochSeconds());
+        else
+            std::snprintf(call, sizeof(call), "status(%.3f,%.4f)", mPosition, mLoaded);
         report(call);
         mNextReport += mSettings.reportInterval;
         if (mNextReport <= now) mNextReport = now + mSettings.reportInterval;

@@ -3,7 +3,8 @@
 // engine clock. It plays a video of a set duration, loads it at a set rate (stalling when playback
 // catches up with the loaded part), answers the player's JavaScript calls and reports through
 // native: addresses: "youtubePlay()" once the player is ready, "cued()", "buffering()", "play()",
-// "pause()", "end()", "status(position,loaded)" at a set interval and "error(code)". Reports reach
+// "pause()", "end()", "status(position,loaded,sampleTime)" at a set interval (the sample time in
+// wall-clock epoch seconds, as the service's page sends it; optionally left out) and "error(code)". Reports reach
 // the game a set delay later, with a seeded jitter that never reorders them.
 #include <cstdint>
 #include <string>
@@ -25,6 +26,8 @@ struct SimulatedVideoSettings {
     double reportJitter = 0.0;
     // Seconds after the page loaded until the player is ready.
     double readyTime = 0.1;
+    // Whether status reports carry the epoch seconds at which the position was read.
+    bool sendSampleTime = true;
     // A player error reported this many seconds after the page loaded (negative: never).
     double errorAt = -1.0;
     int errorCode = 150;

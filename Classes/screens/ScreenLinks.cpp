@@ -1,0 +1,6 @@
+#include "Classes/screens/ScreenLinks.h"
+
+ScreenLinks& gScreenLinks() {
+    static ScreenLinks links{[](int, int, VazadeData*) -> engine::Scene* { return nullptr; }};
+    return links;
+}

@@ -1,7 +1,0 @@
-#include "Classes/screens/TutorialEndScene.h"
-
-#include "Classes/screens/StandInScreen.h"
-
-engine::Scene* TutorialEndScene::createScene() {
-    return StandInScreen::createScene("TutorialEndScene", std::string());
-}

@@ -1,0 +1,139 @@
+#include "Classes/screens/TutorialScreens.h"
+
+#include <memory>
+
+#include "Classes/data/LockManager.h"
+#include "Classes/online/QMWebAPI.h"
+#include "Classes/screens/ScreenLinks.h"
+#include "Classes/screens/SelectScene.h"
+#include "Classes/ui/AlertView.h"
+#include "Classes/ui/LWFHelperNode.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+constexpr int kAlertZOrder = 100;
+const engine::Color4B kBackdrop(10, 14, 26, 255);
+
+template <class T>
+engine::Scene* sceneWith(T* layer, const char* name) {
+    engine::log("%s::createScene", name);
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene || !layer->initWithInfo(false, kBackdrop)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    scene->addChild(layer);
+    return scene;
+}
+
+}  // namespace
+
+void TutorialScreen::initContext() {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    mMovie = LWFHelperNode::create(mMoviePath);
+    if (mMovie) {
+        mMovie->FitForInside(visible.width, visible.height);
+        mMovie->setPosition(mMovie->getPosition() + origin);
+        mMovie->setEventhandler(mEvent, [this] {
+            onNext();
+            return false;
+        });
+        addChild(mMovie, 1);
+    } else {
+        engine::log("%s: movie %s missing", getMyJobCategoryName().c_str(), mMoviePath);
+    }
+    fadeIn(kFadeSeconds, nullptr);
+}
+
+void TutorialScreen::onBack() {
+    AlertView* alert = AlertView::createFin(nullptr);
+    if (alert) addChild(alert, kAlertZOrder);
+}
+
+void TutorialScreen::openPlay(int stage, int sub) {
+    // Held until the screen is replaced: the button cannot start a second play.
+    const std::string category = getMyJobCategoryName();
+    LockManager::getInstance()->retain(category);
+    fadeOut(kFadeSeconds, [stage, sub, category] {
+        engine::Scene* play = gScreenLinks().makePlayScene(stage, sub, nullptr);
+        if (play) {
+            engine::Director::getInstance()->replaceScene(play);
+        } else {
+            engine::log("the play host is not available");
+            LockManager::getInstance()->release(category);
+        }
+    });
+}
+
+engine::Scene* TutorialWelcomeScene::createScene() {
+    return sceneWith(new TutorialWelcomeScene(), "TutorialWelcomeScene");
+}
+
+void TutorialWelcomeScene::onNext() {
+    // Calibration in the first-run flow.
+    openPlay(7, 1);
+}
+
+engine::Scene* TutorialStartScene::createScene() {
+    return sceneWith(new TutorialStartScene(), "TutorialStartScene");
+}
+
+void TutorialStartScene::onNext() {
+    // The tutorial play in the first-run flow.
+    openPlay(2, 1);
+}
+
+engine::Scene* TutorialEndScene::createScene() {
+    return sceneWith(new TutorialEndScene(), "TutorialEndScene");
+}
+
+void TutorialEndScene::initContext() {
+    TutorialScreen::initContext();
+    boot(nullptr);
+}
+
+void TutorialEndScene::boot(std::function<void(bool, int)> done) {
+    mBooting = true;
+    showLoading(true);
+    retain();
+    QMWebAPI* api = QMWebAPI::create();
+    api->bootAccount([this, done](int code, bool ok, Json) {
+        mBooting = false;
+        mBooted = ok;
+        closeLoading(true);
+        if (done) done(ok, code);
+        release();
+    });
+    api->submit(nullptr);
+}
+
+void TutorialEndScene::onNext() {
+    if (mBooted) {
+        openSelect();
+        return;
+    }
+    const std::string category = getMyJobCategoryName();
+    LockManager::getInstance()->retain(category);
+    boot([this, category](bool ok, int code) {
+        LockManager::getInstance()->release(category);
+        if (ok) {
+            openSelect();
+        } else if (AlertView* alert = AlertView::createError(code, false, "")) {
+            addChild(alert, kAlertZOrder);
+        }
+    });
+}
+
+void TutorialEndScene::openSelect() {
+    LockManager::getInstance()->retain(getMyJobCategoryName());
+    fadeOut(kFadeSeconds, [] {
+        if (engine::Scene* select = SelectScene::createScene(1, "", "", false))
+            engine::Director::getInstance()->replaceScene(select);
+    });
+}

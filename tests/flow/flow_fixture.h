@@ -1,0 +1,58 @@
+#pragma once
+// A started game on the headless backend (1080 x 1920 design screen, fixed width, as the
+// application sets it) with an empty save, talking to the reference service on a free loopback
+// port with its own data folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "OnlineFixture.h"
+#include "engine/backends/headless/HeadlessHost.h"
+#include "engine/core/Log.h"
+
+class AlertView;
+class ContextLayer;
+namespace engine {
+class Scene;
+}
+
+class FlowFixture : public ::testing::Test {
+  protected:
+    static constexpr int kFrameWidth = 540, kFrameHeight = 960;
+
+    void SetUp() override;
+    // The coins the service gives a new account.
+    virtual int startCoins() const { return 100; }
+    void TearDown() override;
+
+    // Steps frames until `done` holds; false after `seconds` of wall time (the service answers on
+    // its own threads) or 20 s of game time.
+    bool runUntil(const std::function<bool()>& done, double seconds = 10);
+    void frames(int count);
+    // Makes an account on this device with the service and boots it.
+    void signUp(const std::string& name);
+    // Publishes a chart from the current account; its id.
+    std::string publishChart();
+    // Runs a "native:" command list as a page would send it, through a bare dispatcher.
+    void sendCommand(const std::string& json);
+    // A tap at a point of the design screen, y down as the movies are laid out.
+    void tap(float x, float yDown);
+    // Shows a screen as the first one.
+    void show(engine::Scene* scene);
+
+    // The screen on show and its name ("" when none).
+    ContextLayer* screen() const;
+    std::string screenName() const;
+    // The dialog on show above the screen, or nullptr; its message.
+    AlertView* alert() const;
+    std::string alertMessage() const;
+    // Taps the dialog's first button (after its entry), where the panel its message needs puts it.
+    void pressAlertButton();
+
+    online_test::TempDir mDir;
+    std::unique_ptr<online_test::ServiceUnderTest> mService;
+    std::unique_ptr<engine::headless::HeadlessHost> mHost;
+    engine::LogCapture mLog;
+};
