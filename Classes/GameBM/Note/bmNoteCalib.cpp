@@ -8,7 +8,8 @@
 BMNoteCalib::BMNoteCalib(int index, NoteData& row) : BMNoteTap(index, row, new DVDNote(28, TEX_NOTE_CALIBRATION)) {}
 
 bool BMNoteCalib::ntStateMove(float dt) {
-    if (mRegion && (mFingerMask & gInputPress())) return ntJudgePress(dt);
+    // A press is judged as any tap's.
+    if (mRegion && (mFingerMask & gInputPress())) return BMNoteBase::ntStateMove(dt);
     ntMove(dt);
     ntRegionCalib(dt);
     ntJustDraw(dt);
