@@ -81,9 +81,9 @@ void report(benchmark::State& state, size_t bytes, long allocations) {
 
 void BM_Decode(benchmark::State& state) {
     const std::string& text = fullChartText();
-    const long before = bench::gAllocations;
+    const long before = bench::allocations();
     for (auto _ : state) benchmark::DoNotOptimize(gVazadeDecode(text));
-    const long allocations = bench::gAllocations - before;
+    const long allocations = bench::allocations() - before;
     if (gVazadeLength(gVazadeData()) != kVazadeMaxRows)
         state.SkipWithError("decoded chart has the wrong length");
     report(state, text.size(), allocations);
@@ -93,9 +93,9 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 void BM_ReferenceDecode(benchmark::State& state) {
     const std::string& text = fullChartText();
     std::vector<NoteData> table(kVazadeTableRows);
-    const long before = bench::gAllocations;
+    const long before = bench::allocations();
     for (auto _ : state) benchmark::DoNotOptimize(referenceDecode(text, table.data()));
-    const long allocations = bench::gAllocations - before;
+    const long allocations = bench::allocations() - before;
     if (referenceDecode(text, table.data()) != kVazadeMaxRows)
         state.SkipWithError("reference decoder disagrees");
     report(state, text.size(), allocations);
@@ -106,20 +106,20 @@ void BM_Encode(benchmark::State& state) {
     gVazadeSetDebugOutput(nullptr);
     const std::vector<NoteData>& rows = fullChart();
     size_t bytes = 0;
-    const long before = bench::gAllocations;
+    const long before = bench::allocations();
     for (auto _ : state) {
         std::string text = gVazadeEncode(rows.data());
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
-    report(state, bytes, bench::gAllocations - before);
+    report(state, bytes, bench::allocations() - before);
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceEncode(benchmark::State& state) {
     const std::vector<NoteData>& rows = fullChart();
     size_t bytes = 0;
-    const long before = bench::gAllocations;
+    const long before = bench::allocations();
     for (auto _ : state) {
         std::ostringstream out;
         for (const NoteData& r : rows) {
@@ -130,7 +130,7 @@ void BM_ReferenceEncode(benchmark::State& state) {
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
-    report(state, bytes, bench::gAllocations - before);
+    report(state, bytes, bench::allocations() - before);
 }
 BENCHMARK(BM_ReferenceEncode)->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,8 @@ std::atomic<int> gRecordCount{0};
 std::atomic<int> gRecordPass{-1};
 thread_local bool tRecording = false;
 
-void record() {
+void record(bool cxx) {
+    if (!cxx) return;  // C allocations (the unwinder's among them) are not recorded
     const int pass = gRecordPass.load(std::memory_order_relaxed);
     if (!gRecords || pass < 0 || tRecording) return;
     tRecording = true;
@@ -324,7 +325,7 @@ int reportAllocations() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::gAllocationHook = record;
+    alloccount::gOnAllocation = record;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--allocations") == 0) return reportAllocations();
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {

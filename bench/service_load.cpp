@@ -1,7 +1,10 @@
 // Load figure of the reference service: store_results and begin/commit pairs from 32 and from 128
 // concurrent clients over loopback HTTP with kept-alive connections. Reports requests per second and the
 // 99th percentile latency of each kind. The service runs as its own process (built beside this
-// program), on a fresh data folder.
+// program), on a fresh data folder: SQLite by default; with QUILMORA_TEST_POSTGRES (a URL of a
+// fresh server, `bash scripts/postgres.sh run build/bench/bench_service_load`) PostgreSQL, served
+// by QM_LOAD_PROCESSES processes (default 1), client i speaking to process i mod N as a load
+// balancer would spread them.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <signal.h>
@@ -23,7 +26,7 @@
 namespace {
 // Accounts, one per client of the largest run.
 constexpr int kClients = 128;
-int sPort = 0;
+std::vector<int> sPorts;
 std::vector<std::string> sUids;
 std::vector<std::string> sCharts;
 std::mutex sLatencyMutex;
@@ -36,10 +39,12 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
 
 // One client connection.
 struct Connection {
+    explicit Connection(int client = 0) : port(sPorts[static_cast<size_t>(client) % sPorts.size()]) {}
     CURL* curl = curl_easy_init();
+    int port;
     ~Connection() { curl_easy_cleanup(curl); }
     Json post(const std::string& path, const std::string& body) {
-        std::string url = "http://127.0.0.1:" + std::to_string(sPort) + "/rc/13/" + path;
+        std::string url = "http://127.0.0.1:" + std::to_string(port) + "/rc/13/" + path;
         std::string reply;
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
@@ -82,9 +87,9 @@ double p99AndClear() {
 std::atomic<int> sSerial{0};
 
 void BM_store_results(benchmark::State& state) {
-    Connection c;
-    std::vector<double> mine;
     int client = state.thread_index() % kClients;
+    Connection c(client);
+    std::vector<double> mine;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         Json r = c.post("account.json/store_results/", uidParam(client) + "&yid=" + sCharts[client] + "&score=" +
@@ -98,9 +103,9 @@ void BM_store_results(benchmark::State& state) {
 }
 
 void BM_begin_commit(benchmark::State& state) {
-    Connection c;
-    std::vector<double> mine;
     int client = state.thread_index() % kClients;
+    Connection c(client);
+    std::vector<double> mine;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         Json b = c.post("account.json/begin_coin_transaction_to_play/", uidParam(client) + "&yid=" + sCharts[client] + "&pay_amount=0");
@@ -134,18 +139,35 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     char dir[] = "/tmp/qm_load_XXXXXX";
     if (!mkdtemp(dir)) return 1;
-    sPort = 20000 + getpid() % 20000;
-    pid_t service = fork();
-    if (service == 0) {
-        freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        std::string port = std::to_string(sPort);
-        execl(serviceBinary().c_str(), "quilmora-service", "--port", port.c_str(), "--data-dir", dir,
-              static_cast<char*>(nullptr));
-        _exit(127);
+    const char* url = std::getenv("QUILMORA_TEST_POSTGRES");
+    std::string database = url ? url : "";
+    const char* processesText = std::getenv("QM_LOAD_PROCESSES");
+    int processes = database.empty() || !processesText ? 1 : std::max(1, std::atoi(processesText));
+    std::printf("service load: %s, %d process(es)\n", database.empty() ? "SQLite" : "PostgreSQL", processes);
+    std::fflush(stdout);
+    std::vector<pid_t> services;
+    for (int p = 0; p < processes; ++p) {
+        sPorts.push_back(20000 + (getpid() * 7 + p) % 20000);
+        pid_t service = fork();
+        if (service == 0) {
+            freopen("/dev/null", "w", stderr);
+            freopen("/dev/null", "w", stdout);
+            std::string port = std::to_string(sPorts.back());
+            if (database.empty()) {
+                execl(serviceBinary().c_str(), "quilmora-service", "--port", port.c_str(), "--data-dir", dir,
+                      static_cast<char*>(nullptr));
+            } else {
+                execl(serviceBinary().c_str(), "quilmora-service", "--port", port.c_str(), "--data-dir", dir,
+                      "--database", database.c_str(), "--no-samples", static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        services.push_back(service);
+        // One at a time, so that the processes do not race for the first schema creation.
+        Connection probe(p);
+        for (int i = 0; i < 200 && probe.post("account.json/create/", "username=load").is_null(); ++i) usleep(20000);
     }
     Connection setup;
-    for (int i = 0; i < 200 && setup.post("account.json/create/", "username=load").is_null(); ++i) usleep(20000);
     for (int i = 0; i < kClients; ++i) sUids.push_back(setup.post("account.json/create/", "username=load")["uid"].string_value());
     for (int i = 0; i < kClients; ++i) {
         Json up = setup.post("vazade.json/upload_youtube_vazade/",
@@ -165,8 +187,10 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    kill(service, SIGTERM);
-    waitpid(service, nullptr, 0);
+    for (pid_t service : services) {
+        kill(service, SIGTERM);
+        waitpid(service, nullptr, 0);
+    }
     std::string cmd = std::string("rm -rf ") + dir;
     return system(cmd.c_str()) == 0 ? 0 : 1;
 }

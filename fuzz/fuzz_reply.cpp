@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/app/GameModules.h"
 #include "Classes/data/AchievementsLink.h"
 #include "Classes/data/CurrentScreenLayer.h"
 #include "Classes/data/EditData.h"
@@ -116,13 +117,15 @@ std::string storeText() {
 // The store of a fresh install with a user, as text.
 std::string sFreshStore;
 
-// Back to a fresh install with a user: empty records, the default hooks, nothing queued. The
+// Back to a fresh install with a user: empty records, the game's hooks, nothing queued. The
 // records mirror the store, so when a reply changed nothing in it the records (and the file) are
 // left as they are: deleting and writing them again is most of an iteration's time otherwise.
 void resetClient() {
     runMainThread();
     engine::Director::getInstance()->end();
     gResetOnlineHooks();
+    // The blocking screens come through the hooks, as in the game.
+    gInstallOnlineScreens();
     if (!sFreshStore.empty() && storeText() == sFreshStore) return;
     UserData::getInstance()->deleteSave();
     GameSetting::getInstance()->deleteSave();

@@ -5,11 +5,12 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libcurl4-openssl-dev libpng-dev libfreetype-dev fonts-ipafont-gothic
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libssl-dev libcpp-httplib-dev libsqlite3-dev
+  libssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsdl2-mixer-dev libxtst-dev gstreamer1.0-libav gstreamer1.0-plugins-good
   xvfb xauth xdotool curl
+  default-jdk-headless
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 
 #include "protocol/TokenCipher.h"
 #include "service/src/MediaCommand.h"
+#include "service/src/MigrateCommand.h"
 #include "service/src/QuilmoraService.h"
 #include "service/src/ServiceConfig.h"
 
@@ -18,15 +19,19 @@ const char* kUsage =
     "\n"
     "Serves the game's call interface (POST /rc/13/...) and the static files of the public\n"
     "folder on http://HOST:N/, keeping every account, chart, result and coin transaction in\n"
-    "DIR/quilmora.db (SQLite, WAL mode). One log line per request goes to standard error.\n"
+    "DIR/quilmora.db (SQLite, WAL mode) or in the PostgreSQL database of --database. One log\n"
+    "line per request goes to standard error.\n"
     "\n"
     "options:\n"
     "  --port N            port to listen on (0 picks a free one and prints it)\n"
     "  --data-dir DIR      folder of the database; created when missing\n"
+    "  --database URL      postgresql://USER@HOST:PORT/NAME: keep the data there instead; any\n"
+    "                      number of service processes may share it (also the setting database=)\n"
     "  --host ADDR         address to listen on (default 127.0.0.1)\n"
     "  --public-dir DIR    static files: tips, pages, media (default: the source tree's service/public)\n"
-    "  --maintenance       start with maintenance on (every call answers 503)\n"
-    "  --force-update      start with forced update on (common status 3)\n"
+    "  --maintenance       turn maintenance on (every call answers 503)\n"
+    "  --force-update      turn forced update on (common status 3)\n"
+    "                      (both switches are kept in the database and seen by every process)\n"
     "  --new-version TEXT  the \"new_version\" text of every reply\n"
     "  --start-coins N     coins of a new account (default 100)\n"
     "  --config FILE       settings file in the game's quilmora.conf format (name=value lines);\n"
@@ -36,6 +41,7 @@ const char* kUsage =
     "  --help              this text\n"
     "\n"
     "quilmora-service media add|list|remove ... manages the media library (media --help).\n"
+    "quilmora-service migrate ... copies an SQLite database into PostgreSQL (migrate --help).\n"
     "\n"
     "The token key is read as the game reads it: the environment variable QUILMORA_TOKEN_KEY,\n"
     "else the line token_key=... of the --config file, else the built-in key. It must be 32\n"
@@ -64,6 +70,7 @@ bool parseInt(const char* text, int& out) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "media") == 0) return service::runMediaCommand(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "migrate") == 0) return service::runMigrateCommand(argc - 1, argv + 1);
     service::ServiceOptions options;
     options.port = -1;
     options.samplesDir = QUILMORA_SERVICE_SAMPLES;
@@ -89,6 +96,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--data-dir") {
             options.dataDir = needValue();
+        } else if (arg == "--database") {
+            options.database = needValue();
         } else if (arg == "--host") {
             options.host = needValue();
         } else if (arg == "--public-dir") {
@@ -147,6 +156,7 @@ int main(int argc, char** argv) {
         }
         options.limits.maxBodyBytes = static_cast<size_t>(bytes);
     }
+    if (options.database.empty()) options.database = service::configValue(config, "database", nullptr, "");
     // Refused comment words: comma-separated; an empty setting refuses none.
     if (config.count("refused_words")) options.refusedWords = service::parseRefusedWords(config["refused_words"]);
     mkdir(options.dataDir.c_str(), 0700);

@@ -31,7 +31,7 @@ namespace field {
 class FieldNote : public DVDraw {
   public:
     FieldNote(DDRC_TEX texture, float localX, float localY)
-        : DVDraw(28), mTexture(texture), mLocal(localX, localY, 0) {
+        : DVDraw(DV_CARD_NOTE_TAP), mTexture(texture), mLocal(localX, localY, 0) {
         // The flick sheet holds four arrows in a 2 x 2 grid; show the first.
         if (texture == TEX_NOTE_FLICK) mCell = 0.5f;
     }
@@ -55,7 +55,7 @@ class FieldNote : public DVDraw {
 // The header band: bar, gauge with its tip, the clock with its pie.
 class FieldHeader : public DVDraw {
   public:
-    explicit FieldHeader(float gauge) : DVDraw(62), mGauge(gauge) {
+    explicit FieldHeader(float gauge) : DVDraw(DV_CARD_SCORE), mGauge(gauge) {
         mBar = DVTexture::newImageFile("game_header_bar.png");
     }
     ~FieldHeader() override {
@@ -64,22 +64,22 @@ class FieldHeader : public DVDraw {
     int dvdDraw() override {
         const float top = gScrTopY;
         if (mBar) mBar->draw(160 - mBar->designSize().width / 2, top);
-        if (DVTexture* frame = ddTex(7)) {
+        if (DVTexture* frame = ddTex(DDRC_TEX_GAUGE_FRAME)) {
             const engine::Size s = frame->designSize();
             frame->drawAtPoint(160, top + 37);
-            if (DVTexture* fill = ddTex(8))
+            if (DVTexture* fill = ddTex(DDRC_TEX_GAUGE_FILL))
                 fill->draw(160 - s.width / 2, top + 37 - s.height / 2, s.width * mGauge, s.height, 0, 0,
                            mGauge, 1);
-            if (DVTexture* tip = ddTex(9)) tip->drawAtPoint(160 - s.width / 2 + s.width * mGauge, top + 37);
+            if (DVTexture* tip = ddTex(DDRC_TEX_GAUGE_TIP)) tip->drawAtPoint(160 - s.width / 2 + s.width * mGauge, top + 37);
         }
-        if (DVTexture* clock = ddTex(10)) clock->drawAtPoint(289, top + 31);
-        if (DVTexture* on = ddTex(11)) {
+        if (DVTexture* clock = ddTex(DDRC_TEX_CLOCK_OFF)) clock->drawAtPoint(289, top + 31);
+        if (DVTexture* on = ddTex(DDRC_TEX_CLOCK_ON)) {
             // A quarter of the time gone: the lit picture over the first quarter of the clock.
             const engine::Size s = on->designSize();
             on->draw(289, top + 31 - s.height / 2, s.width / 2, s.height / 2, 0.5f, 0, 0.5f, 0.5f);
         }
-        if (DVTexture* judgement = ddTex(15)) judgement->drawAtPoint(160, 80 + top + 44, 1.2f);
-        if (DVTexture* label = ddTex(16)) label->drawAtPoint(160, 205);
+        if (DVTexture* judgement = ddTex(DDRC_TEX_EVAL_PERFECT)) judgement->drawAtPoint(160, 80 + top + 44, 1.2f);
+        if (DVTexture* label = ddTex(DDRC_TEX_COMBO)) label->drawAtPoint(160, 205);
         return 1;
     }
 

@@ -9,9 +9,14 @@
 #include "engine/render/GLStateCache.h"
 
 const DDFont::Info DDFont::sInfo[FONTS_MAX] = {
-    {'0', '9', 5, 0, 0.65f, 70, 77}, {'0', '9', 5, 0, 0.75f, 26, 78}, {'0', '9', 5, 0, 0.75f, 26, 79},
-    {'0', '9', 5, 0, 0.75f, 26, 80}, {'0', '9', 5, 0, 0.75f, 26, 81}, {'0', ';', 5, 0, 1.0f, 70, 82},
-    {'0', '9', 5, 0, 1.0f, 70, 83},  {'0', '9', 10, 0, 1.0f, 70, 84},
+    {'0', '9', 5, 0, 0.65f, DV_CARD_DIGITS, DDRC_TEX_SCORE_DIGITS},
+    {'0', '9', 5, 0, 0.75f, DV_CARD_COMBO, DDRC_TEX_COMBO_DIGITS},
+    {'0', '9', 5, 0, 0.75f, DV_CARD_COMBO, DDRC_TEX_COMBO_DIGITS_FEVER1},
+    {'0', '9', 5, 0, 0.75f, DV_CARD_COMBO, DDRC_TEX_COMBO_DIGITS_FEVER2},
+    {'0', '9', 5, 0, 0.75f, DV_CARD_COMBO, DDRC_TEX_COMBO_DIGITS_FEVER3},
+    {'0', ';', 5, 0, 1.0f, DV_CARD_DIGITS, DDRC_TEX_TIME_TEXT},
+    {'0', '9', 5, 0, 1.0f, DV_CARD_DIGITS, 83},
+    {'0', '9', 10, 0, 1.0f, DV_CARD_DIGITS, DDRC_TEX_DIGIT_STRING},
 };
 
 DDFont* DDFont::sThis[FONTS_MAX] = {};

@@ -59,7 +59,7 @@ void dvCardSetup() {
     new DVDraw3DO();
     new DVDraw3DA();
     new DVDraw2DA();
-    DVCamera* camera = new DVCamera(0, 14);
+    DVCamera* camera = new DVCamera(0, DV_CARD_SETUP_3D_OPAQUE);
     camera->dvcSet(dcGrounds[0], dcGrounds[1], dcGrounds[2]);
 }
 

@@ -7,28 +7,28 @@
 // Card 11: the 2D field projection, blending off, depth writes on.
 class DVDraw2DO : public DVDraw {
   public:
-    DVDraw2DO() : DVDraw(11) {}
+    DVDraw2DO() : DVDraw(DV_CARD_SETUP_2D_OPAQUE) {}
     int dvdDraw() override;
 };
 
 // Card 14: blending off, depth writes on.
 class DVDraw3DO : public DVDraw {
   public:
-    DVDraw3DO() : DVDraw(14) {}
+    DVDraw3DO() : DVDraw(DV_CARD_SETUP_3D_OPAQUE) {}
     int dvdDraw() override;
 };
 
 // Card 15: alpha blending, depth writes off.
 class DVDraw3DA : public DVDraw {
   public:
-    DVDraw3DA() : DVDraw(15) {}
+    DVDraw3DA() : DVDraw(DV_CARD_SETUP_3D_BLENDED) {}
     int dvdDraw() override;
 };
 
 // Card 18: the 2D field projection again, alpha blending, depth writes on.
 class DVDraw2DA : public DVDraw {
   public:
-    DVDraw2DA() : DVDraw(18) {}
+    DVDraw2DA() : DVDraw(DV_CARD_SETUP_2D_BLENDED) {}
     int dvdDraw() override;
 };
 

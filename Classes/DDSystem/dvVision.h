@@ -7,6 +7,38 @@
 // Card 0-71, a plain int.
 using DV_CARD = int;
 constexpr DV_CARD DV_CARD_MAX = 72;
+// The cards the game draws in (the others stay empty).
+constexpr DV_CARD DV_CARD_SETUP_2D_OPAQUE = 11;   // opaque 2D mode (the background)
+constexpr DV_CARD DV_CARD_BACKGROUND = 13;        // the picture behind the field
+constexpr DV_CARD DV_CARD_SETUP_3D_OPAQUE = 14;   // the 3D camera and opaque 3D mode
+constexpr DV_CARD DV_CARD_SETUP_3D_BLENDED = 15;  // blended 3D mode
+constexpr DV_CARD DV_CARD_SETUP_2D_BLENDED = 18;  // blended 2D mode, for every card after it
+constexpr DV_CARD DV_CARD_COMBO = 26;             // combo display and its digit fonts
+constexpr DV_CARD DV_CARD_BASE_LINE = 27;
+constexpr DV_CARD DV_CARD_NOTE_TAP = 28;          // tap bodies (and the notes drawn like them)
+constexpr DV_CARD DV_CARD_NOTE_FLICK = 29;
+constexpr DV_CARD DV_CARD_NOTE_TRACE = 30;
+constexpr DV_CARD DV_CARD_NOTE_FAST = 31;
+constexpr DV_CARD DV_CARD_NOTE_FREEZE = 32;
+constexpr DV_CARD DV_CARD_NOTE_CURVE = 33;
+constexpr DV_CARD DV_CARD_NOTE_RADIATE = 34;
+constexpr DV_CARD DV_CARD_NOTE_SHARP = 35;
+constexpr DV_CARD DV_CARD_NOTE_SPAWN = 36;
+constexpr DV_CARD DV_CARD_CATCHER_BAR = 38;       // + the base line position
+constexpr DV_CARD DV_CARD_EFFECT_NEON = 52;       // hit effects, one card per kind
+constexpr DV_CARD DV_CARD_EFFECT_TONE = 53;
+constexpr DV_CARD DV_CARD_EFFECT_BUBBLE = 54;
+constexpr DV_CARD DV_CARD_EFFECT_SPARK = 57;
+constexpr DV_CARD DV_CARD_EFFECT_MISS = 60;
+constexpr DV_CARD DV_CARD_TEX_RECT = 61;          // texture rectangles and pop-ups
+constexpr DV_CARD DV_CARD_SCORE = 62;             // the play's score header
+constexpr DV_CARD DV_CARD_MENU_RECORD = 63;       // in-play menu: record, table, cover, boards, content
+constexpr DV_CARD DV_CARD_MENU_TABLE = 64;
+constexpr DV_CARD DV_CARD_MENU_COVER = 65;
+constexpr DV_CARD DV_CARD_MENU_BOARD = 66;
+constexpr DV_CARD DV_CARD_MENU_CONTENT = 67;
+constexpr DV_CARD DV_CARD_OVERLAY = 68;           // game over, the chart editor's controls
+constexpr DV_CARD DV_CARD_DIGITS = 70;            // score, timer and editor digit fonts
 
 class DVDraw {
   public:

@@ -22,7 +22,7 @@ void game_over_callback(MNView* view) {
     view->mnvTransit();
 }
 
-GameOver::GameOver() : DSAction(DA_OVERLAY), DVDraw(68) {
+GameOver::GameOver() : DSAction(DA_OVERLAY), DVDraw(DV_CARD_OVERLAY) {
     DD_ABORT_IF(sThis != nullptr, "duplicate");
     sThis = this;
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPause();

@@ -11,7 +11,7 @@
 PopUpTutorial* PopUpTutorial::sThis = nullptr;
 
 namespace {
-constexpr DV_CARD kCardPopUp = 61;
+constexpr DV_CARD kCardPopUp = DV_CARD_TEX_RECT;
 constexpr unsigned kHintColour = 0xFFFFFFFEu;  // white, additive
 }  // namespace
 

@@ -48,7 +48,7 @@ DCmtx fieldMatrix() {
 }
 }  // namespace
 
-DVDBaseLine::DVDBaseLine() : DVDraw(27) {}
+DVDBaseLine::DVDBaseLine() : DVDraw(DV_CARD_BASE_LINE) {}
 
 int DVDBaseLine::dvdDraw() {
     DVTexture* texture = ddTex(kBaseLineTexture);

@@ -6,7 +6,9 @@
 #include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/app/PageCommands.h"
 #include "Classes/data/AchievementsManager.h"
+#include "Classes/data/GameConfig.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/platform/SystemInfo.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/MaintenanceScene.h"
@@ -51,6 +53,7 @@ void gInstallGameModules() {
         return RuraZizoredorScene::createScene(stage, sub, record);
     };
     gInstallPageCommands();
+    SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.
     engine::Application::setOnLeftScreen(ddgEnterBackground);

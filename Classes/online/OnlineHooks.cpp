@@ -1,7 +1,6 @@
 #include "Classes/online/OnlineHooks.h"
 
-#include <cstdlib>
-
+#include "Classes/platform/SystemInfo.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -16,14 +15,10 @@ OnlineHooks defaultHooks() {
     h.applilinkIsOpenRecommendAppliView = [] { return false; };
     h.applilinkUnReadCount = [] { return 0; };
     h.pushRegistrationId = [] { return std::string(); };
-    h.appVersion = [] { return std::string("1.0.0"); };
-    h.location = [] {
-        const char* lang = std::getenv("LANG");
-        std::string text = lang && *lang ? lang : "en_US";
-        return text.substr(0, text.find('.'));
-    };
-    h.device = [] { return std::string("desktop"); };
-    h.os = [] { return std::string("linux"); };
+    h.appVersion = [] { return SystemInfo::getAppVersion(); };
+    h.location = [] { return SystemInfo::getLocation(); };
+    h.device = [] { return SystemInfo::getDevice(); };
+    h.os = [] { return SystemInfo::getOS(); };
     h.currentCategory = [] { return std::string(); };
     h.makeMaintenanceScene = []() -> engine::Scene* { return nullptr; };
     h.makeForceUpdateScene = [](const std::string&) -> engine::Scene* { return nullptr; };

@@ -6,6 +6,15 @@ std::string ApplilinkConnect::sOpen;
 bool ApplilinkConnect::sRecommendAvailable = false;
 int ApplilinkConnect::sUnread = 0;
 
+void ApplilinkConnect::initialize(bool testMode, bool debugLog, const std::string& uid) {
+    platformRecordCall(std::string("ApplilinkConnect::initialize ") + (testMode ? "1 " : "0 ") + (debugLog ? "1 " : "0 ") +
+                       uid);
+}
+
+void ApplilinkConnect::setUserID(const std::string& uid) {
+    platformRecordCall("ApplilinkConnect::setUserID " + uid);
+}
+
 void ApplilinkConnect::closeAdArea() {
     platformRecordCall("ApplilinkConnect::closeAdArea");
 }

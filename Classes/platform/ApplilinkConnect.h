@@ -6,6 +6,9 @@
 
 class ApplilinkConnect {
   public:
+    // The network's start-up with the stored user id ("" on a first start), and a user id known later.
+    static void initialize(bool testMode, bool debugLog, const std::string& uid);
+    static void setUserID(const std::string& uid);
     static void closeAdArea();
     static void openInterstitial(const std::string& placement);
     static void closeInterstitial();

@@ -1,7 +1,135 @@
 #include "Classes/platform/SystemInfo.h"
 
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
 #include "Classes/platform/PlatformCalls.h"
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+
+namespace {
+std::string& storeAddress() {
+    static std::string address = "https://quilmora.example/store/";
+    return address;
+}
+}  // namespace
+
+void SystemInfo::openStore(const std::string& package) {
+    platformRecordCall("SystemInfo::openStore " + package);
+    if (!engine::Application::getInstance().openURL(storeAddress()))
+        engine::log("SystemInfo::openStore could not open %s", storeAddress().c_str());
+}
+
+void SystemInfo::setStorePage(const std::string& address) {
+    storeAddress() = address;
+}
+
+const std::string& SystemInfo::storePage() {
+    return storeAddress();
+}
+
+std::string SystemInfo::getAppVersion() {
+    return engine::Application::getInstance().getVersion();
+}
+
+std::string SystemInfo::getAppVersionName() {
+    return getAppVersion();
+}
+
+std::string SystemInfo::getLocation() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string text = value;
+        text = text.substr(0, text.find_first_of(".@"));
+        if (text == "C" || text == "POSIX" || text.empty()) break;
+        return clean(text);
+    }
+    return "en_US";
+}
+
+std::string SystemInfo::getOS() {
+    utsname name{};
+    if (uname(&name) != 0) return "unknown";
+    return clean(std::string(name.sysname) + " " + name.release);
+}
+
+std::string SystemInfo::getDevice() {
+    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
+    std::string line;
+    if (product && std::getline(product, line)) {
+        line = clean(line);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (!line.empty()) return line;
+    }
+    utsname name{};
+    if (uname(&name) != 0) return "unknown";
+    return clean(name.machine);
+}
+
+int SystemInfo::getAPILevel() {
+    return 0;
+}
 
 void SystemInfo::closeKeyBoard() {
     platformRecordCall("SystemInfo::closeKeyBoard");
+}
+
+void SystemInfo::deviceMute(bool mute) {
+    engine::log("SystemInfo::deviceMute %d", mute ? 1 : 0);
+}
+
+bool SystemInfo::IsLowReso() {
+    return engine::Director::getInstance()->getFrameSize().width < 1080.0f;
+}
+
+namespace {
+// The whole-number parts of a version text; anything that is not a digit ends a part's number.
+std::vector<long> versionParts(const std::string& text) {
+    std::vector<long> parts;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type dot = text.find('.', start);
+        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        long value = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') break;
+            // Kept below overflow: a part this long is no real version.
+            if (value < 100000000) value = value * 10 + (c - '0');
+        }
+        parts.push_back(value);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts;
+}
+}  // namespace
+
+bool SystemInfo::checkUpdatable(const std::string& newest, const std::string& current) {
+    const std::vector<long> a = versionParts(newest);
+    const std::vector<long> b = versionParts(current);
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const long x = i < a.size() ? a[i] : 0;
+        const long y = i < b.size() ? b[i] : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+std::string SystemInfo::clean(const std::string& text) {
+    std::string out = text.substr(0, 64);
+    // A cut through a multi-byte character drops its remaining start.
+    if (text.size() > 64) {
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    }
+    for (char& c : out) {
+        if (c == ';' || c == '(' || c == ')' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return out;
 }

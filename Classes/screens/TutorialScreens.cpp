@@ -56,12 +56,13 @@ void TutorialScreen::onBack() {
     if (alert) addChild(alert, kAlertZOrder);
 }
 
-void TutorialScreen::openPlay(int stage, int sub) {
+void TutorialScreen::openPlay(int stage, int sub, engine::Scene* (*fallback)()) {
     // Held until the screen is replaced: the button cannot start a second play.
     const std::string category = getMyJobCategoryName();
     LockManager::getInstance()->retain(category);
-    fadeOut(kFadeSeconds, [stage, sub, category] {
+    fadeOut(kFadeSeconds, [stage, sub, category, fallback] {
         engine::Scene* play = gScreenLinks().makePlayScene(stage, sub, nullptr);
+        if (!play && fallback) play = fallback();
         if (play) {
             engine::Director::getInstance()->replaceScene(play);
         } else {
@@ -76,8 +77,8 @@ engine::Scene* TutorialWelcomeScene::createScene() {
 }
 
 void TutorialWelcomeScene::onNext() {
-    // Calibration in the first-run flow.
-    openPlay(7, 1);
+    // Calibration in the first-run flow; a build without it goes on to the tutorial.
+    openPlay(7, 1, &TutorialStartScene::createScene);
 }
 
 engine::Scene* TutorialStartScene::createScene() {

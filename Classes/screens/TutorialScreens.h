@@ -25,8 +25,9 @@ class TutorialScreen : public ContextLayer {
     TutorialScreen(const char* movie, const char* event) : mMoviePath(movie), mEvent(event) {}
     // Runs under the screen's lock when the movie's event fires.
     virtual void onNext() = 0;
-    // Fades out and opens the play host; stays when it cannot be made.
-    void openPlay(int stage, int sub);
+    // Fades out and opens the play host; when the build has no such stage, `fallback` (when
+    // given) is opened instead, else the screen stays.
+    void openPlay(int stage, int sub, engine::Scene* (*fallback)() = nullptr);
 
   private:
     const char* mMoviePath;

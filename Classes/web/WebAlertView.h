@@ -26,14 +26,15 @@ class WebAlertView : public engine::LayerColor {
     void onEnter() override;
     void onExit() override;
 
+    // Removes the overlay and runs the close function; releaseLock also gives back the screen's
+    // lock category (the back key path).
+    void close(bool releaseLock);
+
     static constexpr int kBackKeyCode = 6;
     static constexpr float kInset = 40;
 
   private:
     WebAlertView() = default;
-    // Removes the overlay and runs the close function; releaseLock also gives back the screen's
-    // lock category (the back key path).
-    void close(bool releaseLock);
 
     QMWebView* mWebView = nullptr;
     std::function<void()> mCloseEvent;

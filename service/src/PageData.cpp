@@ -57,7 +57,7 @@ std::vector<ChartCard> listCharts(Database& db, const std::string& uid, const st
                       " FROM charts c JOIN accounts a ON a.uid = c.composer_uid"
                       " WHERE (c.youtube_title LIKE ?2 ESCAPE '\\' OR a.name LIKE ?2 ESCAPE '\\'";
     // Charts without their own title are found by the title of their video.
-    bool media = !db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'media'").empty();
+    bool media = db.hasTable("media");
     if (media)
         sql +=
             " OR (c.youtube_title = '' AND (SELECT title FROM media WHERE id = c.video_id) LIKE ?2 ESCAPE "
@@ -144,11 +144,9 @@ std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const s
                                    int count, int& myPlace, int& players) {
     // Each player's best score, best first; ties share the earlier place.
     auto rows = db.query(
-        "SELECT b.uid = ?, a.name, b.best, (SELECT MAX(rank) FROM results r WHERE r.yid = ? AND r.uid = b.uid"
-        " AND r.score = b.best) FROM (SELECT uid, MAX(score) AS best FROM results WHERE yid = ? GROUP BY "
-        "uid) b"
-        " JOIN accounts a ON a.uid = b.uid ORDER BY b.best DESC, a.created, a.name",
-        {uid, chartId, chartId});
+        "SELECT CASE WHEN b.uid = ? THEN 1 ELSE 0 END, a.name, b.best, b.best_rank FROM chart_best b"
+        " JOIN accounts a ON a.uid = b.uid WHERE b.yid = ? ORDER BY b.best DESC, a.created, a.name",
+        {uid, chartId});
     std::vector<RankRow> all;
     for (size_t i = 0; i < rows.size(); ++i) {
         RankRow row;
@@ -183,7 +181,7 @@ std::vector<RankRow> rankingAround(Database& db, const std::string& uid, const s
 bool setFavourite(Database& db, const std::string& uid, const std::string& chartId, bool on, long now) {
     if (db.query("SELECT 1 FROM charts WHERE vazade_id = ?", {chartId}).empty()) return false;
     if (on) {
-        return db.run("INSERT OR IGNORE INTO page_favourites (uid, yid, added) VALUES (?, ?, ?)",
+        return db.run("INSERT INTO page_favourites (uid, yid, added) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
                       {uid, chartId, now});
     }
     return db.run("DELETE FROM page_favourites WHERE uid = ? AND yid = ?", {uid, chartId});

@@ -7,7 +7,7 @@ namespace service {
 
 namespace {
 bool hasMediaTable(Database& db) {
-    return !db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'media'").empty();
+    return db.hasTable("media");
 }
 }  // namespace
 

@@ -124,7 +124,7 @@ bool chartCoinValue(Call& c, const std::string& yid, long& value) {
 // Closes a transaction of the caller. Closing one that is closed already changes nothing and
 // succeeds, so a resent close never moves coins twice.
 void closeTransaction(Call& c, const std::string& id, bool commit) {
-    WriteTransaction tx(c.db);
+    WriteTransaction tx(c.db, c.uid);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     auto rows =
         c.db.query("SELECT amount, state FROM coin_transactions WHERE id = ? AND uid = ?", {id, c.uid});
@@ -149,7 +149,7 @@ void closeTransaction(Call& c, const std::string& id, bool commit) {
 }
 
 void beginTransaction(Call& c, const char* kind, const std::string& yid, long pay) {
-    WriteTransaction tx(c.db);
+    WriteTransaction tx(c.db, c.uid);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     std::string open = openTransactionOf(c);
     if (!open.empty()) {
@@ -248,9 +248,10 @@ void rollbackCoin(Call& c) {
 }
 
 int myRanking(Call& c, const std::string& yid) {
+    // One index seek for the player's best, then a count along the index (yid, best).
     auto rows = c.db.query(
-        "SELECT COUNT(*) + 1 FROM (SELECT uid, MAX(score) AS best FROM results WHERE yid = ? GROUP BY uid)"
-        " WHERE best > (SELECT MAX(score) FROM results WHERE yid = ? AND uid = ?)",
+        "SELECT COUNT(*) + 1 FROM chart_best WHERE yid = ? AND best > (SELECT best FROM chart_best WHERE yid = ?"
+        " AND uid = ?)",
         {yid, yid, c.uid});
     return rows.empty() ? 0 : static_cast<int>(rows[0].integer(0));
 }
@@ -268,12 +269,23 @@ void storeResults(Call& c) {
     // it is the same result; another result under a taken number is a different play (two
     // devices of one account): it is refused with the next free number, so that the client
     // resends it under a new one rather than drop it.
-    if (!c.db.run("INSERT INTO results (uid, play_serial_no, yid, score, rank, stored)"
-                  " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
-                  {c.uid, serial, yid, score, rank, c.now})) {
+    // The result and the player's best on the chart change together.
+    WriteTransaction tx(c.db, c.uid);
+    if (!tx.ok() || !c.db.run("INSERT INTO results (uid, play_serial_no, yid, score, rank, stored)"
+                              " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
+                              {c.uid, serial, yid, score, rank, c.now})) {
         return c.fail(STAT_FAILED, "the result cannot be stored");
     }
     bool stored = c.db.changes() == 1;
+    if (stored && !c.db.run("INSERT INTO chart_best (yid, uid, best, best_rank) VALUES (?, ?, ?, ?)"
+                            " ON CONFLICT (yid, uid) DO UPDATE SET best = excluded.best,"
+                            " best_rank = CASE WHEN excluded.best > chart_best.best"
+                            " OR excluded.best_rank > chart_best.best_rank THEN excluded.best_rank"
+                            " ELSE chart_best.best_rank END WHERE excluded.best >= chart_best.best",
+                            {yid, c.uid, score, rank})) {
+        return c.fail(STAT_FAILED, "the result cannot be stored");
+    }
+    if (!tx.commit()) return c.fail(STAT_FAILED, "the result cannot be stored");
     if (!stored) {
         auto same = c.db.query(
             "SELECT 1 FROM results WHERE uid = ? AND play_serial_no = ? AND yid = ? AND score = ? AND rank = ?",
@@ -359,7 +371,7 @@ void uploadVazade(Call& c) {
     if (!isPlainText(comment, 400) || containsRefusedWord(comment, c.options.refusedWords)) {
         return c.fail(STAT_COMMENT_REFUSED, "the comment is refused");
     }
-    WriteTransaction tx(c.db);
+    WriteTransaction tx(c.db, c.uid);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     bool free = c.now >= freeTime;
     std::string yid = randomHex(8);
@@ -440,7 +452,7 @@ void achievementStore(Call& c) {
     std::string id = c.text("achievement_id");
     // Only the game's own achievements earn a reward; any other id is refused and not stored.
     if (protocol::achievementKey(id) < 0) return c.fail(STAT_BAD_PARAMETER, "no such achievement");
-    WriteTransaction tx(c.db);
+    WriteTransaction tx(c.db, c.uid);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     if (!c.db.run("INSERT INTO achievements (uid, achievement_id, stored) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
                   {c.uid, id, c.now})) {
@@ -471,7 +483,7 @@ void setPresent(Call& c) {
     bool sns = type == "sns";
     const char* select =
         sns ? "SELECT sns_next FROM accounts WHERE uid = ?" : "SELECT ad_next FROM accounts WHERE uid = ?";
-    WriteTransaction tx(c.db);
+    WriteTransaction tx(c.db, c.uid);
     if (!tx.ok()) return c.fail(STAT_FAILED, "database busy");
     auto rows = c.db.query(select, {c.uid});
     if (rows.empty()) return c.fail(STAT_FAILED, "no account");
@@ -547,10 +559,13 @@ bool QuilmoraService::start(std::string& error) {
         return false;
     }
     mDb = std::make_unique<Database>();
-    if (!mDb->open(mOptions.dataDir + "/quilmora.db", error)) {
+    if (!mDb->open(mOptions.database.empty() ? mOptions.dataDir + "/quilmora.db" : mOptions.database, error)) {
         mDb.reset();
         return false;
     }
+    if (mOptions.maintenance || mMaintenance) setMaintenance(true);
+    if (mOptions.forceUpdate || mForceUpdate) setForceUpdate(true);
+    refreshSwitches(true);
     std::string seedLog;
     if (!MediaLibrary::prepare(*mDb) ||
         (!mOptions.samplesDir.empty() &&
@@ -630,14 +645,49 @@ void QuilmoraService::handleOperator(const http::Request& req, http::Response& r
     for (const char* name : {"maintenance", "force_update"}) {
         if (!req.has_param(name)) continue;
         bool on = req.get_param_value(name) == "1";
-        (std::string(name) == "maintenance" ? mMaintenance : mForceUpdate) = on;
+        if (std::string(name) == "maintenance") {
+            setMaintenance(on);
+        } else {
+            setForceUpdate(on);
+        }
     }
     Json state(Json::object{{"maintenance", Json(mMaintenance.load())},
                             {"force_update", Json(mForceUpdate.load())}});
     res.set_content(state.dump(), "application/json");
 }
 
+void QuilmoraService::setSwitch(const char* name, std::atomic<bool>& cached, bool on) {
+    cached = on;
+    std::lock_guard<std::mutex> lock(mDbMutex);
+    if (!mDb) return;
+    mDb->run("INSERT INTO service_meta (name, value) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET value ="
+             " excluded.value",
+             {name, on ? "1" : "0"});
+}
+
+// Reads the switches again when the last reading is older than kSwitchRefreshMs: one indexed
+// read a second per process instead of one per request.
+void QuilmoraService::refreshSwitches(bool now) {
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+    long long last = mSwitchesRead.load();
+    if (!now && ms - last < kSwitchRefreshMs) return;
+    if (!mSwitchesRead.compare_exchange_strong(last, ms) && !now) return;
+    std::lock_guard<std::mutex> lock(mDbMutex);
+    if (!mDb) return;
+    bool ok = false;
+    auto rows = mDb->query("SELECT name, value FROM service_meta WHERE name IN ('maintenance', 'force_update')", {},
+                           &ok);
+    if (!ok) return;
+    bool maintenance = false, forceUpdate = false;
+    for (const SqlRow& r : rows) (r.text(0) == "maintenance" ? maintenance : forceUpdate) = r.text(1) == "1";
+    mMaintenance = maintenance;
+    mForceUpdate = forceUpdate;
+}
+
 void QuilmoraService::handleCall(size_t path, const http::Request& req, http::Response& res) {
+    refreshSwitches();
     Json::object common{{"time", Json(static_cast<double>(now()))},
                         {"new_version", Json(mOptions.newVersion)},
                         {"status", Json(mForceUpdate ? STATE_FORCE_UPDATE : STATE_RUNNING)},

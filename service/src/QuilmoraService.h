@@ -21,8 +21,10 @@ struct ServiceOptions {
     std::string host = "127.0.0.1";
     // 0 picks a free port (see QuilmoraService::port()).
     int port = 8080;
-    // Holds "quilmora.db"; created when missing.
+    // Holds the media files, and "quilmora.db" when `database` is empty; created when missing.
     std::string dataDir;
+    // A postgresql:// URL, or the path of an SQLite file; empty: DATADIR/quilmora.db.
+    std::string database;
     // Static files served beside the calls (tips, pages, media).
     std::string publicDir = QUILMORA_SERVICE_PUBLIC;
     // Sample songs and charts seeded into a fresh database (none when empty; see SampleContent.h).
@@ -32,6 +34,8 @@ struct ServiceOptions {
     std::string operatorSecret;
     // Body cap, time limits, workers and connection limits of the HTTP server.
     http::Limits limits;
+    // Turn the switches on at start (they are kept in the database, so they stay as the last
+    // flip left them when these are false).
     bool maintenance = false;
     bool forceUpdate = false;
     // Sent as "new_version" in every common block.
@@ -71,10 +75,13 @@ class QuilmoraService {
     void stop();
     int port() const { return mPort; }
 
-    void setMaintenance(bool on) { mMaintenance = on; }
-    void setForceUpdate(bool on) { mForceUpdate = on; }
-    bool maintenance() const { return mMaintenance; }
-    bool forceUpdate() const { return mForceUpdate; }
+    // The switches live in the database: a flip here reaches every process serving it within
+    // kSwitchRefreshMs. Flipping before start() sets the switch at start.
+    void setMaintenance(bool on) { setSwitch("maintenance", mMaintenance, on); }
+    void setForceUpdate(bool on) { setSwitch("force_update", mForceUpdate, on); }
+    bool maintenance() { return refreshSwitches(), mMaintenance.load(); }
+    bool forceUpdate() { return refreshSwitches(), mForceUpdate.load(); }
+    static constexpr long kSwitchRefreshMs = 1000;
 
     struct Call;
 
@@ -84,6 +91,8 @@ class QuilmoraService {
     void handleOperator(const http::Request& req, http::Response& res);
     long now() const;
     void logLine(const std::string& line);
+    void setSwitch(const char* name, std::atomic<bool>& cached, bool on);
+    void refreshSwitches(bool now = false);
 
     ServiceOptions mOptions;
     std::unique_ptr<http::Server> mServer;
@@ -95,6 +104,8 @@ class QuilmoraService {
     int mPort = 0;
     std::atomic<bool> mMaintenance{false};
     std::atomic<bool> mForceUpdate{false};
+    // Steady-clock milliseconds of the last reading of the switches.
+    std::atomic<long long> mSwitchesRead{0};
 };
 
 }  // namespace service

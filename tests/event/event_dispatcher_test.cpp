@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/backends/headless/HeadlessHost.h"
+#include "engine/backends/headless/InputScript.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -457,3 +459,32 @@ TEST_F(EventTest, ADispatchFromInsideAHandlerLeavesTheOuterDispatchIntact) {
     EXPECT_EQ(dispatcher->getActiveTouches().size(), 4u);
     dispatcher->cancelAllTouches();
 }
+
+namespace {
+
+TEST_F(EventTest, TouchesCarryTheTimeOfTheirEvent) {
+    std::vector<double> began, moved;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch* t, Event*) {
+        began.push_back(t->getTime());
+        return true;
+    };
+    listener->onTouchMoved = [&](Touch* t, Event*) { moved.push_back(t->getTime()); };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    // Stamped to the millisecond: between frames 2 (33.3 ms) and 3 (50 ms), it reaches frame 3
+    // with its own time; stamped with a frame: the frame's time.
+    std::vector<std::string> errors;
+    host->setInputScript(headless::InputScript::parse("37ms down 0 10 10\nf5 move 0 20 10\n", errors));
+    ASSERT_TRUE(errors.empty());
+    host->runFrames(5);
+    ASSERT_EQ(began.size(), 1u);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_DOUBLE_EQ(began[0], 0.037);
+    EXPECT_DOUBLE_EQ(moved[0], 5.0 / 60.0);
+    // A point without a time is taken at its delivery.
+    dispatcher->handleTouchesMove({{0, Vec2(30, 10)}});
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_DOUBLE_EQ(moved[1], Clock::current().now());
+}
+
+}  // namespace

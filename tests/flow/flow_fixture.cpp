@@ -160,3 +160,25 @@ void FlowFixture::pressAlertButton() {
     tap(540, 960 + height / 2 - 100);
     frames(30);
 }
+
+bool FlowFixture::beginPlay(const std::string& yid, int pay) {
+    bool answered = false, opened = false;
+    QMWebAPI* api = QMWebAPI::create();
+    api->begin_play(yid, pay, [&](int, bool ok, int) { opened = ok; });
+    api->submit([&](bool) { answered = true; });
+    return runUntil([&] { return answered; }) && opened;
+}
+
+bool FlowFixture::boot() {
+    bool answered = false, booted = false;
+    QMWebAPI* api = QMWebAPI::create();
+    api->bootAccount([&](int, bool ok, Json) { booted = ok; });
+    api->submit([&](bool) { answered = true; });
+    return runUntil([&] { return answered; }) && booted;
+}
+
+void FlowFixture::screenshot(const std::string& name) {
+    const char* folder = std::getenv("QUILMORA_FLOW_SHOTS");
+    if (!folder || !*folder) return;
+    mHost->saveScreenshot(std::string(folder) + "/" + name + ".png");
+}

@@ -39,6 +39,12 @@ class FlowFixture : public ::testing::Test {
     void sendCommand(const std::string& json);
     // A tap at a point of the design screen, y down as the movies are laid out.
     void tap(float x, float yDown);
+    // Opens the play's coin transaction for a chart as the game start does; false when refused.
+    bool beginPlay(const std::string& yid, int pay);
+    // Boots the account again (the balance comes back from the service); false when it fails.
+    bool boot();
+    // Saves the frame as NAME.png into the folder QUILMORA_FLOW_SHOTS names (nothing without it).
+    void screenshot(const std::string& name);
     // Shows a screen as the first one.
     void show(engine::Scene* scene);
 

@@ -1,3 +1,4 @@
+#include "tests/service/TestDatabase.h"
 #include "OnlineFixture.h"
 
 #include <stdlib.h>
@@ -31,7 +32,8 @@ TempDir::~TempDir() {
     if (system(cmd.c_str()) != 0) return;
 }
 
-ServiceUnderTest::ServiceUnderTest(const std::string& dataDir) : mDataDir(dataDir) {}
+ServiceUnderTest::ServiceUnderTest(const std::string& dataDir)
+    : mDataDir(dataDir), mDatabase(service_test::testDatabase()) {}
 
 ServiceUnderTest::~ServiceUnderTest() {
     stop();
@@ -41,6 +43,7 @@ bool ServiceUnderTest::start() {
     service::ServiceOptions o;
     o.port = mPort;
     o.dataDir = mDataDir;
+    o.database = mDatabase;
     o.tokenKey = token::defaultKey();
     o.logSink = [](const std::string&) {};
     if (configure) configure(o);

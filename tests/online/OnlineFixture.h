@@ -34,6 +34,7 @@ class ServiceUnderTest {
 
   private:
     std::string mDataDir;
+    std::string mDatabase;
     int mPort = 0;
     std::unique_ptr<service::QuilmoraService> mService;
 };

@@ -4,11 +4,12 @@
 // transaction may be closed twice, and every result sent must be stored once or still pending.
 // QM_FAULT_SEED picks the schedule of faults (printed with every run, so a failing one can be
 // replayed); the moments of the kills still fall where the machine's timing puts them.
+// With QUILMORA_TEST_POSTGRES the data is in PostgreSQL, two service processes share it (each
+// client speaks to one of them) and the database server itself is restarted too.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +33,9 @@
 #include "Classes/online/OnlineHooks.h"
 #include "OnlineFixture.h"
 #include "engine/core/FileUtils.h"
+#include "tests/service/TestDatabase.h"
 #include "engine/core/Log.h"
+#include "service/src/Database.h"
 
 using namespace online_test;
 
@@ -63,7 +66,7 @@ std::string readText(const std::string& path) {
 // taken the port while the killed service was down, and a connection that succeeds would then
 // reach that process: only the service's own line counts, and a start that fails is retried
 // for a while. -1 when the service did not come up.
-pid_t startService(int port, const std::string& dataDir, const std::string& outPath) {
+pid_t startService(int port, const std::string& dataDir, const std::string& database, const std::string& outPath) {
     for (int attempt = 0; attempt < 25; ++attempt) {
         truncate(outPath.c_str(), 0);
         pid_t pid = fork();
@@ -73,8 +76,13 @@ pid_t startService(int port, const std::string& dataDir, const std::string& outP
             dup2(out, 1);
             dup2(null, 2);
             std::string p = std::to_string(port);
-            execl(QUILMORA_SERVICE_BINARY, "quilmora-service", "--port", p.c_str(), "--data-dir",
-                  dataDir.c_str(), static_cast<char*>(nullptr));
+            if (database.empty()) {
+                execl(QUILMORA_SERVICE_BINARY, "quilmora-service", "--port", p.c_str(), "--data-dir",
+                      dataDir.c_str(), static_cast<char*>(nullptr));
+            } else {
+                execl(QUILMORA_SERVICE_BINARY, "quilmora-service", "--port", p.c_str(), "--data-dir",
+                      dataDir.c_str(), "--database", database.c_str(), static_cast<char*>(nullptr));
+            }
             _exit(127);
         }
         for (int i = 0; i < 1000; ++i) {
@@ -252,7 +260,7 @@ Json networkRecord(const std::string& dir) {
 // Between lives, the service must hold a client's newest evaluation, or it must still be pending
 // in the client's save. A client ended between listing an evaluation and writing its journal
 // line gave one more, which its next life gives again with the same point.
-void checkNewestEvaluation(int client, const std::string& dir, const std::string& dataDir,
+void checkNewestEvaluation(int client, const std::string& dir, const std::string& database,
                            const std::string& chart, std::set<std::pair<int, int>>& lost) {
     std::vector<JournalLine> given = readJournal(dir + "/evaluated");
     if (given.empty()) return;
@@ -264,19 +272,13 @@ void checkNewestEvaluation(int client, const std::string& dir, const std::string
     for (const Json& e : network[NetWorkData::KEY_MISS_EVALUATION].array_items()) {
         kept = kept || newest.count(e["evalution_point"].int_value()) > 0;
     }
-    sqlite3* db = nullptr;
+    service::Database db;
+    std::string error;
     int storedPoint = -1;
-    if (sqlite3_open_v2((dataDir + "/quilmora.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT point FROM evaluations WHERE uid = ? AND yid = ?", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, chart.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) storedPoint = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
+    if (db.open(database, error)) {
+        auto rows = db.query("SELECT point FROM evaluations WHERE uid = ? AND yid = ?", {uid, chart});
+        if (!rows.empty()) storedPoint = static_cast<int>(rows[0].integer(0));
     }
-    sqlite3_close(db);
     if (kept || newest.count(storedPoint) > 0) return;
     if (lost.insert({client, last}).second) {
         std::fprintf(stderr,
@@ -285,39 +287,25 @@ void checkNewestEvaluation(int client, const std::string& dir, const std::string
     }
 }
 // Rows of `score` stored for the account `uid`.
-int storedResults(sqlite3* db, const std::string& uid, int score) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, score);
-    int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-    sqlite3_finalize(st);
-    return n;
+int storedResults(service::Database& db, const std::string& uid, int score) {
+    auto rows = db.query("SELECT COUNT(*) FROM results WHERE uid = ? AND score = ?", {uid, score});
+    return rows.empty() ? 0 : static_cast<int>(rows[0].integer(0));
 }
 
 // The serial numbers under which `uid` holds `score`, for the report of a result stored twice.
-std::string serialsOf(sqlite3* db, const std::string& uid, int score) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT play_serial_no FROM results WHERE uid = ? AND score = ? ORDER BY 1", -1, &st,
-                       nullptr);
-    sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, score);
+std::string serialsOf(service::Database& db, const std::string& uid, int score) {
     std::string serials;
-    while (sqlite3_step(st) == SQLITE_ROW) serials += std::to_string(sqlite3_column_int(st, 0)) + " ";
-    sqlite3_finalize(st);
+    for (const service::SqlRow& r :
+         db.query("SELECT play_serial_no FROM results WHERE uid = ? AND score = ? ORDER BY 1", {uid, score})) {
+        serials += r.text(0) + " ";
+    }
     return serials;
 }
 
 // The accounts that hold a result of `score`, for the report of a result missing from its own.
-std::string accountsHolding(sqlite3* db, int score) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT uid FROM results WHERE score = ?", -1, &st, nullptr);
-    sqlite3_bind_int(st, 1, score);
+std::string accountsHolding(service::Database& db, int score) {
     std::string uids;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        uids += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
-    }
-    sqlite3_finalize(st);
+    for (const service::SqlRow& r : db.query("SELECT uid FROM results WHERE score = ?", {score})) uids += r.text(0) + " ";
     return uids.empty() ? "none" : uids;
 }
 }  // namespace
@@ -328,14 +316,24 @@ int main() {
     const int kRounds = roundsText ? std::atoi(roundsText) : 30;
     const char* seedText = std::getenv("QM_FAULT_SEED");
     const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261222u;
-    std::printf("fault run: seed %u\n", seed);
+    std::printf("fault run: seed %u, %s\n", seed, service_test::usingPostgres() ? "PostgreSQL" : "SQLite");
     std::fflush(stdout);
     TempDir tmp;
     std::string data = tmp.path() + "/service";
-    std::string serviceOut = tmp.path() + "/service.out";
-    int port = freePort();
-    pid_t service = startService(port, data, serviceOut);
-    if (service < 0) return 1;
+    const std::string database = service_test::testDatabase();
+    const std::string target = database.empty() ? data + "/quilmora.db" : database;
+    const char* restartDatabase = std::getenv("QUILMORA_TEST_POSTGRES_RESTART");
+    // Several processes share PostgreSQL; SQLite is served by one.
+    const int processes = database.empty() ? 1 : 2;
+    std::vector<int> ports;
+    std::vector<pid_t> services;
+    for (int s = 0; s < processes; ++s) {
+        ports.push_back(freePort());
+        std::string out = tmp.path() + "/service" + std::to_string(s) + ".out";
+        services.push_back(startService(ports.back(), data, database, out));
+        if (services.back() < 0) return 1;
+    }
+    const int port = ports[0];
     std::mt19937 rng(seed);
     int faults = 0;
     // (client, point) of every newest evaluation found neither stored nor pending.
@@ -374,18 +372,29 @@ int main() {
         // The last client is always killed right after its account is saved: its later lives use
         // that account although nothing else of its first life remains.
         for (int i = 0; i < kClients; ++i)
-            clients.push_back(spawnClient(dirs[i], port, chart, rng(), i == 0, i == kClients - 1));
+            clients.push_back(spawnClient(dirs[i], ports[i % processes], chart, rng(), i == 0, i == kClients - 1));
         if (rng() % 10 < 3) {
             usleep(rng() % 150000);
-            kill(service, SIGKILL);
-            waitpid(service, nullptr, 0);
+            int s = static_cast<int>(rng() % processes);
+            kill(services[s], SIGKILL);
+            waitpid(services[s], nullptr, 0);
             ++faults;
             usleep(50000);
-            service = startService(port, data, serviceOut);
-            if (service < 0) {
+            services[s] = startService(ports[s], data, database, tmp.path() + "/service" + std::to_string(s) + ".out");
+            if (services[s] < 0) {
                 for (pid_t c : clients) kill(c, SIGKILL);
                 return 1;
             }
+        }
+        // The database server goes down under the running services and comes back.
+        if (restartDatabase && rng() % 10 < 2) {
+            usleep(rng() % 150000);
+            if (system(restartDatabase) != 0) {
+                std::fprintf(stderr, "fault run: the database did not come back\n");
+                for (pid_t c : clients) kill(c, SIGKILL);
+                return 1;
+            }
+            ++faults;
         }
         if (rng() % 10 < 3) {
             usleep(rng() % 100000);
@@ -397,7 +406,7 @@ int main() {
             waitpid(c, &status, 0);
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++faults;
         }
-        for (int i = 0; i < kClients; ++i) checkNewestEvaluation(i, dirs[i], data, chart, lostEvaluations);
+        for (int i = 0; i < kClients; ++i) checkNewestEvaluation(i, dirs[i], target, chart, lostEvaluations);
     }
     // A last quiet boot of every client settles what the faults left open and resends.
     for (int i = 0; i < kClients; ++i) {
@@ -405,7 +414,7 @@ int main() {
         if (pid == 0) {
             engine::setLogSink([](const std::string&) {});
             engine::FileUtils::getInstance().setWritablePath(dirs[i] + "/");
-            setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
+            setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(ports[i % processes]) + "/").c_str(), 1);
             QMWebAPI::initBaseAddresses();
             QMWebAPI* api = QMWebAPI::create();
             api->bootAccount(nullptr);
@@ -415,18 +424,22 @@ int main() {
         }
         waitpid(pid, nullptr, 0);
     }
-    kill(service, SIGTERM);
-    waitpid(service, nullptr, 0);
+    for (pid_t s : services) {
+        kill(s, SIGTERM);
+        waitpid(s, nullptr, 0);
+    }
 
     int violations = 0;
-    sqlite3* db = nullptr;
-    sqlite3_open((data + "/quilmora.db").c_str(), &db);
+    service::Database db;
+    std::string error;
+    if (!db.open(target, error)) {
+        std::fprintf(stderr, "fault run: the database cannot be read: %s\n", error.c_str());
+        return 1;
+    }
     auto count = [&](const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-        sqlite3_finalize(st);
-        return n;
+        bool ok = false;
+        auto rows = db.query(sql, {}, &ok);
+        return ok && !rows.empty() ? static_cast<int>(rows[0].integer(0)) : -1;
     };
     int badBalances = count(
         "SELECT COUNT(*) FROM accounts a WHERE a.coins != a.start_coins + (SELECT COALESCE(SUM(amount), 0)"
@@ -465,12 +478,11 @@ int main() {
         given += evaluationsGiven(dirs[i]);
         evaluationsPending +=
             static_cast<int>(network[NetWorkData::KEY_MISS_EVALUATION].array_items().size());
-        checkNewestEvaluation(i, dirs[i], data, chart, lostEvaluations);
+        checkNewestEvaluation(i, dirs[i], target, chart, lostEvaluations);
     }
     int evaluationsLost = static_cast<int>(lostEvaluations.size());
     // A result stored twice inflates play counts and rankings.
     violations += lost + duplicates + evaluationsLost;
-    sqlite3_close(db);
     std::printf(
         "fault run: %d rounds, %d faults injected, %d transactions, %d results sent, %d stored rows,"
         " %d still pending, %d duplicates\n",

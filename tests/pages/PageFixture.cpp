@@ -101,6 +101,7 @@ bool World::start(std::string& error) {
     ok &= db.run("INSERT INTO results VALUES ('u-me', 2, 'c-night', 12345, 1, ?)", {kNow});
     ok &= db.run("INSERT INTO results VALUES ('u-rin', 3, 'c-sakura', 777777, 5, ?)", {kNow});
     ok &= db.run("INSERT INTO evaluations VALUES ('u-me', 'c-night', 80), ('u-rin', 'c-night', 100)");
+    ok &= service::rebuildBestScores(db);
     // The media library's rows (the pages need no files).
     ok &= db.run(
         "CREATE TABLE IF NOT EXISTS media (id TEXT PRIMARY KEY, title TEXT NOT NULL, duration INTEGER NOT "

@@ -2,6 +2,8 @@
 // real recording stage with the simulated video page.
 #include <algorithm>
 
+#include "Classes/Game/Menu/menuView.h"
+#include "Classes/GameBM/Edit/EditUI.h"
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/Note/bmNoteCatcher.h"
 #include "Classes/data/EditData.h"
@@ -63,7 +65,9 @@ TEST_F(RecordStage, TapsLandOnTheLaneCentres) {
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].mType, NOTE_TYPE_TAP) << "x " << cases[i].x;
         EXPECT_EQ(got[i].mP, cases[i].position) << "x " << cases[i].x << " i " << i;
-        if (i > 0) EXPECT_GT(got[i].mT, got[i - 1].mT);
+        if (i > 0) {
+            EXPECT_GT(got[i].mT, got[i - 1].mT);
+        }
     }
 }
 
@@ -160,9 +164,7 @@ TEST_F(RecordStage, TheRecordingPausesTwoSecondsBeforeTheVideosEnd) {
         60));
     EXPECT_GE(last, 3.95f) << "the clock's last time before the pause";
     EXPECT_LT(last, 4.0f);
-    // A touch now records nothing: the stage is paused.
-    touch(160, 240, 0, 0, 0, 1);
-    EXPECT_TRUE(rows().empty());
+    EXPECT_NE(MNView::sThis, nullptr) << "the editor's pause screen is open";
 }
 
 // The editor model on a chart: ten taps a second apart from 18 s, and a trace of five points.
@@ -257,4 +259,171 @@ TEST_F(EditModel, ABaseLineCommandBesideANoteSurvivesTheSave) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20) << text;
     for (const char* line : {"1 20000 40 0\n30 20050 0 3\n", "30 23000 0 8\n1 23050 10 0\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+}
+
+// The editor's screen: stopping, a note's pad, adding a tap, saving and cancelling.
+class EditScreen : public EditModel {
+  protected:
+    // Beside the button's centre: a point exactly on a region's centre counts as outside.
+    void stopButton() { fieldTap(21, gScrTopY + 21); }
+    // The index of the row at a time.
+    static int rowAt(int ms) {
+        const GameBmEdit* edit = GameBmEdit::current();
+        for (int i = 0; i < edit->mLength - 1; ++i) {
+            if (edit->mNotes[i].mT == ms) return i;
+        }
+        return -1;
+    }
+    // The field point where row index is drawn now.
+    engine::Vec2 rowPoint(int index) {
+        const NoteData& row = GameBmEdit::current()->mNotes[index];
+        return engine::Vec2(float(row.mP) * 0.328125f + 34, EditUI::sThis->calcNoteTtoScreenY(row.mT, playTime()));
+    }
+    void shot(const std::string& name) {
+        const std::string path = ::testing::TempDir() + name;
+        EXPECT_TRUE(host->saveScreenshot(path));
+        std::printf("screenshot %s\n", path.c_str());
+    }
+};
+
+TEST_F(EditScreen, ThePadChangesATouchedNoteAndEmptyFieldGetsATap) {
+    record(40, 17.0f, chart(27000));
+    frame(20);
+    shot("qm_editor_recording.png");
+    stopButton();
+    ASSERT_TRUE(paused());
+    ASSERT_NE(EditUI::sThis, nullptr);
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    // The tap at 18 s sits above the line now.
+    const int tap = 1;
+    ASSERT_EQ(edit->mNotes[tap].mT, 18000);
+    const engine::Vec2 at = rowPoint(tap);
+    fieldTap(at.x + 3, at.y + 3);
+    ASSERT_EQ(EditUI::sThis->mState, EditUI::kStatePad);
+    frame(5);
+    shot("qm_editor_pad.png");
+    // The flick-right button turns the tap into a flick to the right at the same time.
+    const engine::Vec2 right = EditUI::sThis->mButtons[5];
+    fieldTap(right.x + 2, right.y + 2);
+    EXPECT_EQ(edit->mNotes[tap].mType, NOTE_TYPE_FLICK);
+    EXPECT_EQ(edit->mNotes[tap].mParam, 1);
+    EXPECT_EQ(edit->mNotes[tap].mT, 18000);
+    // A press outside the pad closes it; a tap on empty field adds a tap there.
+    fieldTap(60, gScrTopY + 80);
+    EXPECT_EQ(EditUI::sThis->mState, EditUI::kStateNone);
+    const int before = edit->mLength;
+    const int expectMs = EditUI::sThis->calcScreenPtoNoteTP(engine::Vec2(260, 200), playTime()).mT;
+    fieldTap(260, 200);
+    ASSERT_EQ(edit->mLength, before + 1);
+    const int added = rowAt(expectMs);
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(edit->mNotes[added].mType, NOTE_TYPE_TAP);
+    EXPECT_EQ(edit->mNotes[added].mP, 691) << "snapped to the lane";
+    // The delete button removes the touched note.
+    const engine::Vec2 flick = rowPoint(rowAt(18000));
+    fieldTap(flick.x + 3, flick.y + 3);
+    ASSERT_EQ(EditUI::sThis->mState, EditUI::kStatePad);
+    const engine::Vec2 del = EditUI::sThis->mButtons[EditUI::kBtnDelete];
+    fieldTap(del.x + 2, del.y + 2);
+    EXPECT_EQ(edit->mLength, before);
+    EXPECT_EQ(rowAt(18000), -1);
+    EXPECT_GE(rowAt(expectMs), 0);
+}
+
+TEST_F(EditScreen, SaveStoresTheChartAndEndsTheStageCancelEndsItWithoutSaving) {
+    struct Case {
+        float buttonX;
+        bool saves;
+    };
+    for (const Case c : {Case{96, false}, Case{224, true}}) {
+        EditData::setVazade("before");
+        record(40, 2.0f, chart(27000));
+        stopButton();
+        frame(30);
+        fieldTap(c.buttonX + 1, gScrH + gScrTopY - 24);
+        ASSERT_TRUE(runUntil([this] { return ended(); }, 180)) << "button at " << c.buttonX;
+        EXPECT_EQ(RuraZizoredorScene::lastHandOver().status, 5);
+        EXPECT_EQ(EditData::getVazade() != "before", c.saves) << "button at " << c.buttonX;
+        drop();
+    }
+}
+
+TEST_F(EditScreen, DraggingMovesANoteInTimeAndLaneAndOffTheSideDeletesIt) {
+    record(40, 17.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    const int rows = edit->mLength;
+    // Held, then dragged 60 units down and to the rightmost lane: earlier and in lane 4.
+    const engine::Vec2 at = rowPoint(rowAt(18000));
+    const engine::Vec2 to(262, at.y + 60);
+    const int expectMs = EditUI::sThis->calcScreenPtoNoteTP(engine::Vec2(to.x, to.y - 16), playTime()).mT;
+    touch(at.x + 3, at.y + 3, to.x - at.x - 3, to.y - at.y - 3, 20, 30);
+    EXPECT_EQ(rowAt(18000), -1);
+    ASSERT_GE(rowAt(expectMs), 0) << "moved to " << expectMs;
+    EXPECT_EQ(edit->mNotes[rowAt(expectMs)].mP, 691);
+    EXPECT_EQ(edit->mLength, rows);
+    for (int i = 1; i < edit->mLength - 1; ++i) EXPECT_LE(edit->mNotes[i - 1].mT, edit->mNotes[i].mT);
+    // Dragged off the left edge and released: deleted.
+    const engine::Vec2 moved = rowPoint(rowAt(expectMs));
+    touch(moved.x + 3, moved.y + 3, 8 - moved.x - 3, 0, 20, 30);
+    EXPECT_EQ(edit->mLength, rows - 1);
+    EXPECT_EQ(rowAt(expectMs), -1);
+}
+
+TEST_F(EditScreen, ATraceMovesAsAWholeAndStopsAtTheOuterLanes) {
+    record(40, 10.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    ASSERT_EQ(edit->mNotes[0].mType, NOTE_TYPE_TRACE_REF);
+    const NoteData before = edit->mNotes[0];
+    const engine::Vec2 at = rowPoint(0);
+    // Up by 35 units and far to the right: the trace already reaches lane 4. The note follows the
+    // point 16 units above the finger.
+    const int expectMs =
+        EditUI::sThis->calcScreenPtoNoteTP(engine::Vec2(at.x, at.y + 3 - 35 - 16), playTime()).mT;
+    touch(at.x + 3, at.y + 3, 150, -35, 20, 30);
+    const NoteData after = edit->mNotes[0];
+    ASSERT_EQ(after.mType, NOTE_TYPE_TRACE_REF);
+    const int dt = after.mT - before.mT;
+    EXPECT_EQ(after.mT, expectMs);
+    EXPECT_GT(dt, 0);
+    const int positions[] = {76, 230, 384, 537, 691};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(after.traceRef()[k].mP, positions[k]) << "point " << k;
+        EXPECT_EQ(after.traceRef()[k].mT, 10000 + 100 * k + dt) << "point " << k;
+    }
+    EXPECT_EQ(after.traceRef()[4].mParam, 1);
+}
+
+TEST_F(EditScreen, TheBaseLinePadAddsACommandAndRefusesOneWithinFiveSeconds) {
+    record(40, 17.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    const int rows = edit->mLength;
+    fieldTap(150, 241);
+    frame(12);
+    ASSERT_TRUE(EditUI::sThis->mBarPadOpen);
+    shot("qm_editor_line_pad.png");
+    const engine::Vec2 centre = EditUI::sThis->mBarButtons[3];
+    fieldTap(centre.x + 2, centre.y + 2);
+    ASSERT_EQ(edit->mLength, rows + 1);
+    int command = -1;
+    for (int i = 0; i < edit->mLength - 1; ++i) {
+        if (edit->mNotes[i].mType == NOTE_TYPE_COMMAND) command = i;
+    }
+    ASSERT_GE(command, 0);
+    EXPECT_EQ(edit->mNotes[command].mParam, 3);
+    EXPECT_NEAR(edit->mNotes[command].mT, int(playTime() * 1000), 50);
+    // Closed by a press on the field; a second command so close is refused with the select sound.
+    fieldTap(60, gScrTopY + 80);
+    const int sounds = refusedSounds(*host);
+    fieldTap(150, 241);
+    frame(12);
+    EXPECT_FALSE(EditUI::sThis->mBarPadOpen);
+    EXPECT_EQ(refusedSounds(*host), sounds + 1);
+    EXPECT_EQ(edit->mLength, rows + 1);
 }

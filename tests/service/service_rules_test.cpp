@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "TestDatabase.h"
 #include "engine/json/Json.h"
 #include "protocol/AchievementTable.h"
 #include "protocol/TokenCipher.h"
@@ -25,6 +26,7 @@ class ServiceRules : public ::testing::Test {
         service::ServiceOptions o;
         o.port = 0;
         o.dataDir = mDir;
+        o.database = service_test::testDatabase();
         o.tokenKey = kKey;
         o.clock = [this] { return mNow; };
         o.operatorSecret = kOperatorSecret;

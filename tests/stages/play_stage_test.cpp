@@ -13,14 +13,12 @@
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
 #include "StageFixture.h"
-#include "support/LoadingButton.h"
+#include "support/PlayButtons.h"
 #include "engine/render/Image.h"
 
 namespace {
 
-// Points on the pause menu's buttons (a point exactly on a region's centre counts as outside)
-// and on the pop-up loading view's button.
-constexpr float kContinueY = 236, kEndY = 300, kMenuX = 161;
+// Points on the pause menu's speed adjusters.
 constexpr float kMinusX = 97, kPlusX = 225, kAdjustY = 177;
 
 LoadingView* loadingView() {
@@ -40,10 +38,13 @@ int prepStep() {
 
 class PlayStage : public StageFixture {
   protected:
-    void pauseByButton() { fieldTap(gScrW * 0.3f, gScrTopY + 20); }
+    void pauseByButton() {
+        const FieldPoint at = gPauseButtonPoint();
+        fieldTap(at.x, at.y);
+    }
     // Waits for the pause menu to open fully, then presses one of its buttons.
     void menuTap(float x, float y) {
-        frame(40);
+        frame(kMenuOpenFrames);
         fieldTap(x, y);
     }
 };
@@ -70,7 +71,7 @@ TEST_F(PlayStage, TwentyTwoMissesFromTheStartEndThePlayInGameOver) {
     EXPECT_EQ(Score::sThis->mCount[EVAL_MISS], 22);
     EXPECT_EQ(Score::sThis->mJudged, 22);
     ASSERT_TRUE(runUntil([] { return GameOver::sThis->mCounter >= 75; }, 200));
-    fieldTap(kMenuX, kEndY);
+    fieldTap(kMenuX, kMenuEndY);
     ASSERT_TRUE(runUntil([this] { return ended(); }, 120));
     const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
     EXPECT_EQ(h.status, 2);
@@ -94,7 +95,7 @@ TEST_F(PlayStage, PauseFreezesNotesAndClockAndContinueResumesSixtyFramesLater) {
     EXPECT_FLOAT_EQ(note->mField.y, where.y);
     EXPECT_FALSE(SimulatedYoutubePage::current()->isPlaying());
 
-    menuTap(kMenuX, kContinueY);
+    menuTap(kMenuX, kMenuContinueY);
     int frames = 0;
     while (paused() && frames < 300) {
         frame();
@@ -124,7 +125,7 @@ TEST_F(PlayStage, PauseMenuStepsTheOffsetByAFrameWithinThreeQuartersOfASecond) {
         start(5, chartOf(taps(10, 3000, 500)), 12);
         ASSERT_TRUE(runUntil([] { return playing() && playTime() > 0.5f; }, 600));
         pauseByButton();
-        frame(40);
+        frame(kMenuOpenFrames);
         for (int i = 0; i < c.plus; ++i) fieldTap(kPlusX, kAdjustY);
         for (int i = 0; i < c.minus; ++i) fieldTap(kMinusX, kAdjustY);
         EXPECT_NEAR(DDMusicPlayer::sMU->mCalibration, c.steps / 60.0f, 1e-5f);
@@ -135,7 +136,7 @@ TEST_F(PlayStage, PauseMenuStepsTheOffsetByAFrameWithinThreeQuartersOfASecond) {
         }
         EXPECT_EQ(shown, c.shown);
         // Ending keeps the offset in milliseconds.
-        fieldTap(kMenuX, kEndY);
+        fieldTap(kMenuX, kMenuEndY);
         ASSERT_TRUE(runUntil([this] { return ended(); }, 240));
         EXPECT_EQ(RuraZizoredorScene::lastHandOver().status, 3);
         EXPECT_EQ(GameSetting::getCalibrate(), int(std::lround(c.steps * 1000.0 / 60)));

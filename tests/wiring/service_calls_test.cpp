@@ -77,7 +77,8 @@ TEST_F(ServiceCalls, OnlyAQuitPaidPlayRollsItsTransactionBack) {
         END_STATUS status;
     };
     // The ones that send nothing first: requests arrive in order, so any of them would come first.
-    for (Case c : {Case{5, 1}, Case{5, 2}, Case{3, 3}, Case{2, 3}, Case{5, 3}}) {
+    // (A finished or failed play goes on to the result screen, which settles the coins itself.)
+    for (Case c : {Case{3, 3}, Case{2, 3}, Case{5, 3}}) {
         ASSERT_TRUE(RuraZizoredorScene::nextScene(c.stage, 0, c.status, record, Scores()));
     }
     const std::vector<Arrival> got = arrivals(1);

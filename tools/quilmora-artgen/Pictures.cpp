@@ -446,39 +446,44 @@ std::vector<Picture> gamePictures() {
         c.glow(polygon({2, 2, 22, 2, 12, 14}), kCyan.withAlpha(0.5f), 1.5f);
         c.fill(polygon({2, 2, 22, 2, 12, 14}), kWhite);
     });
+    // The note pad: one button per kind of note (tap, speed, freeze, curve, flicks up, right,
+    // down and left, radiate, sharp, spawn) and delete, each off and lit.
     struct EditIcon {
-        const char* name;
         RGBA color;
         std::function<void(Canvas&, float, float)> icon;
     };
-    const EditIcon icons[] = {
-        {"edit_notes_select_btn_01_off.png", kCyan,
-         [](Canvas& c, float x, float y) { noteBody(c, x, y, 13, kCyan); }},
-        {"edit_notes_select_btn_02_off.png", kMagenta,
-         [](Canvas& c, float x, float y) {
-             noteBody(c, x, y, 13, kMagenta);
-             c.fill(arrow(x, y, 15, 0, -1), kWhite);
-         }},
-        {"edit_notes_select_btn_03_off.png", kYellow,
-         [](Canvas& c, float x, float y) {
-             c.fill(segment(x - 10, y + 10, x + 10, y - 10, 4), kYellow.withAlpha(0.8f));
-             noteBody(c, x - 10, y + 10, 7, kYellow);
-             noteBody(c, x + 10, y - 10, 7, kYellow);
-         }},
-        {"edit_notes_select_btn_06_off.png", kRed,
+    auto flick = [](float dx, float dy) {
+        return [dx, dy](Canvas& c, float x, float y) {
+            noteBody(c, x, y, 13, kMagenta);
+            c.fill(arrow(x, y, 15, dx, dy), kWhite);
+        };
+    };
+    const EditIcon icons[12] = {
+        {kCyan, [](Canvas& c, float x, float y) { noteBody(c, x, y, 13, kCyan); }},
+        {kRed,
          [](Canvas& c, float x, float y) {
              noteBody(c, x, y, 13, kRed);
              c.fill(chevron(x, y - 3, 5, 1.4f), kWhite);
              c.fill(chevron(x, y + 4, 5, 1.4f), kWhite);
          }},
-        {"edit_notes_select_btn_07_off.png", kGreen,
+        {kGreen,
          [](Canvas& c, float x, float y) {
              noteBody(c, x, y, 13, kGreen);
              c.fill(segment(x - 7, y, x + 7, y, 1.3f), kWhite);
              c.fill(segment(x - 3.5f, y - 6, x + 3.5f, y + 6, 1.3f), kWhite);
              c.fill(segment(x + 3.5f, y - 6, x - 3.5f, y + 6, 1.3f), kWhite);
          }},
-        {"edit_notes_select_btn_08_off.png", kCyan,
+        {kYellow,
+         [](Canvas& c, float x, float y) {
+             c.fill(segment(x - 10, y + 10, x + 2, y - 2, 2.5f), kYellow.withAlpha(0.7f));
+             c.fill(segment(x + 2, y - 2, x + 10, y - 12, 2.5f), kYellow.withAlpha(0.7f));
+             noteBody(c, x + 4, y - 4, 9, kYellow);
+         }},
+        {kMagenta, flick(0, -1)},
+        {kMagenta, flick(1, 0)},
+        {kMagenta, flick(0, 1)},
+        {kMagenta, flick(-1, 0)},
+        {kCyan,
          [](Canvas& c, float x, float y) {
              for (int k = 0; k < 8; ++k) {
                  const float a = 2 * kPi * k / 8;
@@ -488,32 +493,101 @@ std::vector<Picture> gamePictures() {
              }
              noteBody(c, x, y, 7, kCyan);
          }},
-        {"edit_notes_select_btn_09_off.png", kCyan,
+        {kViolet,
          [](Canvas& c, float x, float y) {
-             c.fill(unite(segment(x - 10, y - 12, x + 8, y - 4, 1.4f),
-                          segment(x + 8, y - 4, x - 4, y + 6, 1.4f)),
+             c.fill(unite(segment(x - 10, y - 12, x + 8, y - 4, 1.4f), segment(x + 8, y - 4, x - 4, y + 6, 1.4f)),
                     RGBA(1, 1, 1, 0.8f));
-             noteBody(c, x - 2, y + 8, 7, kCyan);
+             noteBody(c, x - 2, y + 8, 7, kViolet);
          }},
-        {"edit_notes_select_btn_10_off.png", kGreen,
+        {kGreen,
          [](Canvas& c, float x, float y) {
              c.fill(star(x, y - 8, 6, 2, 4), kWhite);
              noteBody(c, x, y + 5, 9, kGreen);
          }},
+        {kRed,
+         [](Canvas& c, float x, float y) {
+             c.fill(segment(x - 9, y - 9, x + 9, y + 9, 2.6f), kRed);
+             c.fill(segment(x + 9, y - 9, x - 9, y + 9, 2.6f), kRed);
+         }},
     };
-    for (const EditIcon& icon : icons) {
-        add("edit/img", icon.name, 48, 48, [icon](Canvas& c) { editButton(c, icon.color, icon.icon); });
+    // A lit button: the same face brighter, with a glowing white rim.
+    auto lit = [](Canvas& c, RGBA color) {
+        const float w = c.width(), h = c.height();
+        const Shape s = roundRect(3, 3, w - 6, h - 6, 8);
+        c.glow(s, color.withAlpha(0.8f), 2.5f);
+        c.fill(s, linearY(3, mix(color, kWhite, 0.35f).withAlpha(0.95f), h - 3, mix(color, kNavy, 0.5f).withAlpha(0.95f)));
+        c.fill(outline(s, 1.4f), kWhite);
+    };
+    for (int i = 0; i < 12; ++i) {
+        char off[48], on[48];
+        std::snprintf(off, sizeof off, "edit_notes_select_btn_%02d_off.png", i + 1);
+        std::snprintf(on, sizeof on, "edit_notes_select_btn_%02d_on.png", i + 1);
+        const EditIcon icon = icons[i];
+        add("edit/img", off, 48, 48, [icon](Canvas& c) { editButton(c, icon.color, icon.icon); });
+        add("edit/img", on, 48, 48, [icon, lit](Canvas& c) {
+            lit(c, icon.color);
+            icon.icon(c, c.width() / 2, c.height() / 2);
+        });
     }
-    // The editor's base line places 0, 1, 2, 3, 4, 5 and 8.
+    // The base line pad: places 0, 1, 2, 3, 4, 5 and 8, then delete.
     const float places[7][3] = {{0, -168, 0}, {9.6f, -144, 0.31415927f}, {-9.6f, -144, -0.31415927f},
                                 {0, -24, 0},  {3.2f, -24, 1.4137167f},   {-3.2f, -24, -1.4137167f},
                                 {0, 96, 0}};
+    // The plain icons of the seven places, which the common texture table loads.
     for (int i = 0; i < 7; ++i) {
         char name[48];
         std::snprintf(name, sizeof name, "edit_line_position_icon_%02d.png", i + 1);
         const float x = places[i][0], y = places[i][1], a = places[i][2];
         add("edit/img", name, 40, 60, [=](Canvas& c) { linePositionIcon(c, x, y, a); });
     }
+    for (int i = 0; i < 8; ++i) {
+        for (bool on : {false, true}) {
+            char name[48];
+            std::snprintf(name, sizeof name, "edit_line_position_btn_%02d_%s.png", i + 1, on ? "on" : "off");
+            add("edit/img", name, 40, 60, [=](Canvas& c) {
+                if (i < 7) {
+                    linePositionIcon(c, places[i][0], places[i][1], places[i][2]);
+                } else {
+                    const Shape frame = roundRect(3, 2, c.width() - 6, c.height() - 4, 5);
+                    c.fill(frame, linearY(2, RGBA::hex(0x203A66, 0.95f), c.height() - 2, RGBA::hex(0x0B1830, 0.95f)));
+                    c.fill(segment(12, 22, 28, 38, 2.2f), kRed);
+                    c.fill(segment(28, 22, 12, 38, 2.2f), kRed);
+                }
+                if (on) {
+                    const Shape rim = roundRect(4, 3, c.width() - 8, c.height() - 6, 5);
+                    c.glow(rim, kCyan.withAlpha(0.8f), 1.0f);
+                    c.fill(outline(rim, 1.4f), kWhite);
+                }
+            });
+        }
+    }
+    // The header: a dark band with a light edge, the timeline's track, its played part and knob.
+    add("edit/img", "edit_header_bg.png", 320, 40, [](Canvas& c) {
+        c.fill(roundRect(0, 0, 320, 38, 0), linearY(0, RGBA::hex(0x1A2C52, 0.92f), 38, RGBA::hex(0x070E1E, 0.92f)));
+        c.fill(segment(0, 38, 320, 38, 0.8f), kCyan.withAlpha(0.8f));
+    });
+    reachesBorder();  // the band is as wide as the screen and starts at its top
+    add("edit/img", "edit_timeline_base_border.png", 224, 10, [](Canvas& c) {
+        c.fill(roundRect(3, 3, 218, 4, 2), RGBA(1, 1, 1, 0.18f));
+        c.fill(outline(roundRect(3, 3, 218, 4, 2), 0.5f), RGBA(1, 1, 1, 0.6f));
+    });
+    add("edit/img", "edit_timeline_active_border.png", 224, 10, [](Canvas& c) {
+        c.glow(roundRect(3, 3, 218, 4, 2), kCyan.withAlpha(0.5f), 0.8f);
+        c.fill(roundRect(3, 3, 218, 4, 2), linearY(3, mix(kCyan, kWhite, 0.4f), 7, kBlue));
+    });
+    add("edit/img", "edit_timeline_active_point.png", 16, 16, [](Canvas& c) {
+        c.glow(circle(8, 8, 6), kCyan.withAlpha(0.7f), 1.5f);
+        c.fill(circle(8, 8, 6), radial(6, 6, 8, kWhite, kCyan));
+    });
+    add("edit/img", "edit_notes_set_bg_02.png", 240, 190, [](Canvas& c) { panel(c, 4, 12, kCyan); });
+    // The pause screen's footer and its two buttons.
+    add("edit/img", "edit_footer.png", 320, 51, [](Canvas& c) {
+        c.fill(roundRect(0, 0, 320, 51, 0), linearY(0, RGBA::hex(0x1A2C52, 0.95f), 51, RGBA::hex(0x070E1E, 0.95f)));
+        c.fill(segment(0, 0.6f, 320, 0.6f, 0.8f), kCyan.withAlpha(0.8f));
+    });
+    reachesBorder();  // the band is as wide as the screen and ends at its bottom
+    add("edit/img", "edit_cancel_btn.png", 120, 40, [](Canvas& c) { button(c, kRed, "やめる"); });
+    add("edit/img", "edit_save_btn.png", 120, 40, [](Canvas& c) { button(c, kBlue, "セーブ"); });
     return p;
 }
 

@@ -57,6 +57,26 @@ int writeSheet(const std::vector<artgen::Picture>& pictures, float scale, const 
     }
     return image.savePNG(path) ? 0 : 1;
 }
+// A rounded badge with a note mark and the maker's name under it: 640 x 400 design pixels.
+bool drawBootLogo(const std::string& path) {
+    using namespace artgen;
+    fs::create_directories(fs::path(path).parent_path());
+    Canvas logo(640, 400, 1);
+    const RGBA ink = RGBA::hex(0x131829), cyan = RGBA::hex(0x3FE0FF), pink = RGBA::hex(0xFF4FA3);
+    logo.glow(roundRect(230, 30, 180, 180, 48), cyan.withAlpha(0.35f), 18);
+    logo.fill(roundRect(230, 30, 180, 180, 48), linearY(30, RGBA::hex(0x1B2238), 210, ink));
+    logo.fill(outline(roundRect(230, 30, 180, 180, 48), 3), cyan.withAlpha(0.8f));
+    // A beamed pair of notes.
+    logo.fill(circle(290, 160, 20), cyan);
+    logo.fill(circle(356, 148, 20), pink);
+    logo.fill(roundRect(302, 74, 9, 88, 4), cyan);
+    logo.fill(roundRect(368, 62, 9, 88, 4), pink);
+    logo.fill(polygon({302, 74, 377, 62, 377, 80, 302, 92}), linearX(302, cyan, 377, pink));
+    logo.text("VENDREL", 320, 276, 64, solid(ink));
+    logo.text("GAMES", 320, 340, 30, solid(RGBA::hex(0x8C97B3)));
+    logo.fill(roundRect(250, 368, 140, 5, 2.5f), linearX(250, cyan, 390, pink));
+    return logo.save(path);
+}
 }  // namespace
 
 const char* const kHelp =
@@ -112,6 +132,9 @@ int main(int argc, char** argv) {
     white.fill(artgen::roundRect(-1, -1, 10, 10, 0), artgen::RGBA(1, 1, 1, 1));
     fs::create_directories(out / "game/Tex");
     if (!white.save((out / "game/Tex/white.png").string())) return 1;
+    ++written;
+    // The maker's logo of the boot screen, on the white boot background, in design pixels.
+    if (!drawBootLogo((out / "ui/logo/start_vendrel_logo.png").string())) return 1;
     ++written;
     std::printf("quilmora-artgen: %d pictures in %s\n", written, out.c_str());
     if (argc > 2) std::ofstream(argv[2]) << written << "\n";

@@ -15,7 +15,7 @@
 #include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/json/Json.h"
-#include "tools/quilmora-sim/AllocCount.h"
+#include "support/alloccount/AllocCount.h"
 #include "tools/quilmora-sim/SimOptions.h"
 
 

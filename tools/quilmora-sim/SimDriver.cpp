@@ -6,7 +6,7 @@
 #include "Classes/GameBM/CalibUI.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/Stage/S96Calibration.h"
-#include "support/LoadingButton.h"
+#include "support/PlayButtons.h"
 
 using engine::headless::InputEvent;
 
@@ -14,12 +14,6 @@ namespace {
 // The tool's own finger; the bot plays with 0-3.
 constexpr int kToolFinger = 4;
 constexpr int kBotFingers = 4;
-// The pause menu: frames it takes to open, and the field height of its continue and end buttons.
-constexpr int64_t kMenuOpenFrames = 40;
-constexpr float kContinueY = 236, kEndY = 300, kMenuX = 161;
-// The game over pop-up's counter once its end button works, and the button's field point.
-constexpr int kGameOverOpen = 75;
-constexpr float kGameOverEndX = 161, kGameOverEndY = 300;
 }  // namespace
 
 SimDriver::SimDriver(const SimOptions& o, engine::headless::HeadlessHost& host)
@@ -84,18 +78,18 @@ void SimDriver::startButton() {
 
 void SimDriver::menus(float next) {
     const int ms = int(next * 1000);
-    const float pauseButtonY = gScrTopY + 20, pauseButtonX = gScrW * 0.3f;
+    const FieldPoint pause = gPauseButtonPoint();
     if (mO.pauseAtMs >= 0 && !mPaused && ms >= mO.pauseAtMs) {
         mPaused = true;
         mMenuFrame = mHost.getFrameCount() + kMenuOpenFrames;
-        mMenuChoiceY = kContinueY;
-        tapField(pauseButtonX, pauseButtonY);
+        mMenuChoiceY = kMenuContinueY;
+        tapField(pause.x, pause.y);
     }
     if (mO.quitAtMs >= 0 && !mQuit && ms >= mO.quitAtMs) {
         mQuit = true;
         mMenuFrame = mHost.getFrameCount() + kMenuOpenFrames;
-        mMenuChoiceY = kEndY;
-        tapField(pauseButtonX, pauseButtonY);
+        mMenuChoiceY = kMenuEndY;
+        tapField(pause.x, pause.y);
     }
     if (mMenuFrame > 0 && mHost.getFrameCount() >= mMenuFrame) {
         mMenuFrame = 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Classes/Game/btnReturn.h"
-#include "tools/quilmora-sim/AllocCount.h"
+#include "support/alloccount/AllocCount.h"
 
 namespace fs = std::filesystem;
 

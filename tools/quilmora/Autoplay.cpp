@@ -6,21 +6,14 @@
 #include "Classes/GameBM/GameOver.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/scene/Director.h"
+#include "support/PlayButtons.h"
 
 using engine::headless::InputEvent;
 
 namespace {
-// The loading view's start button, as shares of the window (across, down).
-constexpr float kStartButtonX = 0.5f, kStartButtonY = 1.0f - 635.0f / 1920.0f;
-// Frames the loading view's pop-up takes to slide in before its button can be pressed; pressed
-// again at that interval should a press not reach it.
-constexpr int64_t kStartButtonDelayFrames = 80;
 // The tool's own finger, beside the bot's 0 to 3.
 constexpr int kToolFinger = 4;
 constexpr int kBotFingers = 4;
-// The game over's end button, pressed once its pop-up has opened (frames of its own counter).
-constexpr int kGameOverOpen = 75;
-constexpr float kGameOverEndX = 161, kGameOverEndY = 300;
 }  // namespace
 
 DesktopAutoplay::DesktopAutoplay(engine::desktop::DesktopHost& host, bool clicks)
@@ -71,15 +64,13 @@ void DesktopAutoplay::tapField(float x, float y) {
 }
 
 void DesktopAutoplay::pressStartButton() {
-    const DDYoutubePlayer* clock = DDYoutubePlayer::sYT;
-    const bool offered = clock && clock->mState == DDMusicPlayer::kPreparing && clock->mPrepStep == 2 &&
-                         clock->mLoadingView;
-    if (!offered) return;
+    if (!gLoadingStartOffered()) return;
     const int64_t frame = mHost.getFrameCount();
     if (mOfferedAt < 0) mOfferedAt = frame;
-    if ((frame - mOfferedAt) % kStartButtonDelayFrames != kStartButtonDelayFrames - 1) return;
+    // Pressed once the pop-up has slid in, and again at that interval should a press not reach it.
+    if ((frame - mOfferedAt) % kLoadingSlideFrames != kLoadingSlideFrames - 1) return;
     const engine::Size size = engine::Director::getInstance()->getFrameSize();
-    const engine::Vec2 at(kStartButtonX * size.width, kStartButtonY * size.height);
+    const engine::Vec2 at(kLoadingButtonX * size.width, kLoadingButtonY * size.height);
     mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, frame + 1, kToolFinger, at));
     mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, frame + 3, kToolFinger, at));
 }

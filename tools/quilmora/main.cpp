@@ -1,7 +1,7 @@
-// quilmora: the game in a desktop window. Until the start-up and title screens exist it opens on a
-// play: the built-in tutorial chart with its song, or a chart file against a media item of the
-// service. The music plays in the service's player page in a real web view; the game is drawn
-// over it. The program ends when the play has handed over its result, or when the window closes.
+// quilmora: the game in a desktop window. It starts with the boot logo and the title, as on a
+// phone; with --chart it opens straight on a play of that chart against a media item of the
+// service, and ends when the play has handed over its result. The music plays in the service's
+// player page in a real web view; the game is drawn over it. Closing the window ends the program.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +15,17 @@
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
+#include "Classes/app/AppDelegate.h"
 #include "Classes/app/GameStart.h"
+#include "Classes/platform/NotificationManager.h"
+#include "Classes/platform/SmartBeatHelper.h"
+#include "Classes/ui/Toasts.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "tools/quilmora/Autoplay.h"
 #include "tools/quilmora/PlayFigures.h"
 
@@ -34,7 +39,7 @@ const char* const kUsage =
     "  [--autoplay | --autoplay-clicks] [--screenshot-at-ms T FILE] [--figures FILE] [--result]\n"
     "\n"
     "  --chart FILE --media ID   play a chart text against a media item of the service\n"
-    "                            (default: the built-in tutorial chart with its song)\n"
+    "                            (default: the game from its boot logo)\n"
     "  --service URL             the service's root (default: $QUILMORA_SERVICE_ROOT, then\n"
     "                            quilmora.conf, then http://127.0.0.1:8080/)\n"
     "  --size WxH                the window's size in pixels (default 540x960)\n"
@@ -45,10 +50,9 @@ const char* const kUsage =
     "  --figures FILE            writes timing figures of the play as JSON\n"
     "  --result                  prints the play's result as JSON on standard output\n"
     "\n"
-    "Exit status: 0 the play ended or the window was closed, 2 bad options or chart, 3 no display.\n";
+    "Exit status: 0 the play ended or the window was closed, 1 the game could not start, 2 bad\n"
+    "options or chart, 3 no display.\n";
 
-// The media item of the built-in tutorial chart's song in the service's library.
-const char* const kTutorialMedia = "quilmora-tutorial";
 struct Options {
     std::string chart, media, service;
     int width = 540, height = 960;
@@ -134,10 +138,15 @@ int main(int argc, char** argv) {
     if (!o.service.empty()) setenv("QUILMORA_SERVICE_ROOT", o.service.c_str(), 1);
     gVazadeSetDebugOutput(nullptr);
 
-    std::string chartText = o.chart.empty() ? gVazadeEncode(gHelloVazade) : readChart(o.chart);
-    const std::string problem = gChartProblem(chartText);
-    if (!problem.empty()) fail((o.chart.empty() ? std::string("the built-in chart") : o.chart) + ": " + problem);
-    const float chartSeconds = gVazadeTotalTimeSec;
+    const bool onePlay = !o.chart.empty();
+    std::string chartText;
+    float chartSeconds = 0;
+    if (onePlay) {
+        chartText = readChart(o.chart);
+        const std::string problem = gChartProblem(chartText);
+        if (!problem.empty()) fail(o.chart + ": " + problem);
+        chartSeconds = gVazadeTotalTimeSec;
+    }
 
     engine::desktop::WindowOptions window;
     window.width = o.width;
@@ -149,14 +158,24 @@ int main(int argc, char** argv) {
                              "quilmora-sim plays headless\n");
         return 3;
     }
-    gStartGame();
-
-    VazadeData* record = VazadeData::create();
-    record->video_id = o.media.empty() ? kTutorialMedia : o.media;
-    record->youtube_title = o.chart.empty() ? "Hello Vazade" : o.media;
-    record->vazade_data = chartText;
-    record->youtube_duration = int(std::ceil(chartSeconds + 4));
-    engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(5, 0, record));
+    if (onePlay) {
+        gStartGame();
+        VazadeData* record = VazadeData::create();
+        record->video_id = o.media;
+        record->youtube_title = o.media;
+        record->vazade_data = chartText;
+        record->youtube_duration = int(std::ceil(chartSeconds + 4));
+        engine::Director::getInstance()->runWithScene(RuraZizoredorScene::createScene(5, 0, record));
+    } else if (!AppDelegate::applicationDidFinishLaunching()) {
+        return 1;
+    }
+    SmartBeatHelper::installCrashReport(SmartBeatHelper::defaultReportPath());
+    // A local notification that comes due while the game runs shows as a toast on the screen.
+    NotificationManager::setPresenter([](const NotificationManager::Notice& notice) {
+        if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+            GamekitToast::makeText(scene, notice.title.empty() ? notice.text : notice.title + "\n" + notice.text, 4.0f);
+    });
+    NotificationManager::startShowing();
 
     std::optional<DesktopAutoplay> bot;
     if (o.autoplay) bot.emplace(*host, o.clicks);
@@ -178,7 +197,7 @@ int main(int argc, char** argv) {
             host->saveWindowScreenshot(o.screenshot);
         }
         const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
-        if (h.status != 0 && !h.nextScene.empty()) host->end();
+        if (onePlay && h.status != 0 && !h.nextScene.empty()) host->end();
     });
     host->run();
 

@@ -106,7 +106,7 @@ void EFFOXBase::drawQuad(float x, float y, float w, float h, float rotation, flo
 // ---------------------------------------------------------------------------------------------
 
 EFFOXMiss::EFFOXMiss(const DCvec& position, DDColor color)
-    : EFFOXBase(60, position, 12, nullptr, false), mColor(color), mShown(position) {
+    : EFFOXBase(DV_CARD_EFFECT_MISS, position, DDRC_TEX_EVAL_MISS, nullptr, false), mColor(color), mShown(position) {
     // Kept inside the visible field so that a miss at the edge still shows.
     if (DVTexture* t = texture()) {
         const float w = t->designSize().width, h = t->designSize().height;
@@ -134,7 +134,7 @@ int EFFOXMiss::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXSimple::EFFOXSimple(const DCvec& position, float scale)
-    : EFFOXBase(54, position, 4, "simple.png", true), mA(scale) {
+    : EFFOXBase(DV_CARD_EFFECT_BUBBLE, position, 4, "simple.png", true), mA(scale) {
     if (scale >= 0.8f) {
         mR = 0.4f, mG = 0.9f, mB = 1.0f;
     } else {
@@ -160,7 +160,7 @@ int EFFOXSimple::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXBubble::EFFOXBubble(const DCvec& position, float scale, int generation)
-    : EFFOXParticles(54, position, 1, nullptr, true, int(scale * 2)), mScale(scale), mGeneration(generation) {
+    : EFFOXParticles(DV_CARD_EFFECT_BUBBLE, position, DDRC_TEX_DIFFUSE, nullptr, true, int(scale * 2)), mScale(scale), mGeneration(generation) {
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
         const float theta = gEFFRandomAngle();
@@ -204,7 +204,7 @@ int EFFOXBubble::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXNeonO::EFFOXNeonO(const DCvec& position, float scale)
-    : EFFOXParticles(52, position, 71, "scale.png", false, int(scale)) {
+    : EFFOXParticles(DV_CARD_EFFECT_NEON, position, DDRC_TEX_SCALE, "scale.png", false, int(scale)) {
     for (int i = 0; i < mCount; ++i) {
         mParticles[i].position = mPos;
         mParticles[i].size = 1.25f;
@@ -229,7 +229,7 @@ int EFFOXNeonO::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXTone::EFFOXTone(const DCvec& position, float scale)
-    : EFFOXParticles(53, position, 72, "random.png", true, int(scale * 3)) {
+    : EFFOXParticles(DV_CARD_EFFECT_TONE, position, DDRC_TEX_RANDOM, "random.png", true, int(scale * 3)) {
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
         const float theta = gEFFRandomAngle();
@@ -270,7 +270,7 @@ int EFFOXTone::dvdDraw() {
 // ---------------------------------------------------------------------------------------------
 
 EFFOXSpark::EFFOXSpark(const DCvec& position, float scale)
-    : EFFOXParticles(57, position, 2, "particle.png", true, int(scale * 32)) {
+    : EFFOXParticles(DV_CARD_EFFECT_SPARK, position, DDRC_TEX_PARTICLE, "particle.png", true, int(scale * 32)) {
     for (int i = 0; i < mCount; ++i) {
         EFFParticle& p = mParticles[i];
         const float theta = gEFFRandomAngle();

@@ -16,7 +16,8 @@ MNView* MNView::sThis = nullptr;
 
 namespace {
 const char* const kFont = "fonts/font.ttf";
-constexpr DV_CARD kCardRecord = 63, kCardTable = 64, kCardCover = 65, kCardBoard = 66, kCardContent = 67;
+constexpr DV_CARD kCardRecord = DV_CARD_MENU_RECORD, kCardTable = DV_CARD_MENU_TABLE, kCardCover = DV_CARD_MENU_COVER,
+                  kCardBoard = DV_CARD_MENU_BOARD, kCardContent = DV_CARD_MENU_CONTENT;
 
 DDColor withAlpha(DDColor c, int a) {
     return DDColor(c.r(), c.g(), c.b(), std::clamp(a, 0, 255));
@@ -331,7 +332,7 @@ const float MNBoard::dvdsmCapsuleTEX[16] = {0, 0, 0, 1, 0.5f, 0, 0.5f, 1, 0.5f, 
 MNBoard::MNBoard(DV_CARD card, MNItem& item) : DVDraw(card), mItem(item), mColor(item.mColor) {}
 
 void MNBoard::dvdIntro() {
-    DVTexture* look = ddTex(1);
+    DVTexture* look = ddTex(DDRC_TEX_DIFFUSE);
     engine::GLStateCache::bindTexture2D(look ? look->name() : 0);
     engine::GLStateCache::setBlending(true);
     engine::GLStateCache::blendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -109,7 +109,7 @@ void BMNoteCatcher::ncMakePicture(const NoteData& row) {
     ncDeletePicture();
     switch (row.mType) {
         case NOTE_TYPE_TAP:
-            mDraw = new DVDNote(28, TEX_NOTE_TAP);
+            mDraw = new DVDNote(DV_CARD_NOTE_TAP, TEX_NOTE_TAP);
             break;
         case NOTE_TYPE_FLICK:
             mDraw = new DVDNoteFlick(int(row.mParam & 3));
@@ -122,28 +122,28 @@ void BMNoteCatcher::ncMakePicture(const NoteData& row) {
             mDraw = mTrace;
             return;
         case NOTE_TYPE_CURVE:
-            mDraw = new DVDNote(33, TEX_NOTE_TAP);
+            mDraw = new DVDNote(DV_CARD_NOTE_CURVE, TEX_NOTE_TAP);
             break;
         case NOTE_TYPE_TAP_SPEED:
-            mDraw = new DVDNoteDash(31, TEX_NOTE_FAST);
+            mDraw = new DVDNoteDash(DV_CARD_NOTE_FAST, TEX_NOTE_FAST);
             break;
         case NOTE_TYPE_TAP_FREEZE:
-            mDraw = new DVDNoteDash(32, TEX_NOTE_FREEZE);
+            mDraw = new DVDNoteDash(DV_CARD_NOTE_FREEZE, TEX_NOTE_FREEZE);
             break;
         case NOTE_TYPE_TAP_RADIATE:
-            mDraw = new DVDNote(34, TEX_NOTE_TAP);
+            mDraw = new DVDNote(DV_CARD_NOTE_RADIATE, TEX_NOTE_TAP);
             break;
         case NOTE_TYPE_TAP_SHARP:
-            mDraw = new DVDNote(35, TEX_NOTE_TAP);
+            mDraw = new DVDNote(DV_CARD_NOTE_SHARP, TEX_NOTE_TAP);
             break;
         case NOTE_TYPE_TAP_SPAWN:
-            mDraw = new DVDNote(36, TEX_NOTE_TAP);
+            mDraw = new DVDNote(DV_CARD_NOTE_SPAWN, TEX_NOTE_TAP);
             break;
         case NOTE_TYPE_COMMAND: {
             DD_ABORT_IF(row.mP != kVazadeCommandBaseLine, "command type %d", row.mP);
             const BLPOS pos = std::clamp(row.paramLow(), 0, BLPOS_MAX - 1);
             // The command shows as a short bar of the base line picture on its lane.
-            mDraw = new DVDNote(38 + pos, TEX_BASE_LINE);
+            mDraw = new DVDNote(DV_CARD_CATCHER_BAR + pos, TEX_BASE_LINE);
             mDraw->mScale = 0.25f;
             break;
         }

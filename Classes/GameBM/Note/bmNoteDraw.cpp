@@ -6,6 +6,7 @@
 #include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/dvTexture.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/bmBaseLine.h"
 #include "engine/render/GLStateCache.h"
 
@@ -83,7 +84,7 @@ const float DVDNoteFlick::sTEX[4][8] = {
     {0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f},
 };
 
-DVDNoteFlick::DVDNoteFlick(int direction) : DVDNote(29, 24), mDirection(std::clamp(direction, 0, 3)) {
+DVDNoteFlick::DVDNoteFlick(int direction) : DVDNote(DV_CARD_NOTE_FLICK, TEX_NOTE_FLICK), mDirection(std::clamp(direction, 0, 3)) {
     DVTexture* texture = ddTex(mTex);
     const float ms = texture ? texture->maxS() : 1.0f, mt = texture ? texture->maxT() : 1.0f;
     for (int i = 0; i < 4; ++i) {

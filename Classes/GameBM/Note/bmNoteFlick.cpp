@@ -6,6 +6,7 @@
 #include "Classes/DDSystem/ddRandom.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameBm.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/Note/bmNoteDraw.h"
 
 BMNoteFlick::BMNoteFlick(int index, NoteData& row) : BMNoteBase(index, row) {
@@ -54,7 +55,7 @@ BMNoteCurve::BMNoteCurve(int index, NoteData& row) : BMNoteBase(index, row) {
     mT0 = mVel * 3;
     mT1 = mVel * 3.5f;
     mT2 = mT0;
-    mDraw = new DVDNote(28, 23);
+    mDraw = new DVDNote(DV_CARD_NOTE_TAP, TEX_NOTE_TAP);
     mDraw->mAngle = mAngle;
 }
 

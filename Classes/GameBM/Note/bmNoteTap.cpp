@@ -6,6 +6,7 @@
 #include "Classes/DDSystem/ddRandom.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameBm.h"
+#include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/Note/bmNoteDraw.h"
 
 namespace {
@@ -17,20 +18,20 @@ float gameRandSigned() {
 }
 }  // namespace
 
-BMNoteTap::BMNoteTap(int index, NoteData& row) : BMNoteTap(index, row, new DVDNote(28, 23)) {}
+BMNoteTap::BMNoteTap(int index, NoteData& row) : BMNoteTap(index, row, new DVDNote(DV_CARD_NOTE_TAP, TEX_NOTE_TAP)) {}
 
 BMNoteTap::BMNoteTap(int index, NoteData& row, DVDNote* draw) : BMNoteBase(index, row) {
     mDraw = draw;
     mDraw->mAngle = mAngle;
 }
 
-BMNoteTapSpeed::BMNoteTapSpeed(int index, NoteData& row) : BMNoteTap(index, row, new DVDNoteDash(31, 27)) {}
+BMNoteTapSpeed::BMNoteTapSpeed(int index, NoteData& row) : BMNoteTap(index, row, new DVDNoteDash(DV_CARD_NOTE_FAST, TEX_NOTE_FAST)) {}
 
 void BMNoteTapSpeed::ntMove(float dt) {
     BMNoteTap::ntMove(dt * 1.5f * gHiSpeedCo05);
 }
 
-BMNoteTapFreeze::BMNoteTapFreeze(int index, NoteData& row) : BMNoteTap(index, row, new DVDNoteDash(32, 28)) {}
+BMNoteTapFreeze::BMNoteTapFreeze(int index, NoteData& row) : BMNoteTap(index, row, new DVDNoteDash(DV_CARD_NOTE_FREEZE, TEX_NOTE_FREEZE)) {}
 
 void BMNoteTapFreeze::ntMove(float dt) {
     BMNoteTap::ntMove(dt + 0.2f * std::sin(kPi * dt));
@@ -54,7 +55,7 @@ void BMNoteTapRadiate::makeDecoys() {
     const float vy = mVel.y;
     for (int k = 1; k <= count; ++k) {
         const float a = float(k) * 2 * kPi / float(count + 1);
-        DVDNote* decoy = new DVDNote(28, 23);
+        DVDNote* decoy = new DVDNote(DV_CARD_NOTE_TAP, TEX_NOTE_TAP);
         decoy->mAngle = mAngle;
         mDecoys[mDecoyCount] = decoy;
         mDecoyVel[mDecoyCount++] = DCvec(-std::sin(a) * vy, std::cos(a) * vy, 0);
@@ -108,7 +109,7 @@ void BMNoteTapSharp::ntMove(float dt) {
     ++mFrame;
 }
 
-BMNoteTapSpawn::BMNoteTapSpawn(int index, NoteData& row) : BMNoteTap(index, row, new DVDNoteDash(32, 28)) {
+BMNoteTapSpawn::BMNoteTapSpawn(int index, NoteData& row) : BMNoteTap(index, row, new DVDNoteDash(DV_CARD_NOTE_FREEZE, TEX_NOTE_FREEZE)) {
     const bool flip = GameBm::sThis && GameBm::sThis->mFlip;
     mSpawnVel = DCvec(gScrW / 12 * gameRandSigned(), flip ? 261.81818f : -261.81818f, 0);
 }

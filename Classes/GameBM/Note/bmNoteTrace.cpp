@@ -152,7 +152,7 @@ bool DVDNoteTrace::dntHasHead(const DCvec& head) {
 }
 
 DVDNoteTrace::DVDNoteTrace(DCvec* points, int count, float yScale)
-    : DVDNote(30, 25), mPoints(points), mCount(count), mYScale(yScale), mHead(FLT_MAX, FLT_MAX, 0) {
+    : DVDNote(DV_CARD_NOTE_TRACE, TEX_NOTE_TRACE), mPoints(points), mCount(count), mYScale(yScale), mHead(FLT_MAX, FLT_MAX, 0) {
     dntMakeVTX();
 }
 

@@ -21,8 +21,9 @@
 namespace {
 
 constexpr DDColor kWhite{0xFFFFFFFFu};
-constexpr DDRC_TEX kGaugeFrame = 7, kGaugeFill = 8, kGaugeTip = 9, kClock = 10, kClockPie = 11;
-constexpr DDRC_TEX kEvalPicture = 12;  // 12 miss ... 15 perfect
+constexpr DDRC_TEX kGaugeFrame = DDRC_TEX_GAUGE_FRAME, kGaugeFill = DDRC_TEX_GAUGE_FILL, kGaugeTip = DDRC_TEX_GAUGE_TIP,
+                   kClock = DDRC_TEX_CLOCK_OFF, kClockPie = DDRC_TEX_CLOCK_ON;
+constexpr DDRC_TEX kEvalPicture = DDRC_TEX_EVAL_MISS;  // miss, good, great, perfect
 // The header's score box: the points large in its middle, the best score small at its top right.
 constexpr float kPointsX = 112, kBestX = 208, kBestCaptionRight = 205;
 constexpr DDColor kBestColor{0x9FF6FFFFu};
@@ -54,7 +55,7 @@ void drawTinted(DVTexture* texture, DDColor color, float x, float y, float w, fl
 ScoreDrawPlay::ScoreDrawPlay(Score& score, bool fullLayout) : ScoreDrawPlay(score, fullLayout, true) {}
 
 ScoreDrawPlay::ScoreDrawPlay(Score& score, bool fullLayout, bool withPictures)
-    : DSAction(DA_SCORE), DVDraw(62), mScore(score), mFullLayout(fullLayout) {
+    : DSAction(DA_SCORE), DVDraw(DV_CARD_SCORE), mScore(score), mFullLayout(fullLayout) {
     mLastFever = score.mFever;
     mGaugeShown = score.mGauge;
     for (float& s : mSparkle) s = float(dcRandStep() >> 16) / 65535.0f * 100.0f;
@@ -257,9 +258,14 @@ int ScoreDrawPlay::dvdDraw() {
 
 const float ScoreDrawCombo::sLevelScale[Score::kLevels] = {0, 0.625f, 0.625f, 0.75f, 0.75f, 1.0f};
 // Levels 4 and 5 share the top label.
-const int ScoreDrawCombo::sLabelSlot[Score::kLevels] = {-1, 16, 20, 21, 22, 22};
+const int ScoreDrawCombo::sLabelSlot[Score::kLevels] = {-1,
+                                                      DDRC_TEX_COMBO,
+                                                      DDRC_TEX_FEVER1_EFFECT,
+                                                      DDRC_TEX_FEVER2_EFFECT,
+                                                      DDRC_TEX_FEVER_LINE_EFFECT,
+                                                      DDRC_TEX_FEVER_LINE_EFFECT};
 
-ScoreDrawCombo::ScoreDrawCombo(Score& score) : DSAction(DA_SCORE), DVDraw(26), mScore(score) {}
+ScoreDrawCombo::ScoreDrawCombo(Score& score) : DSAction(DA_SCORE), DVDraw(DV_CARD_COMBO), mScore(score) {}
 
 void ScoreDrawCombo::addScore() {
     mPop = 1.125f;

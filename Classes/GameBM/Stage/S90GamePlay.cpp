@@ -12,6 +12,7 @@
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/btnReturn.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/Edit/EditUI.h"
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/GameOver.h"
@@ -226,6 +227,7 @@ void S95YoutubeRecord::dsCreateObject() {
     new EOXLaunchMiss();
     new EOXLaunchRedMiss();
     gpCreateScoreFonts();
+    new EditUI(record->getSongTitle());
 }
 
 void S95YoutubeRecord::dsDeleteObject() {
@@ -253,8 +255,10 @@ void ddStagesInstall() {
                 return nullptr;
         }
     };
+    // The cases of makeStage above.
     links.hasStage = [](DS_STAGE stage) {
-        return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY;
+        return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY ||
+               stage == DS_STAGE_RECORD;
     };
     links.pauseByButton = [] {
         if (BTNReturn::sThis) BTNReturn::sThis->bpSetPause();

@@ -1,0 +1,107 @@
+#pragma once
+// The recording stage's screen: a header with the stop/start button, the chart's title, the
+// timeline and the elapsed and remaining time; while stopped, the field is an editor (touch a note
+// for its pad, touch empty field to add a tap, drag the field to scroll through time) and the
+// pause screen at the bottom cancels or saves.
+#include <string>
+
+#include "Classes/DDSystem/diTouch.h"
+#include "Classes/DDSystem/dsAction.h"
+#include "Classes/DDSystem/dvVision.h"
+#include "Classes/GameBM/bmBaseLine.h"
+#include "Classes/GameBM/bmVazade.h"
+
+class DVTexture;
+class GameBmEdit;
+
+class EditUI : public DSAction, public DVDraw {
+  public:
+    enum : int { kStateNone = 0, kStatePress = 1, kStateDrag = 2, kStateSeek = 3, kStatePad = 4, kStateBarPad = 5 };
+    static constexpr int kPadButtons = 12;
+    static constexpr int kBtnDelete = 11;
+    static const char* const sTexBtnFilename[kPadButtons];
+    static const char* const sTexBtnFilename2[kPadButtons];
+    // The base line pad: seven places and delete.
+    static constexpr int kBarButtons = 8;
+    static constexpr int kBarDelete = 7;
+    static const char* const sTexBarBtnFilename[kBarButtons];
+    static const char* const sTexBarBtnFilename2[kBarButtons];
+    static const BLPOS sBarBtnToBLPos[kBarButtons - 1];
+    // The button of a base line place (fatal for a place without one).
+    static int sBLPosToBarBtn(BLPOS pos);
+
+    explicit EditUI(const std::string& title);
+    ~EditUI() override;
+    int daAction() override;
+    int dvdDraw() override;
+
+    void openPauseUI();
+    void closePauseUI();
+    void pauseAction();
+    void openEditPad(float x, float y, int index);
+    void closeEditPad();
+    void openEditBarPad(float x, float y, int index);
+    void closeEditBarPad();
+
+    // The field y of a row's time while the base line sits at the editor position.
+    float calcNoteTtoScreenY(int timeMs, float t) const;
+    // The row a touched point stands for (type 41 until the caller sets it).
+    NoteData calcScreenPtoNoteTP(engine::Vec2 point, float t) const;
+    // The pad button that shows a row's kind (-1 for a trace).
+    static int sNoteDataToEditPadBtn(const NoteData& row);
+    // Performs a pad button on a row.
+    void padAction(int button, int index);
+
+    bool paused() const;
+    float headerTop() const;
+
+    int mState = kStateNone;
+    int mIndex = -1;
+    int mCounter = 0;
+    int mFinger = DIFingers::kCount;
+    engine::Vec2 mPress, mLastPoint;
+    bool mMoved = false;
+    float mVideoSec;
+    int mTimelineFrames = 0;
+    // The pad: its centre, and each button's centre.
+    float mPadX = 0, mPadY = 0, mPadArrowX = 160;
+    engine::Vec2 mButtons[kPadButtons];
+    bool mPadOpen = false;
+    engine::Vec2 mBarButtons[kBarButtons];
+    int mBarButton = 0;
+    bool mBarPadOpen = false;
+    bool mSeekHint = false, mPlayHint = false;
+
+    static EditUI* sThis;
+
+  private:
+    void header();
+    void epStateNone();
+    void epStatePress();
+    void epStateSeek();
+    void epStatePad();
+    void epStateDrag();
+    void epStateBarPad();
+    // Whether a base line command may be added at ms: none other within 5 s.
+    bool commandAllowed(int ms) const;
+    // The finger that touched down this frame inside the edit field, or kCount.
+    int newPress() const;
+    int nearestRow(const engine::Vec2& at, float t) const;
+    void seekTo(float sec);
+
+    DVTexture* mHeaderBg = nullptr;
+    DVTexture* mStop = nullptr;
+    DVTexture* mStart = nullptr;
+    DVTexture* mTimeline = nullptr;
+    DVTexture* mTimelineActive = nullptr;
+    DVTexture* mTimelinePoint = nullptr;
+    DVTexture* mTitle = nullptr;
+    DVTexture* mPadBg = nullptr;
+    DVTexture* mPadArrow = nullptr;
+    DVTexture* mBtnOff[kPadButtons] = {};
+    DVTexture* mBtnOn[kPadButtons] = {};
+    DVTexture* mBarOff[kBarButtons] = {};
+    DVTexture* mBarOn[kBarButtons] = {};
+    DTRegionRect* mStopRegion = nullptr;
+    DTRegionRect* mTimelineRegion = nullptr;
+};
