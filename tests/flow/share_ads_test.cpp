@@ -163,10 +163,12 @@ TEST_F(ShareAndAds, WallsOpenAtTheDefaultPlacementAndTheirCloseReachesTheGame) {
 }
 
 TEST_F(ShareAndAds, TheWallsStateComesFromTheService) {
-    EXPECT_FALSE(ApplilinkConnect::is_openRecommendAppliView());
+    // The account's creation told the network the user id: the state of the walls came.
+    ASSERT_TRUE(runUntil([] { return ApplilinkConnect::is_openRecommendAppliView(); }));
+    EXPECT_EQ(ApplilinkConnect::unReadCount(), 0);
     ASSERT_FALSE(publishChart().empty());
     ApplilinkConnect::initialize(false, false, UserData::getUid());
-    ASSERT_TRUE(runUntil([] { return ApplilinkConnect::is_openRecommendAppliView(); }));
+    ASSERT_TRUE(runUntil([] { return ApplilinkConnect::unReadCount() == 1; }));
     EXPECT_TRUE(ApplilinkConnect::is_openRewardAppliView());
     EXPECT_FALSE(ApplilinkConnect::is_rewardAllInstall());
     EXPECT_EQ(ApplilinkConnect::unReadCount(), 1);
