@@ -255,11 +255,13 @@ void EditUI::padAction(int button, int index) {
         return;
     }
     NoteData row = edit->mNotes[index];
-    // A trace keeps its points: the pad changes only single notes.
-    if (row.mType == NOTE_TYPE_TRACE_REF) return;
+    // A trace becomes a single note at its first point: its point array goes once the row no
+    // longer refers to it (the catcher showing it is remade first).
+    NoteData* points = row.mType == NOTE_TYPE_TRACE_REF ? row.traceRef() : nullptr;
     row.mType = kTypes[button];
     row.mParam = row.mType == NOTE_TYPE_FLICK ? button - 4 : 0;
     edit->changeNote(index, row, true);
+    delete[] points;
 }
 
 void EditUI::showHint(const Hint& hint) {
@@ -368,7 +370,7 @@ int EditUI::nearestRow(const engine::Vec2& at, float t) const {
     float bestD = kPickSquared;
     for (int i = 0; i < edit->mLength - 1; ++i) {
         const NoteData& row = edit->mNotes[i];
-        const float dx = float(row.mP) * 0.328125f + 34 - at.x, dy = calcNoteTtoScreenY(row.mT, t) - at.y;
+        const float dx = gBMNotePtoFieldX(row.mP) - at.x, dy = calcNoteTtoScreenY(row.mT, t) - at.y;
         const float d = dx * dx + dy * dy;
         if (d <= bestD) {
             bestD = d;
@@ -458,7 +460,7 @@ void EditUI::epStatePress() {
         return;
     }
     if (edit && mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
-        mPadArrowX = float(edit->mNotes[mIndex].mP) * 0.328125f + 34;
+        mPadArrowX = gBMNotePtoFieldX(edit->mNotes[mIndex].mP);
         mState = kStateBarPad;
         mCounter = kBarPadSettleFrames;
         mFinger = DIFingers::kCount;
@@ -466,7 +468,7 @@ void EditUI::epStatePress() {
     }
     if (edit && mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType <= NOTE_TYPE_TRACE_REF) {
         const NoteData& row = edit->mNotes[mIndex];
-        openEditPad(float(row.mP) * 0.328125f + 34, calcNoteTtoScreenY(row.mT, BMNoteBase::ntPlayTime()), mIndex);
+        openEditPad(gBMNotePtoFieldX(row.mP), calcNoteTtoScreenY(row.mT, BMNoteBase::ntPlayTime()), mIndex);
         mState = kStatePad;
     } else {
         mState = kStateNone;
@@ -565,45 +567,26 @@ void EditUI::epStateBarPad() {
         mFinger = DIFingers::kCount;
         return;
     }
-    if (mFinger < DIFingers::kCount) {
-        const DIFinger& f = gInputFinger(u32(mFinger));
-        if (f.down()) {
-            mLastPoint = f.current;
-            return;
-        }
-        const int button = mBarButton;
-        mFinger = DIFingers::kCount;
-        const engine::Vec2 d = mLastPoint - mBarButtons[button];
-        if (std::fabs(d.x) > kBarCellW / 2 || std::fabs(d.y) > kBarCellH / 2) return;
-        if (button == kBarDelete) {
-            if (mIndex >= 0) edit->removeNote(mIndex);
-            closeEditBarPad();
-            return;
-        }
-        const BLPOS pos = sBarBtnToBLPos[button];
-        if (mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
-            NoteData row = edit->mNotes[mIndex];
-            row.mParam = pos;
-            edit->changeNote(mIndex, row, true);
-        } else {
-            mIndex = edit->appendNote(
-                NoteData{NOTE_TYPE_COMMAND, int(BMNoteBase::ntPlayTime() * 1000), kVazadeCommandBaseLine, pos});
-        }
+    const int button = padTouch(mBarButtons, kBarButtons, kBarCellW, kBarCellH, mBarButton);
+    if (button == kPadOutside) {
+        closeEditBarPad();
         return;
     }
-    const int f = newPress();
-    if (f >= DIFingers::kCount) return;
-    const engine::Vec2 at = gInputFinger(u32(f)).current;
-    for (int i = 0; i < kBarButtons; ++i) {
-        const engine::Vec2 d = at - mBarButtons[i];
-        if (std::fabs(d.x) <= kBarCellW / 2 && std::fabs(d.y) <= kBarCellH / 2) {
-            mFinger = f;
-            mBarButton = i;
-            mLastPoint = at;
-            return;
-        }
+    if (button < 0) return;
+    if (button == kBarDelete) {
+        if (mIndex >= 0) edit->removeNote(mIndex);
+        closeEditBarPad();
+        return;
     }
-    closeEditBarPad();
+    const BLPOS pos = sBarBtnToBLPos[button];
+    if (mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
+        NoteData row = edit->mNotes[mIndex];
+        row.mParam = pos;
+        edit->changeNote(mIndex, row, true);
+    } else {
+        mIndex = edit->appendNote(
+            NoteData{NOTE_TYPE_COMMAND, int(BMNoteBase::ntPlayTime() * 1000), kVazadeCommandBaseLine, pos});
+    }
 }
 
 void EditUI::openEditBarPad(float x, float y, int index) {
@@ -644,32 +627,39 @@ void EditUI::closeEditPad() {
     mFinger = DIFingers::kCount;
 }
 
-void EditUI::epStatePad() {
+int EditUI::padTouch(const engine::Vec2* centres, int count, float cellW, float cellH, int& held) {
+    auto inside = [cellW, cellH](const engine::Vec2& d) {
+        return std::fabs(d.x) <= cellW / 2 && std::fabs(d.y) <= cellH / 2;
+    };
     if (mFinger < DIFingers::kCount) {
         const DIFinger& f = gInputFinger(u32(mFinger));
         if (f.down()) {
             mLastPoint = f.current;
-            return;
+            return kPadHeld;
         }
-        const int button = mCounter;
         mFinger = DIFingers::kCount;
-        const engine::Vec2 d = mLastPoint - mButtons[button];
-        if (std::fabs(d.x) <= kPadCell / 2 && std::fabs(d.y) <= kPadCell / 2) padAction(button, mIndex);
-        return;
+        return inside(mLastPoint - centres[held]) ? held : kPadHeld;
     }
     const int f = newPress();
-    if (f >= DIFingers::kCount) return;
+    if (f >= DIFingers::kCount) return kPadHeld;
     const engine::Vec2 at = gInputFinger(u32(f)).current;
-    for (int i = 0; i < kPadButtons; ++i) {
-        const engine::Vec2 d = at - mButtons[i];
-        if (std::fabs(d.x) <= kPadCell / 2 && std::fabs(d.y) <= kPadCell / 2) {
-            mFinger = f;
-            mCounter = i;
-            mLastPoint = at;
-            return;
-        }
+    for (int i = 0; i < count; ++i) {
+        if (!inside(at - centres[i])) continue;
+        mFinger = f;
+        held = i;
+        mLastPoint = at;
+        return kPadHeld;
     }
-    closeEditPad();
+    return kPadOutside;
+}
+
+void EditUI::epStatePad() {
+    const int button = padTouch(mButtons, kPadButtons, kPadCell, kPadCell, mCounter);
+    if (button == kPadOutside) {
+        closeEditPad();
+    } else if (button >= 0) {
+        padAction(button, mIndex);
+    }
 }
 
 int EditUI::dvdDraw() {
