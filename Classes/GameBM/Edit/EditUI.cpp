@@ -132,6 +132,7 @@ EditUI::EditUI(const std::string& title) : DSAction(DA_SCORE), DVDraw(kCard) {
     mTimelineActive = picture("edit_timeline_active_border.png");
     mTimelinePoint = picture("edit_timeline_active_point.png");
     mPadBg = picture("edit_notes_set_bg_02.png");
+    mBarPadBg = picture("edit_notes_set_bg.png");
     mPadArrow = picture("edit_notes_set_arrow.png");
     mBubble = picture("tuto_l.png");
     for (int i = 0; i < kPadButtons; ++i) {
@@ -160,7 +161,7 @@ EditUI::~EditUI() {
     delete mStopRegion;
     delete mTimelineRegion;
     for (DVTexture** t : {&mHeaderBg, &mStop, &mStart, &mTimeline, &mTimelineActive, &mTimelinePoint, &mTitle,
-                          &mPadBg, &mPadArrow, &mBubble})
+                          &mPadBg, &mBarPadBg, &mPadArrow, &mBubble})
         releaseTexture(*t);
     for (int i = 0; i < kPadButtons; ++i) {
         releaseTexture(mBtnOff[i]);
@@ -492,7 +493,9 @@ void EditUI::epStateSeek() {
         if (row.mT > kEarliestTapMs) {
             row.mType = NOTE_TYPE_TAP;
             row.mP = BMNoteCatcher::ncSnappedPosition(mPress.x);
-            if (GameBmEdit* edit = GameBmEdit::current()) edit->appendNote(row);
+            GameBmEdit* edit = GameBmEdit::current();
+            // A full table takes no more rows: refused as the recorder refuses.
+            if (edit && edit->appendNote(row) < 0) engine::AudioEngine::getInstance().playEffect(kSelectSound);
         }
     }
     mFinger = DIFingers::kCount;
@@ -586,6 +589,10 @@ void EditUI::epStateBarPad() {
     } else {
         mIndex = edit->appendNote(
             NoteData{NOTE_TYPE_COMMAND, int(BMNoteBase::ntPlayTime() * 1000), kVazadeCommandBaseLine, pos});
+        if (mIndex < 0) {
+            engine::AudioEngine::getInstance().playEffect(kSelectSound);
+            closeEditBarPad();
+        }
     }
 }
 
@@ -706,7 +713,7 @@ int EditUI::dvdDraw() {
         for (int i = 0; existing && i < kBarButtons - 1; ++i) {
             if (sBarBtnToBLPos[i] == edit->mNotes[mIndex].paramLow()) lit = i;
         }
-        if (mPadBg) mPadBg->drawAtPoint(160, kLineY, kBarButtons * kBarCellW + 16, kBarCellH + 16);
+        if (mBarPadBg) mBarPadBg->drawAtPoint(160, kLineY, kBarButtons * kBarCellW + 16, kBarCellH + 16);
         for (int i = 0; i < kBarButtons; ++i) {
             DVTexture* b = i == lit || (mFinger < DIFingers::kCount && mBarButton == i) ? mBarOn[i] : mBarOff[i];
             if (b) b->drawAtPoint(mBarButtons[i].x, mBarButtons[i].y, kBarCellW - 2, kBarCellH - 4);

@@ -125,6 +125,7 @@ class EditUI : public DSAction, public DVDraw {
     DVTexture* mTimelinePoint = nullptr;
     DVTexture* mTitle = nullptr;
     DVTexture* mPadBg = nullptr;
+    DVTexture* mBarPadBg = nullptr;
     DVTexture* mPadArrow = nullptr;
     DVTexture* mBubble = nullptr;
     DVTexture* mBtnOff[kPadButtons] = {};
