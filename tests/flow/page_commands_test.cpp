@@ -103,9 +103,8 @@ TEST_F(PageCommands, AChartThatCannotBeDownloadedShowsTheErrorAlert) {
 }
 
 TEST_F(PageCommands, StagesThisBuildCannotPlayAreRefused) {
-    // Calibration and the chart viewer come with their own modules.
-    for (const char* command : {R"({"method": "openCalibration", "params": {"category": 1}})",
-                                R"({"method": "openPreview", "params": {"yid": "1"}})"}) {
+    // The chart viewer comes with its own module.
+    for (const char* command : {R"({"method": "openPreview", "params": {"yid": "1"}})"}) {
         SCOPED_TRACE(command);
         sendCommand(std::string(R"({"command": [)") + command + "]}");
         frames(60);
@@ -123,6 +122,7 @@ TEST_F(PageCommands, ScreenCommandsOpenTheirScreens) {
     const Case cases[] = {
         {R"({"method": "openTutorial"})", "RuraZizoredorScene", 2},
         {R"({"method": "openCalibration", "params": {"category": 0}})", "TutorialWelcomeScene", 0},
+        {R"({"method": "openCalibration", "params": {"category": 1}})", "RuraZizoredorScene", 7},
         {R"({"method": "openCalibration", "params": {"category": "x"}})", "TutorialWelcomeScene", 0},
         {R"({"method": "openSelect", "params": {"url": "http://127.0.0.1:1/x"}})", "SelectScene", 0},
         {R"({"method": "forceUpdate"})", "ForceUpdateScene", 0},

@@ -258,7 +258,7 @@ void ddStagesInstall() {
     // The cases of makeStage above.
     links.hasStage = [](DS_STAGE stage) {
         return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY ||
-               stage == DS_STAGE_RECORD;
+               stage == DS_STAGE_RECORD || stage == DS_STAGE_CALIBRATION;
     };
     links.pauseByButton = [] {
         if (BTNReturn::sThis) BTNReturn::sThis->bpSetPause();
