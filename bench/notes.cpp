@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -94,6 +95,7 @@ struct DensePlay {
         harness->setAutoplay(true);
         DDGLHelper::getInstance()->setBatching(!gOneByOne);
         harness->stepUntil(1.0f);  // the first notes are on the field
+        engine::Renderer::getInstance().render();  // the draw calls of those frames are not counted
     }
     // One frame; returns false after the minute (the play is then restarted).
     bool frame() {
@@ -115,6 +117,7 @@ struct DensePlay {
         gRecordPass = -1;
         auto t2 = std::chrono::steady_clock::now();
         long a2 = bench::allocations();
+        const long c2 = long(alloccount::counts().c);
         // The rasteriser's threads finish the frame before the next actor pass runs.
         glFinish();
         auto t3 = std::chrono::steady_clock::now();
@@ -128,6 +131,7 @@ struct DensePlay {
         actorAllocs = a1 - a0;
         drawAllocs = a2 - a1;
         driverAllocs = c1 - c0;
+        driverDrawAllocs = c2 - c0;
         return true;
     }
     engine::LogCapture log;
@@ -138,6 +142,8 @@ struct DensePlay {
     long actorAllocs = 0, drawAllocs = 0;
     // C allocations (the GL driver's, Mesa's) of the whole frame, actor pass to glFinish.
     long driverAllocs = 0;
+    // Those of them made while the drawing pass issued its GL calls (the actor pass makes none).
+    long driverDrawAllocs = 0;
     int drawCalls = 0;
 };
 
@@ -154,7 +160,9 @@ void BM_DenseMinute(benchmark::State& state, Pass pass) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    double allocs = 0, driver = 0, calls = 0, frames = 0, live = 0;
+    double allocs = 0, driver = 0, driverDraw = 0, calls = 0, frames = 0, live = 0;
+    int mostCalls = 0;
+    double driverFrames = 0;  // frames in which the driver allocated at all
     for (auto _ : state) {
         while (!p.frame()) {
         }
@@ -163,13 +171,19 @@ void BM_DenseMinute(benchmark::State& state, Pass pass) {
                                                         : p.drawnSec);
         allocs += double(pass == Pass::kActors ? p.actorAllocs : p.drawAllocs);
         calls += p.drawCalls;
+        mostCalls = std::max(mostCalls, p.drawCalls);
         driver += double(p.driverAllocs);
+        driverDraw += double(p.driverDrawAllocs);
+        driverFrames += p.driverAllocs > 0 ? 1 : 0;
         live += double(p.harness->score()->mCreated - p.harness->score()->mJudged);
         ++frames;
     }
     state.counters["allocs_per_frame"] = allocs / frames;
     state.counters["draw_calls"] = calls / frames;
+    state.counters["draw_calls_max"] = mostCalls;
     state.counters["driver_allocs_per_frame"] = driver / frames;
+    state.counters["driver_allocs_drawing"] = driverDraw / frames;
+    state.counters["driver_alloc_frames"] = driverFrames / frames;
     state.counters["live_notes"] = live / frames;
 }
 

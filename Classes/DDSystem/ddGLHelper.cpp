@@ -32,6 +32,7 @@ DDGLHelper::~DDGLHelper() {
     mBatchCount = 0;
     engine::GLStateCache::setBeforeChange(nullptr);
     if (mProgram) mProgram->release();
+    if (mBatchProgram) mBatchProgram->release();
     if (mWhite) engine::GLStateCache::deleteTexture(mWhite);
     if (mVertexBuffer) glDeleteBuffers(1, &mVertexBuffer);
     if (mIndexBuffer) glDeleteBuffers(1, &mIndexBuffer);
@@ -62,6 +63,15 @@ void DDGLHelper::init() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+        // The batch's own program: the same transform, the colour from each vertex.
+        mBatchProgram = engine::GLProgram::createWithFilenames(
+            "shader/texure_batch.vsh", "shader/texure_batch.fsh",
+            {{engine::GLProgram::ATTRIBUTE_NAME_POSITION, engine::GLProgram::ATTRIB_POSITION},
+             {engine::GLProgram::ATTRIBUTE_NAME_COLOR, engine::GLProgram::ATTRIB_COLOR},
+             {engine::GLProgram::ATTRIBUTE_NAME_TEX_COORD, engine::GLProgram::ATTRIB_TEX_COORD}});
+        DD_ABORT_IF(mBatchProgram == nullptr, "shader/texure_batch");
+        mBatchProgram->updateUniforms();
+        mBatchWVPLocation = mBatchProgram->getUniformLocation("WVP");
         mBatch = new BatchVertex[kBatchQuads * 4];
         std::vector<GLushort> indices(kBatchQuads * 6);
         for (int q = 0; q < kBatchQuads; ++q) {
@@ -259,8 +269,6 @@ void DDGLHelper::flush() {
     // Emptied first: the state changes below call back into flush().
     const int n = mBatchCount;
     mBatchCount = 0;
-    engine::GLProgram* program = engine::GLProgram::builtinTextured();
-    if (!program) return;
     if (mRingAt + n > kRingQuads) mRingAt = 0;
     const std::size_t offset = std::size_t(mRingAt) * 4 * sizeof(BatchVertex);
     mRingAt += n;
@@ -270,8 +278,8 @@ void DDGLHelper::flush() {
     // around them is bound again afterwards.
     const GLuint boundProgram = engine::GLStateCache::currentProgram();
     const GLuint boundTexture = engine::GLStateCache::currentTexture2D();
-    program->use();
-    program->setUniformMVP(mBatchWVP);
+    mBatchProgram->use();
+    glUniformMatrix4fv(mBatchWVPLocation, 1, GL_FALSE, mBatchWVP.m);
     engine::GLStateCache::bindTexture2D(mBatchTexture);
     const auto at = [offset](std::size_t member) { return reinterpret_cast<const void*>(offset + member); };
     const GLsizei stride = sizeof(BatchVertex);

@@ -89,6 +89,8 @@ class DDGLHelper {
     };
     static constexpr int kBatchQuads = 1024;
     static constexpr int kRingQuads = 8 * kBatchQuads;
+    engine::GLProgram* mBatchProgram = nullptr;
+    GLint mBatchWVPLocation = -1;
     BatchVertex* mBatch = nullptr;
     int mBatchCount = 0;
     GLuint mBatchTexture = 0;

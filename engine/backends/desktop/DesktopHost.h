@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/desktop/EventClock.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/backends/headless/InputQueue.h"
 #include "engine/core/Math.h"
@@ -71,7 +72,8 @@ class DesktopHost {
     // is delivered (a player bot queues its touches for the coming frame here).
     void setBeforeFrame(std::function<void()> hook) { mBeforeFrame = std::move(hook); }
     void setAfterFrame(std::function<void()> hook) { mAfterFrame = std::move(hook); }
-    // Adds a scripted event; frames are counted from the host's first frame.
+    // Adds a scripted event; frames are counted from the host's first frame, and milliseconds
+    // from a frame before it (as on the headless host, where frame n runs at n/60 s).
     void queueInput(const headless::InputEvent& event) { mInput.add(event); }
     std::size_t pendingInputCount() const { return mInput.pendingCount(); }
     // Every event delivered so far (the window's and the scripted ones), stamped with its frame:
@@ -121,8 +123,9 @@ class DesktopHost {
     void resizeGame(int width, int height);
     void layOutWebViews();
     void onScreenChanged(bool onScreen);
-    // Window input, queued for the coming frame.
-    void queueTouch(headless::InputEvent::Kind kind, int finger, double x, double y);
+    // Window input, queued for the coming frame and stamped with the instant its device gave it
+    // (the event's time, in the display server's milliseconds).
+    void queueTouch(headless::InputEvent::Kind kind, int finger, double x, double y, uint32_t timeMs);
     int fingerFor(const void* sequence, bool add);
 
     // The window's signal handlers (DesktopHost.cpp).
@@ -144,6 +147,7 @@ class DesktopHost {
     std::vector<PlacedView> mWebViews;
 
     headless::InputQueue mInput;
+    EventClock mEventClock;
     std::function<void()> mBeforeFrame, mAfterFrame;
     int64_t mFrame = 0;
     int64_t mLastFrameMicros = 0;
