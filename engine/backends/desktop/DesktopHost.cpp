@@ -378,7 +378,7 @@ void DesktopHost::queueTouch(InputEvent::Kind kind, int finger, double x, double
     InputEvent event = InputEvent::touch(kind, mFrame + 1, finger, Vec2(float(x * scale), float(y * scale)));
     const double at = mEventClock.toEngine(timeMs, Clock::current().now());
     // Before the first frame there is no run to count from: such a touch counts as at delivery.
-    if (mFrame > 0) event.instantMs = std::max<int64_t>(0, std::llround((at - mInput.timeAtZero()) * 1000.0));
+    if (mFrame > 0) event.instantMs = std::max<int64_t>(0, millisecondOfRun(at));
     mInput.add(event);
 }
 

@@ -5,6 +5,7 @@
 // frame clock at the Director's animation interval, on the system clock; the mouse is finger 0,
 // touch screen touches are fingers, Escape and Backspace are the back key, F11 toggles full
 // screen, and the window hidden or minimised is the app leaving the screen.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,11 @@ class DesktopHost {
     // from a frame before it (as on the headless host, where frame n runs at n/60 s).
     void queueInput(const headless::InputEvent& event) { mInput.add(event); }
     std::size_t pendingInputCount() const { return mInput.pendingCount(); }
+    // The millisecond of the run (the count scripted events are stamped in) of an engine clock
+    // reading.
+    int64_t millisecondOfRun(double engineSeconds) const {
+        return int64_t(std::llround((engineSeconds - mInput.timeAtZero()) * 1000.0));
+    }
     // Every event delivered so far (the window's and the scripted ones), stamped with its frame:
     // the headless host replays it.
     const headless::InputScript& getJournal() const { return mInput.journal(); }
