@@ -5,6 +5,7 @@
 #include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/data/AchievementsManager.h"
 #include "Classes/data/EditData.h"
 #include "Classes/data/FlagData.h"
 #include "Classes/data/GameConfig.h"
@@ -32,10 +33,6 @@ namespace {
 
 constexpr int kOverlayDepth = 200;
 constexpr int kRankingTop = 30;
-
-std::string thumbnailRoot() {
-    return GameConfig::getString("thumbnail_root", "QUILMORA_THUMBNAIL_ROOT", QM_ROOT + "vi/");
-}
 
 std::string storePage() {
     return GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", QM_URLOUT);
@@ -107,6 +104,7 @@ void ResultScene::initContext() {
     setScoreToUI();
     sendScore();
     updateCoin();
+    if (mStage == DS_STAGE_PLAY) reportAchievements();
 
     const int plays = FlagData::getReviewPlayCount();
     if (plays >= 0) FlagData::setReviewPlayCount(plays + 1);
@@ -127,7 +125,7 @@ void ResultScene::initUI() {
         const engine::Rect rect(origin.x + (visible.width - mPanel->getWidth() * s) / 2 + 70 * s, top - 104 * s,
                                 119 * s, 89 * s);
         // The picture's rectangle is given by its top-left corner.
-        WebSprite::addWebImage(this, thumbnailRoot() + QMWebAPI::urlEncode(mRecord->video_id) + "/default.jpg",
+        WebSprite::addWebImage(this, WebSprite::videoThumbnail(mRecord->video_id),
                                engine::Rect(rect.origin.x, rect.origin.y + rect.size.height, rect.size.width,
                                             rect.size.height),
                                nullptr);
@@ -240,6 +238,14 @@ void ResultScene::updateCoin() {
         mAddCoin = amount;
         if (mPanel) mPanel->setAddCoin(amount);
     }
+}
+
+void ResultScene::reportAchievements() {
+    AchievementsManager* achievements = AchievementsManager::getInstance();
+    achievements->clear(mScores.getRank());
+    if (mScores.total > 0 && mScores.maxCombo == mScores.total) achievements->fullcombo();
+    achievements->score468(mScores.score);
+    achievements->combo468(mScores.maxCombo);
 }
 
 void ResultScene::showRanking() {
