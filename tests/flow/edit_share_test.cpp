@@ -2,6 +2,8 @@
 // opens, what the panel offers, and publishing with a comment: free, paid through the upload
 // transaction, a refused comment, failures that keep the chart, deleting it.
 #include "edit_share_fixture.h"
+#include "engine/backends/headless/InputScript.h"
+#include "engine/event/Event.h"
 
 namespace {
 
@@ -279,6 +281,33 @@ TEST_F(EditShare, DeletingForgetsTheChartAndLeadsToTheVideoSearch) {
     ASSERT_TRUE(runUntil([&] { return screenName() == "EditSelectScene"; }));
     EXPECT_EQ(EditData::getVid(), "");
     EXPECT_EQ(EditData::getVazade(), "");
+}
+
+TEST_F(EditShare, TheBackKeyLeavesTheEditTabForTheChartList) {
+    struct Case {
+        const char* vid;
+        const char* screen;
+    };
+    for (const Case& c : {Case{"", "EditSelectScene"}, Case{"vid01", "EditShareScene"}}) {
+        SCOPED_TRACE(c.screen);
+        if (*c.vid) {
+            editedChart(5, c.vid);
+        } else {
+            EditShareScene::clearEditData();
+        }
+        openTab();
+        ASSERT_EQ(screenName(), c.screen);
+        const auto back = engine::EventKeyboard::KeyCode(ContextLayer::kBackKeyCode);
+        // The search page failed to load here: the first press takes its error banner away.
+        for (int press = 0; press < 3 && screenName() == c.screen; ++press) {
+            mHost->queueInput(engine::headless::InputEvent::keyEvent(true, mHost->getFrameCount() + 1, back));
+            mHost->queueInput(engine::headless::InputEvent::keyEvent(false, mHost->getFrameCount() + 2, back));
+            frames(30);
+        }
+        ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
+        EXPECT_NE(StandInScreen::lastReceived().find("tab=1 address= chart= ad=0"), std::string::npos)
+            << StandInScreen::lastReceived();
+    }
 }
 
 TEST_F(EditShare, ANewVideoWaitsUntilTheChartBeingMadeIsPublishedOrDeleted) {
