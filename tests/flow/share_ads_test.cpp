@@ -109,10 +109,9 @@ TEST_F(ShareAndAds, ShareCommandsCopyTheTextOpenThePublicPageAndEarnTheSharingPr
         // The screen was held while the share was on show, and is free again.
         EXPECT_FALSE(LockManager::getInstance()->isLock(category));
     }
-    frames(30);
+    ASSERT_TRUE(runUntil([] { return !FlagData::isSNSIncentiveEnabled(); }));
     const std::vector<std::string>& scripts = SimulatedWeb::getInstance().evaluatedScripts(page);
     EXPECT_EQ(count(scripts, "setSNSIncentiveEnabled(false);"), 2);
-    EXPECT_FALSE(FlagData::isSNSIncentiveEnabled());
     EXPECT_EQ(serviceCoins(), start + 10);
     page->release();
 }

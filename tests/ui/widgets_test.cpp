@@ -251,6 +251,8 @@ TEST_F(Dialogs, FooterTabsAndButtonsRespectABusyScreen) {
 TEST_F(Dialogs, BadgeOnlyWhenAskedForAndTheWallIsAvailable) {
     headless::SimulatedWeb::getInstance().install();
     QMWebAPI::initBaseAddresses();
+    const std::string badgePage = QM_ROOT + "recommend_view/";
+    headless::SimulatedWeb::getInstance().registerPage(badgePage, [] { return std::make_unique<headless::SimulatedPage>(); });
     struct Case {
         bool badge, available;
         bool shown, backHidden;
@@ -281,11 +283,18 @@ TEST_F(Dialogs, BadgeOnlyWhenAskedForAndTheWallIsAvailable) {
             Header::webStome->loadURL("native:" + QMWebAPI::urlEncode(R"({"command": [{"method": "permanent_link"}]})"));
             host->runFrames(3);
             EXPECT_EQ(walls, std::vector<std::string>{"ADL_PERMANENT"});
+            // The wall closed: its entries are seen and the badge shows the new count.
+            EXPECT_NE(Header::badgeAddress("SelectScene").find("&recommend_num=3"), std::string::npos);
+            ApplilinkConnect::onRecommendClose();
+            host->runFrames(2);
+            EXPECT_NE(Header::webStome->getURL().find("&recommend_num=0"), std::string::npos)
+                << Header::webStome->getURL();
         }
         parent->removeFromParent();
     }
     ApplilinkConnect::setLinks(AdLinks());
     ApplilinkConnect::reset();
+    headless::SimulatedWeb::getInstance().unregisterPage(badgePage);
     const std::string address = Header::badgeAddress("SelectScene");
     EXPECT_EQ(address.rfind(QM_ROOT + "recommend_view/open?uid=", 0), 0u);
     EXPECT_NE(address.find("&owner=SelectScene&os="), std::string::npos);
