@@ -23,6 +23,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -182,6 +183,27 @@ class DesktopShell : public ::testing::Test {
     std::vector<WebView*> mViews;
     PageServer mServer;
 };
+
+TEST_F(DesktopShell, TexturesMadeRightAfterWebViewsChangeGoToTheGameContext) {
+    // Making, showing and moving a web view lets GTK realise and composite it with GL of its
+    // own; the game's texture uploads that follow in the same frame must still reach its context.
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 0xff);
+    ViewLog first, second;
+    const std::function<void()> changes[] = {
+        [&] { view(first); },
+        [&] { mViews.back()->setVisible(false); },
+        [&] { mViews.back()->setVisible(true); },
+        [&] { mViews.back()->setFrame(Rect(0, 0, 540, 480)); },
+        [&] { view(second); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        Texture2D* texture = Texture2D::createWithPixels(pixels.data(), 4, 4);
+        ASSERT_NE(texture, nullptr) << "after change " << i;
+        texture->release();
+        settle();
+    }
+}
 
 TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
     ViewLog log;

@@ -156,6 +156,7 @@ WebKitView::WebKitView(WebView& view, DesktopHost& host) : WebViewPlatform(view)
     mFrame = Rect(director->getVisibleOrigin(), director->getVisibleSize());
     mHost.placeWebView(GTK_WIDGET(mWeb), mFrame);
     gtk_widget_show(GTK_WIDGET(mWeb));
+    mHost.restoreGameContext();
 }
 
 WebKitView::~WebKitView() {
@@ -171,6 +172,7 @@ WebKitView::~WebKitView() {
     if (DesktopHost::current() == &mHost) mHost.forgetWebView(GTK_WIDGET(mWeb));
     if (mHistoryStart) g_object_unref(mHistoryStart);
     g_object_unref(mWeb);
+    if (DesktopHost::current() == &mHost) mHost.restoreGameContext();
 }
 
 void WebKitView::loadURL(const std::string& url) {
@@ -297,6 +299,7 @@ void WebKitView::setUserAgent(const std::string& userAgent) {
 void WebKitView::setVisible(bool visible) {
     mVisible = visible;
     gtk_widget_set_visible(GTK_WIDGET(mWeb), visible);
+    mHost.restoreGameContext();
 }
 
 bool WebKitView::isVisible() const {
@@ -305,7 +308,10 @@ bool WebKitView::isVisible() const {
 
 void WebKitView::setFrame(const Rect& frame) {
     mFrame = frame;
-    if (DesktopHost::current() == &mHost) mHost.placeWebView(GTK_WIDGET(mWeb), frame);
+    if (DesktopHost::current() == &mHost) {
+        mHost.placeWebView(GTK_WIDGET(mWeb), frame);
+        mHost.restoreGameContext();
+    }
 }
 
 Rect WebKitView::getFrame() const {
