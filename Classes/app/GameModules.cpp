@@ -4,6 +4,7 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
+#include "Classes/app/AppDelegate.h"
 #include "Classes/app/PageCommands.h"
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/data/GameConfig.h"
@@ -56,5 +57,6 @@ void gInstallGameModules() {
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.
-    engine::Application::setOnLeftScreen(ddgEnterBackground);
+    engine::Application::setOnLeftScreen(AppDelegate::applicationDidEnterBackground);
+    engine::Application::setOnReturned(AppDelegate::applicationWillEnterForeground);
 }

@@ -6,8 +6,11 @@
 
 class SystemInfo {
   public:
-    // Opens the application's store page in the browser; `package` "" is this application.
+    // Opens the store page of an application in the browser; `package` "" is this application
+    // (the store page setting), another is that package's page on the phone's store.
     static void openStore(const std::string& package);
+    // The address openStore opens ("" for a text that is no package name).
+    static std::string storeAddressFor(const std::string& package);
     // The store page's address (a setting the application reads at start-up).
     static void setStorePage(const std::string& address);
     static const std::string& storePage();
