@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "Classes/platform/PlatformCalls.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -37,7 +36,7 @@ std::string SystemInfo::storeAddressFor(const std::string& package) {
 }
 
 void SystemInfo::openStore(const std::string& package) {
-    platformRecordCall("SystemInfo::openStore " + package);
+    engine::log("SystemInfo::openStore %s", package.c_str());
     const std::string address = storeAddressFor(package);
     if (address.empty() || !engine::Application::getInstance().openURL(address))
         engine::log("SystemInfo::openStore could not open the store page of \"%s\"", package.c_str());
@@ -95,7 +94,8 @@ int SystemInfo::getAPILevel() {
 }
 
 void SystemInfo::closeKeyBoard() {
-    platformRecordCall("SystemInfo::closeKeyBoard");
+    // The desktop's keyboard is not on the screen: nothing to hide.
+    engine::log("SystemInfo::closeKeyBoard");
 }
 
 void SystemInfo::deviceMute(bool mute) {
