@@ -7,6 +7,8 @@
 #include "Classes/app/PageCommands.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlayGamesServiceClient.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/ForceUpdateScene.h"
@@ -44,6 +46,12 @@ void gInstallGameModules() {
     gInstallPageCommands();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
+    // Play Games is the desktop's local account with the reference service (kept once made).
+    PlayGamesServiceClient::Settings playGames;
+    playGames.serviceRoot = [] { return QM_ROOT; };
+    GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(playGames));
+    // An achievement unlocked in the cloud sends what the game still has pending for the service.
+    GooglePlayGamesServices::setOnAchievementUnlocked([] { QMWebAPI::create()->submit(nullptr); });
     // A window hidden or minimised is the app going to the background.
     engine::Application::setOnLeftScreen(ddgEnterBackground);
 }

@@ -83,6 +83,9 @@ void help(PageRequest& p);
 void gameConfig(PageRequest& p);
 void recommend(PageRequest& p);
 void sharedLink(PageRequest& p);
+// The Play Games stand-in's pages (PagesPlayGames.cpp).
+void playGamesAchievements(PageRequest& p);
+void playGamesLeaderboard(PageRequest& p);
 }  // namespace pages
 
 }  // namespace service
