@@ -1,6 +1,9 @@
 #include "Classes/platform/GooglePlayGamesServices.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -43,12 +46,21 @@ template <typename T>
 struct Given {
     using type = T;
 };
+// Answers asked for and not yet handled.
+int& awaited() {
+    static int count = 0;
+    return count;
+}
+
 template <typename... Args>
 std::function<void(Args...)> onMainThread(typename Given<std::function<void(Args...)>>::type handle) {
     PlayGamesSdk* from = state().sdk.get();
+    ++awaited();
     return [from, handle](Args... args) {
         onMain([from, handle, args...] {
-            if (state().sdk.get() == from) handle(args...);
+            if (state().sdk.get() != from) return;
+            --awaited();
+            handle(args...);
         });
     };
 }
@@ -58,24 +70,64 @@ const char* operationName(AuthOperation op) {
 }
 }  // namespace
 
+namespace {
+// Steps asked for by setValueAchievement and not yet fetched against, by id. One fetch per id at
+// a time: two overlapping fetches would both see the old steps and add the difference twice.
+std::map<std::string, int>& valuesWaiting() {
+    static std::map<std::string, int> values;
+    return values;
+}
+std::set<std::string>& valuesFetching() {
+    static std::set<std::string> ids;
+    return ids;
+}
+
+void fetchForValue(PlayGamesSdk* sdk, const std::string& id) {
+    valuesFetching().insert(id);
+    sdk->fetchAchievement(id, onMainThread<int, Achievement>([id](int status, Achievement a) {
+        valuesFetching().erase(id);
+        auto waiting = valuesWaiting().find(id);
+        if (waiting == valuesWaiting().end()) return;
+        const int value = waiting->second;
+        valuesWaiting().erase(waiting);
+        // Only forward: the cloud's steps never go down, and an unlocked one has none to take.
+        if (isSuccess(status) && a.incremental() && !a.unlocked && value > a.steps)
+            GooglePlayGamesServices::incrementAchievement(id, value - a.steps);
+        // A value asked for meanwhile is fetched against after that increment (the client
+        // answers in order).
+        if (valuesWaiting().count(id) && authorized()) fetchForValue(authorized(), id);
+    }));
+}
+}  // namespace
+
 void GooglePlayGamesServices::InitServices(std::unique_ptr<PlayGamesSdk> sdk) {
     if (state().sdk || !sdk) return;
     engine::log("Uninitialized services, so creating");
     state().sdk = std::move(sdk);
+    // The client reports every sign-in and sign-out here, as often as they happen.
+    PlayGamesSdk* sdkNow = state().sdk.get();
     PlayGamesSdk::AuthListener auth;
-    auth.started = onMainThread<AuthOperation>([](AuthOperation op) {
-        engine::log("Signing %s...", operationName(op));
-    });
-    auth.finished = onMainThread<AuthOperation, int>([](AuthOperation, int status) {
-        engine::log("Sign in finished with a result of %d", status);
-        const bool signedIn = status == VALID && IsAuthorized();
-        if (state().listener) state().listener(signedIn);
-    });
+    auth.started = [sdkNow](AuthOperation op) {
+        onMain([sdkNow, op] {
+            if (state().sdk.get() == sdkNow) engine::log("Signing %s...", operationName(op));
+        });
+    };
+    auth.finished = [sdkNow](AuthOperation, int status) {
+        onMain([sdkNow, status] {
+            if (state().sdk.get() != sdkNow) return;
+            engine::log("Sign in finished with a result of %d", status);
+            const bool signedIn = status == VALID && IsAuthorized();
+            if (state().listener) state().listener(signedIn);
+        });
+    };
     state().sdk->start(std::move(auth));
 }
 
 void GooglePlayGamesServices::shutdown() {
     state().sdk.reset();
+    awaited() = 0;
+    valuesWaiting().clear();
+    valuesFetching().clear();
     state().saving = false;
     state().nextSave.reset();
 }
@@ -119,10 +171,9 @@ void GooglePlayGamesServices::incrementAchievement(const std::string& id, int st
 void GooglePlayGamesServices::setValueAchievement(const std::string& id, int value) {
     PlayGamesSdk* sdk = authorized();
     if (!sdk) return;
-    sdk->fetchAchievement(id, onMainThread<int, Achievement>([id, value](int status, Achievement a) {
-        // Only forward: the cloud's steps never go down, and an unlocked one has none to take.
-        if (isSuccess(status) && !a.unlocked && value > a.steps) incrementAchievement(id, value - a.steps);
-    }));
+    auto [it, added] = valuesWaiting().emplace(id, value);
+    if (!added) it->second = std::max(it->second, value);
+    if (!valuesFetching().count(id)) fetchForValue(sdk, id);
 }
 
 void GooglePlayGamesServices::updateAchievements(const std::string& id) {
@@ -255,4 +306,8 @@ void GooglePlayGamesServices::save(const std::string& text) {
 
 bool GooglePlayGamesServices::savePending() {
     return state().saving || state().nextSave.has_value();
+}
+
+int GooglePlayGamesServices::pendingAnswers() {
+    return awaited();
 }

@@ -37,7 +37,7 @@ class GooglePlayGamesServices {
     static void showAchievements();
     static void unlockAchievement(const std::string& id);
     static void incrementAchievement(const std::string& id, int steps);
-    // Brings the cloud's steps up to `value` (never down).
+    // Brings the cloud's steps of an achievement with steps up to `value` (never down).
     static void setValueAchievement(const std::string& id, int value);
     // Asks for the achievement; once it is unlocked in the cloud, runs the unlock link (the game
     // sends its pending service requests then).
@@ -63,6 +63,9 @@ class GooglePlayGamesServices {
     static void save(const std::string& text);
     // A save is on its way or waiting for one (a program about to end lets it finish).
     static bool savePending();
+
+    // Answers of the client the calls wait for (a program or a test lets them arrive).
+    static int pendingAnswers();
 
     // Which version of a conflict open() keeps: true for `conflicting`, false for `snapshot`.
     static bool keepsConflicting(const playgames::Snapshot& snapshot, const playgames::Snapshot& conflicting);
