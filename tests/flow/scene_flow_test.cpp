@@ -1,5 +1,7 @@
 // Whole flows kept as data: each file of scripts/ is a list of steps (see its header) run on the
 // headless backend against the reference service, from the application's own start-up.
+#include <httplib.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +55,21 @@ class SceneFlow : public FlowFixture {
         const size_t at = received.find("chart=");
         if (at == std::string::npos) return "";
         return received.substr(at + 6, received.find(' ', at) - at - 6);
+    }
+    // The link a desktop browser gets from the public page shared for the chart.
+    std::string sharedPageLink() {
+        httplib::Client client("127.0.0.1", mService->port());
+        const std::string parameter = QMWebAPI::urlEncode("S.method=openVazade;S.yid=" + mChart);
+        auto page = client.Get("/info/?parameter=" + parameter + "/",
+                               {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15"}});
+        if (!page || page->status != 200) return "";
+        const std::string marker = "class=\"btn primary open-app\" href=\"";
+        const size_t at = page->body.find(marker);
+        if (at == std::string::npos) return "";
+        std::string href = page->body.substr(at + marker.size(), page->body.find('"', at + marker.size()) - at - marker.size());
+        // The page writes the address HTML-escaped.
+        for (size_t amp; (amp = href.find("&amp;")) != std::string::npos;) href.replace(amp, 5, "&");
+        return href;
     }
     // `$chart` stands for the id of the chart the script published.
     std::string expand(std::string line) const {
@@ -198,6 +215,7 @@ class SceneFlow : public FlowFixture {
         } else if (verb == "link") {
             std::string url, error;
             in >> url;
+            if (url == "shared") url = sharedPageLink();
             Json scheme;
             ASSERT_TRUE(SchemeHelper::parseLink(url, scheme, error)) << error;
             SchemeHelper::setScheme(scheme.dump());
