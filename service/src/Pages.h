@@ -86,6 +86,15 @@ void sharedLink(PageRequest& p);
 // The Play Games stand-in's pages (PagesPlayGames.cpp).
 void playGamesAchievements(PageRequest& p);
 void playGamesLeaderboard(PageRequest& p);
+// The house ads (PagesAds.cpp): a surface's page, the partner's reward offer page, the walls'
+// state as JSON and the measurement of impressions and taps.
+void adPage(PageRequest& p);
+void adOffer(PageRequest& p);
+void adStatus(PageRequest& p);
+void adEvent(PageRequest& p);
 }  // namespace pages
+
+// Creates the tables of the house ads (their measurements, the recommendation wall's last visit).
+bool prepareAdTables(Database& db);
 
 }  // namespace service
