@@ -12,6 +12,7 @@
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/MaintenanceScene.h"
 #include "Classes/screens/ScreenLinks.h"
+#include "Classes/screens/SelectScene.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
@@ -42,6 +43,7 @@ void gInstallGameModules() {
         return RuraZizoredorScene::createScene(stage, sub, record);
     };
     gInstallPageCommands();
+    gInstallFooterTabs();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.

@@ -212,6 +212,11 @@ void QMWebView::didFailLoading(const std::string& url, int code) {
     if (url == "about:blank" || code == engine::WebView::kErrorCancelled || code == kErrorInterrupted) return;
     mLoadError = true;
     onMainThread(mAlive, [](QMWebView* view) { view->showLoadError(); });
+    // The platforms here report no finished load after a failed one; the owner still learns that
+    // the load has ended (with the view hidden), so a screen busy while its page loads is free
+    // again. A finish the platform reports later finds nothing approved and changes nothing.
+    didFinishLoading(url);
+    mStartApproved = false;
 }
 
 void QMWebView::showLoadError() {
