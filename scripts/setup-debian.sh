@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsdl2-mixer-dev libxtst-dev gstreamer1.0-libav gstreamer1.0-plugins-good
-  xvfb xauth xdotool curl
+  xvfb xauth xdotool curl dbus-bin dbus-daemon dbus-session-bus-common
   default-jdk-headless
 )
 missing=()

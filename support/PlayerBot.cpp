@@ -62,7 +62,8 @@ void PlayerBot::plan(float next, std::vector<BotTouch>& out) {
         if (std::find(mHeld, held, note->mIndex) != held) continue;
         auto* trace = dynamic_cast<BMNoteTrace*>(note);
         if (trace && !trace->mWaiting) continue;
-        const float at = (trace ? trace->mStart : float(note->mNote.mT) / 1000) + mLate;
+        const float offset = mOnMusicClock && DDMusicPlayer::sMU ? DDMusicPlayer::sMU->mCalibration : 0.0f;
+        const float at = (trace ? trace->mStart : float(note->mNote.mT) / 1000) + mLate + offset;
         // Pressed in the first frame at or after its time (half a millisecond spares the
         // rounding of the predicted frame time), stamped with the time itself.
         if (next - at < -0.0005f) continue;

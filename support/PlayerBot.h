@@ -27,12 +27,16 @@ class PlayerBot {
 
     // Appends the touches for the frame whose play time will be `nextPlayTime` to `out`.
     void plan(float nextPlayTime, std::vector<BotTouch>& out);
+    // Late on the music clock instead of the play time: the way a device's delay makes a player
+    // late, whatever timing offset the play adds.
+    void setLateOnMusicClock(bool on) { mOnMusicClock = on; }
     // Lets go of every note (the fingers are lifted by whoever delivers the touches).
     void forget();
 
   private:
     int mFingers;
     float mLate;
+    bool mOnMusicClock = false;
     // The note row each finger holds, or -1; whether a flick was swiped yet.
     int mHeld[kMaxFingers] = {-1, -1, -1, -1, -1};
     bool mSwiped[kMaxFingers] = {};

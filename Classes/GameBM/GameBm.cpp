@@ -9,6 +9,7 @@
 #include "Classes/DDSystem/ddRandom.h"
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/Note/bmNoteCalib.h"
 #include "Classes/GameBM/Note/bmNoteFlick.h"
 #include "Classes/GameBM/Note/bmNoteTap.h"
 #include "Classes/GameBM/Note/bmNoteTrace.h"
@@ -18,7 +19,6 @@
 #include "engine/action/Action.h"
 
 GameBm* GameBm::sThis = nullptr;
-BMNoteBase* (*GameBm::sMakeCalibNote)(int index, NoteData& row) = nullptr;
 
 namespace {
 
@@ -26,17 +26,15 @@ DS_STAGE currentStage() {
     return RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 0;
 }
 
-// Fades the video's sound from its current volume to 0 over 0.3 s, then stops this play's music
-// clock; without a video node the clock stops at once.
-void fadeOutMusic() {
+}  // namespace
+
+void GameBm::bmFadeOutMusic() {
     DDMusicPlayer* mu = DDMusicPlayer::sMU;
     auto stopClock = [mu] {
         if (mu && DDMusicPlayer::sMU == mu) mu->muStop();
     };
     ddPlayLinks().fadeOutVideo(GameBm::kFadeOutSec, stopClock);
 }
-
-}  // namespace
 
 float GameBm::bmAdjustWeight(int adjustments) {
     // The count comes from the chart's text: compared before adding, so that no count overflows.
@@ -116,7 +114,7 @@ void GameBm::bmEndOfChart(int stage) {
         default:
             mFinished = true;
             if (stage == DS_STAGE_TEST_PLAY && Score::sThis && Score::sThis->mCount[EVAL_MISS] == 0) adjustSave();
-            fadeOutMusic();
+            bmFadeOutMusic();
             ddPlayLinks().endScreen(1);
             break;
     }
@@ -158,8 +156,8 @@ int GameBm::bmCreateNote(int i) {
     NoteData& row = mNotes[i];
     switch (row.mType) {
         case NOTE_TYPE_TAP:
-            if (stage == DS_STAGE_CALIBRATION && sMakeCalibNote)
-                sMakeCalibNote(i, row);
+            if (stage == DS_STAGE_CALIBRATION)
+                new BMNoteCalib(i, row);
             else
                 new BMNoteTap(i, row);
             return i;

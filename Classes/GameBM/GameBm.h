@@ -45,8 +45,9 @@ class GameBm : public DSAction {
     // The game random seed of a chart: length + row 0's type + row 0's position + 3735146552.
     static unsigned bmRandomSeed(const NoteData* notes, int length);
 
-    // Makes the calibration stage's notes; without it calibration plays tap notes.
-    static BMNoteBase* (*sMakeCalibNote)(int index, NoteData& row);
+    // Fades the video's sound to 0 over kFadeOutSec, then stops this play's music clock (at once
+    // without a video).
+    static void bmFadeOutMusic();
 
     float mSpeed;
     NoteData* mNotes;

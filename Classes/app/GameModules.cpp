@@ -5,6 +5,7 @@
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/app/PageCommands.h"
+#include "Classes/data/AchievementsManager.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/platform/SystemInfo.h"
@@ -17,6 +18,7 @@
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
+#include "Classes/web/WebViewLinks.h"
 #include "engine/app/Application.h"
 
 void gInstallOnlineScreens() {
@@ -37,6 +39,15 @@ void gInstallGameModules() {
         api->changeTrendSetting(milliseconds);
         api->submit(nullptr);
     };
+    // Unlocked achievements go to the service, which grants their rewards.
+    AchievementsManager::setSender([](const std::string& id, std::function<void(bool)> done) {
+        QMWebAPI* api = QMWebAPI::create();
+        api->achievement_store(id, [done](int, bool ok) { done(ok); });
+        api->submit(nullptr);
+    });
+    AchievementsManager::getInstance();
+    gOnlineHooks().achievementsUpload = [] { AchievementsManager::getInstance()->upload(); };
+    gWebViewLinks().achievementsText = [] { return AchievementsManager::getInstance()->toString(); };
     RuraZizoredorScene::installPlayLinks();
     gScreenLinks().makePlayScene = [](int stage, int sub, VazadeData* record) -> engine::Scene* {
         if (!ddPlayLinks().hasStage(stage)) return nullptr;

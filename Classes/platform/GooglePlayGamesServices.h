@@ -8,6 +8,7 @@
 // reported to the sign-in listener on the main thread, as the client reports its results.
 #include <functional>
 #include <string>
+#include <vector>
 
 class GooglePlayGamesServices {
   public:
@@ -30,4 +31,23 @@ class GooglePlayGamesServices {
     static void setSignInListener(std::function<void(bool signedIn)> listener);
     // Stand-in only: the state a test starts from, without telling the listener.
     static void setSignedIn(bool signedIn);
+
+    // One achievement as Play Games holds it: unlocked, and the steps made for one with steps.
+    struct CloudAchievement {
+        std::string id;
+        bool unlocked = false;
+        int steps = 0;
+        int totalSteps = 0;
+    };
+    // Achievements. Only the game's own ids are kept; while signed out the calls are dropped, as
+    // the client drops them (the next fetch after a sign-in catches up). The stand-in keeps them
+    // in "quilmora.achievements" beside the snapshot.
+    static void unlockAchievement(const std::string& id);
+    // Steps made are raised to at least `steps` (never lowered); reaching the total unlocks.
+    static void setValueAchievement(const std::string& id, int steps);
+    static void incrementAchievement(const std::string& id, int steps);
+    // Every achievement of the game, answered later on the main thread with a status (1 valid,
+    // -3 not signed in) and the list (empty unless valid).
+    static void FetchAll(const std::function<void(int status, std::vector<CloudAchievement>)>& done);
+    static std::string achievementsPath();
 };

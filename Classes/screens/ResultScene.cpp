@@ -5,6 +5,7 @@
 #include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/data/AchievementsManager.h"
 #include "Classes/data/EditData.h"
 #include "Classes/data/FlagData.h"
 #include "Classes/data/GameConfig.h"
@@ -107,6 +108,7 @@ void ResultScene::initContext() {
     setScoreToUI();
     sendScore();
     updateCoin();
+    if (mStage == DS_STAGE_PLAY) reportAchievements();
 
     const int plays = FlagData::getReviewPlayCount();
     if (plays >= 0) FlagData::setReviewPlayCount(plays + 1);
@@ -240,6 +242,14 @@ void ResultScene::updateCoin() {
         mAddCoin = amount;
         if (mPanel) mPanel->setAddCoin(amount);
     }
+}
+
+void ResultScene::reportAchievements() {
+    AchievementsManager* achievements = AchievementsManager::getInstance();
+    achievements->clear(mScores.getRank());
+    if (mScores.total > 0 && mScores.maxCombo == mScores.total) achievements->fullcombo();
+    achievements->score468(mScores.score);
+    achievements->combo468(mScores.maxCombo);
 }
 
 void ResultScene::showRanking() {

@@ -33,6 +33,8 @@ class ResultScene : public ContextLayer {
     void setScoreToUI();
     void sendScore();
     void updateCoin();
+    // A counted play of a published chart advances the achievements its result reaches.
+    void reportAchievements();
     void showRanking();
     void showRatingPopup();
     void nextScene(NEXT_SCENE next);

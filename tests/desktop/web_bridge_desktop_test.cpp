@@ -38,7 +38,7 @@ function onDidFinishLoading() {
   send([{method: 'noSuchCommand', params: {}}, {method: 'getAchievement'}, {method: 'setTab', params: {tab: 3}}]);
 }
 function setAchievement(list) {
-  send([{method: 'echo', params: {kind: typeof list, length: list.length}}]);
+  send([{method: 'echo', params: {kind: typeof list, count: Object.keys(list).length}}]);
 }
 </script></body></html>)";
 
@@ -87,11 +87,11 @@ TEST(DesktopWebBridge, APageSendsACommandListAndTheGameAnswersAndAMenuScreenShow
         ASSERT_TRUE(host->runUntil([&] { return !echoes.empty(); }, 30.0));
 
         // The approved page was shown with its title (read when its load finished); both of its command lists ran, the unknown
-        // name skipped, and the page received the list the game handed it.
+        // name skipped, and the page received the game's 30 achievement records.
         EXPECT_TRUE(view->isVisible());
         EXPECT_EQ(view->getTitleText(), "Achievements");
         EXPECT_EQ(Footer::getTab(), FooterNode::TAB_EDIT);
-        EXPECT_EQ(echoes, std::vector<std::string>{R"({"kind": "object", "length": 0})"});
+        EXPECT_EQ(echoes, std::vector<std::string>{R"({"count": 30, "kind": "object"})"});
         EXPECT_EQ(view->getURL(), QM_URLV + "achievements");
         view->release();
         Footer::resetStatic();

@@ -1,6 +1,7 @@
 // The result screen against the reference service: the score sent and the ranking shown, the
 // play's coin transaction settled by how the play ended, the rating asked for on leaving.
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/data/AchievementsManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/screens/RankinNode.h"
@@ -82,6 +83,9 @@ TEST_F(Result, TheTransactionIsSettledByHowThePlayEnded) {
         {"ended after 31 s", false, false, 31, -10, 90, 0, true},
         {"ended after 12 s", false, false, 12, -10, 100, 0, false},
     };
+    // The first cleared result would also earn an achievement's reward, a coin move of its own
+    // (the next test): here no unlock reaches the service.
+    AchievementsManager::setSender(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserData::getInstance()->deleteSave();
@@ -97,6 +101,26 @@ TEST_F(Result, TheTransactionIsSettledByHowThePlayEnded) {
         ASSERT_TRUE(boot());
         EXPECT_EQ(UserData::getCoin(), c.coinsAfter);
     }
+}
+
+TEST_F(Result, AClearedPlayUnlocksItsAchievementsOnceAndTheirRewardReachesTheBalance) {
+    AchievementsManager* achievements = AchievementsManager::getInstance();
+    const Scores cleared = scores(true, false, 95);
+    ASSERT_GE(int(cleared.getRank()), 5);
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(play);
+        ASSERT_TRUE(beginPlay(mChart, -10));
+        NetWorkData::setTransactionCoin(-10);
+        engine::Director::getInstance()->replaceScene(ResultScene::createScene(5, record(), cleared));
+        ASSERT_TRUE(runUntil([&] { return result() && result()->isRankingKnown(); }));
+        ASSERT_TRUE(runUntil([&] { return achievements->record(11)["reword"].bool_value(); }));
+        frames(10);
+        ASSERT_TRUE(boot());
+        // Each play costs 10 of 100; the first clear's achievement pays its reward of 10 once.
+        EXPECT_EQ(UserData::getCoin(), play == 0 ? 100 : 90);
+    }
+    EXPECT_EQ(achievements->record(11)["status"].string_value(), "unlock");
+    EXPECT_EQ(achievements->record(12)["value"].int_value(), 2);
 }
 
 TEST_F(Result, TheRankingIsShownWithTheRankInPanelThenTheRatingIsAskedOnLeaving) {

@@ -1,11 +1,14 @@
 // Recording a chart by touching along with the video, and the editor model's operations, on the
 // real recording stage with the simulated video page.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "Classes/Game/Menu/menuView.h"
 #include "Classes/GameBM/Edit/EditUI.h"
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/Note/bmNoteCatcher.h"
+#include "Classes/GameBM/PopUpTutorial.h"
 #include "Classes/data/EditData.h"
 #include "engine/backends/headless/RecordingAudio.h"
 #include "stages/StageFixture.h"
@@ -359,7 +362,9 @@ TEST_F(EditScreen, DraggingMovesANoteInTimeAndLaneAndOffTheSideDeletesIt) {
     const engine::Vec2 at = rowPoint(rowAt(18000));
     const engine::Vec2 to(262, at.y + 60);
     const int expectMs = EditUI::sThis->calcScreenPtoNoteTP(engine::Vec2(to.x, to.y - 16), playTime()).mT;
+    EXPECT_FALSE(EditUI::sThis->mHintDragged);
     touch(at.x + 3, at.y + 3, to.x - at.x - 3, to.y - at.y - 3, 20, 30);
+    EXPECT_TRUE(EditUI::sThis->mHintDragged) << "the hint of a drag";
     EXPECT_EQ(rowAt(18000), -1);
     ASSERT_GE(rowAt(expectMs), 0) << "moved to " << expectMs;
     EXPECT_EQ(edit->mNotes[rowAt(expectMs)].mP, 691);
@@ -426,4 +431,133 @@ TEST_F(EditScreen, TheBaseLinePadAddsACommandAndRefusesOneWithinFiveSeconds) {
     EXPECT_FALSE(EditUI::sThis->mBarPadOpen);
     EXPECT_EQ(refusedSounds(*host), sounds + 1);
     EXPECT_EQ(edit->mLength, rows + 1);
+}
+
+// The timeline in the header and a drag on the empty field move through time; the chart stays as
+// it is, the video follows and the notes near the new time are shown.
+class EditSeek : public EditScreen {
+  protected:
+    // A finger held on the timeline at a share of it for `frames` frames.
+    void holdTimeline(float share, int frames) {
+        const float x = 48 + EditUI::sThis->timelineWidth() * share, y = gScrTopY + 19;
+        fieldTouch(InputEvent::Kind::TOUCH_DOWN, x, y);
+        frame(frames);
+        fieldTouch(InputEvent::Kind::TOUCH_UP, x, y);
+        frame();
+    }
+    // The rows that have a catcher, by time.
+    static std::vector<int> shownTimes() {
+        const GameBmEdit* edit = GameBmEdit::current();
+        std::vector<int> times;
+        for (int i = 0; i < edit->mLength - 1; ++i) {
+            if (edit->catcherAt(i)) times.push_back(edit->mNotes[i].mT);
+        }
+        return times;
+    }
+    static std::vector<std::pair<int, int>> chartRows() {
+        std::vector<std::pair<int, int>> out;
+        for (const NoteData& row : rows()) out.emplace_back(row.mT, row.mP);
+        return out;
+    }
+};
+
+TEST_F(EditSeek, HoldingTheTimelinePausesAndSeeksTheVideoAndTheNotesFollow) {
+    record(120, 2.0f, chart(27000));
+    const auto before = chartRows();
+    // Three frames on the timeline do nothing.
+    const float was = playTime();
+    holdTimeline(0.5f, 3);
+    EXPECT_FALSE(paused());
+    EXPECT_LT(playTime(), was + 0.2f);
+    struct Case {
+        float share, sec;
+        std::vector<int> shown;
+        const char *elapsed, *remaining;
+    };
+    // Forward, back, and to the end (kept two seconds short of it).
+    const Case cases[] = {{0.2f, 24, {22000, 23000, 24000, 25000, 26000, 27000}, "00:24", "01:36"},
+                          {0.085f, 10.2f, {10000}, "00:10", "01:50"},
+                          {1.0f, 118, {}, "01:58", "00:02"}};
+    for (const Case& c : cases) {
+        holdTimeline(c.share, 6);
+        ASSERT_TRUE(paused()) << c.share;
+        EXPECT_NE(MNView::sThis, nullptr) << "the pause screen is open";
+        EXPECT_NEAR(playTime(), c.sec, 0.1f) << c.share;
+        ASSERT_TRUE(runUntil([&c] { return std::fabs(SimulatedYoutubePage::current()->position() - c.sec) < 0.1; }, 60))
+            << "the video follows to " << c.sec << ", at " << SimulatedYoutubePage::current()->position();
+        frame(2);
+        EXPECT_EQ(shownTimes(), c.shown) << c.share;
+        EXPECT_EQ(EditUI::sThis->elapsedText(), c.elapsed);
+        EXPECT_EQ(EditUI::sThis->remainingText(), c.remaining);
+        EXPECT_EQ(chartRows(), before) << "seeking leaves the chart as it was";
+    }
+}
+
+TEST_F(EditSeek, DraggingTheEmptyFieldScrollsForwardAndBackAddingNothing) {
+    record(120, 2.0f, chart(27000));
+    stopButton();
+    frame(5);
+    const auto before = chartRows();
+    // 100 units down over 20 frames: five units a frame, each 1.5 / 174.5 s of a unit.
+    const float from = playTime();
+    touch(60, 290, 0, 100, 20, 25);
+    const float forward = playTime();
+    EXPECT_NEAR(forward - from, 100 * 1.5f / GameBm::kSpeedBase, 0.1f);
+    EXPECT_NEAR(SimulatedYoutubePage::current()->position(), forward, 0.1);
+    touch(60, 390, 0, -100, 20, 25);
+    EXPECT_NEAR(playTime(), from, 0.1f) << "and back up";
+    EXPECT_EQ(chartRows(), before);
+    EXPECT_TRUE(paused());
+}
+
+namespace {
+// The hint pop-ups on show: bubbles and their lines of text.
+int hintPops() {
+    int n = 0;
+    for (DVDraw* d = DSVision::dvmThis->dvFirst(DV_CARD_TEX_RECT); d; d = d->dvdNext()) {
+        if (dynamic_cast<DVDTexRectPop*>(d)) ++n;
+    }
+    return n;
+}
+}  // namespace
+
+TEST_F(EditSeek, EachHintShowsOnceForItsTimeAndTheSavingHintOnlyPastNinetySeconds) {
+    struct Case {
+        int lastTapMs;
+        bool savable;
+    };
+    for (const Case c : {Case{27000, true}, Case{26999, false}}) {
+        record(120, 2.0f, chart(c.lastTapMs));
+        EXPECT_EQ(hintPops(), 0);
+        // The first pause: the editing hint, a bubble and one line, gone after its 240 frames.
+        stopButton();
+        EXPECT_EQ(hintPops(), 2);
+        frame(5);
+        if (c.savable) shot("qm_editor_pause_hint.png");
+        frame(245);
+        EXPECT_EQ(hintPops(), 0);
+        // The first resume: the recording hint in two lines.
+        holdTimeline(84.0f / 120, 6);
+        stopButton();
+        ASSERT_FALSE(paused());
+        EXPECT_EQ(hintPops(), 3);
+        frame(5);
+        if (c.savable) shot("qm_editor_resume_hint.png");
+        frame(245);
+        // The saving hint once the play time passes 90 s, for a chart that can be saved.
+        ASSERT_TRUE(runUntil([] { return playTime() > 89.9f; }, 200));
+        EXPECT_EQ(hintPops(), 0);
+        ASSERT_TRUE(runUntil([] { return playTime() > 90.1f; }, 30));
+        frame(20);
+        EXPECT_EQ(hintPops(), c.savable ? 2 : 0) << c.lastTapMs;
+        if (c.savable) shot("qm_editor_save_hint.png");
+        frame(240);
+        // Pausing and resuming again, and passing 90 s again, show nothing more.
+        stopButton();
+        holdTimeline(85.0f / 120, 6);
+        stopButton();
+        ASSERT_TRUE(runUntil([] { return playTime() > 91; }, 60 * 8));
+        EXPECT_EQ(hintPops(), 0) << c.lastTapMs;
+        drop();
+    }
 }

@@ -418,6 +418,13 @@ std::vector<Picture> gamePictures() {
                RGBA::hex(0x300008, 0.9f), 2.5f, kRed.withAlpha(0.8f), 8);
         c.text("ゲージがなくなりました", 130, 112, 13, solid(RGBA::hex(0xF0F0F8)));
     });
+    // The calibration panel: it rises from the bottom of the screen (the offset row 136 above the
+    // bottom, OK 40 above it) and reaches below the screen's edge.
+    add("calibration/img", "calibration_bg.png", 300, 220, [](Canvas& c) {
+        panel(c, 8, 16, kCyan);
+        c.fill(segment(40, 60, 260, 60, 0.5f), kCyan.withAlpha(0.7f));
+    });
+    add("calibration/img", "calibration_ok_btn.png", 200, 48, [](Canvas& c) { button(c, kBlue, "OK"); });
     const char* tutoNames[4] = {"tuto_s.png", "tuto_m.png", "tuto_l.png", "tuto_xl.png"};
     const float tutoSizes[4][2] = {{110, 48}, {170, 56}, {236, 64}, {296, 84}};
     for (int i = 0; i < 4; ++i) add("game/menu", tutoNames[i], tutoSizes[i][0], tutoSizes[i][1], bubble);

@@ -3,7 +3,9 @@
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/CalibUI.h"
 #include "Classes/GameBM/GameOver.h"
+#include "Classes/GameBM/Stage/S96Calibration.h"
 #include "support/PlayButtons.h"
 
 using engine::headless::InputEvent;
@@ -20,6 +22,9 @@ SimDriver::SimDriver(const SimOptions& o, engine::headless::HeadlessHost& host)
     float late = o.autoplay == "great" ? 0.05f : o.autoplay == "good" ? 0.15f : 0.0f;
     late += float(o.autoplayOffsetMs) * 0.001f;
     mBot.emplace(kBotFingers, late);
+    // Calibration measures how late the player is on the music clock: the bot's lateness stays
+    // there however the measured offset moves the play time.
+    mBot->setLateOnMusicClock(o.stage == DS_STAGE_CALIBRATION);
 }
 
 void SimDriver::tapPixel(const engine::Vec2& at) {
@@ -41,6 +46,7 @@ void SimDriver::beforeFrame() {
     const float next = gNextPlayTime();
     if (mOwnPresses) {
         startButton();
+        calibrationOK();
         menus(next);
     }
     if (mBot && !(DDStroke::dsmThis && DDStroke::dsmThis->mPause)) {
@@ -49,6 +55,13 @@ void SimDriver::beforeFrame() {
         for (const BotTouch& t : mBotTouches)
             mHost.queueInput(fieldInputEvent(t, mHost.getFrameCount() + 1, next, mO.width, mO.height));
     }
+}
+
+void SimDriver::calibrationOK() {
+    // One round of the calibration chart measured, the panel's OK keeps the offset and ends the run.
+    if (mOKPressed || !CalibUI::sThis || CalibUI::sThis->hitCount() < S96Calibration::kNoteCount) return;
+    mOKPressed = true;
+    tapField(160, gScrTopY + gScrH - 40);
 }
 
 void SimDriver::startButton() {

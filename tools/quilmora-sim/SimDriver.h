@@ -22,6 +22,7 @@ class SimDriver {
     void tapFrame(float shareX, float shareY);
     void tapPixel(const engine::Vec2& at);
     void startButton();
+    void calibrationOK();
     void menus(float next);
 
     const SimOptions& mO;
@@ -32,6 +33,7 @@ class SimDriver {
     // The frame the loading screen's start button was first offered in, and whether it was pressed.
     int64_t mOfferedAt = -1;
     bool mStarted = false;
+    bool mOKPressed = false;
     bool mPaused = false, mQuit = false, mGameOverPressed = false;
     int64_t mMenuFrame = 0;
     float mMenuChoiceY = 0;

@@ -21,10 +21,11 @@ const char* const kHelp =
     "The run:\n"
     "  --chart FILE            chart text to play (default: the tutorial chart; stage 3: the chart\n"
     "                          being edited in the save directory)\n"
-    "  --stage 2|3|5|6         2 tutorial, 3 test play of the chart being edited, 5 play (default 5),\n"
+    "  --stage 2|3|5|6|7       2 tutorial, 3 test play of the chart being edited, 5 play (default 5),\n"
     "                          6 record: --input's touches record a chart (added to --chart or the\n"
     "                          chart being edited); at the video's end less 2 s it is saved and its\n"
-    "                          text printed instead of the JSON result\n"
+    "                          text printed instead of the JSON result; 7 calibration: one round of\n"
+    "                          its chart, then OK keeps the measured offset\n"
     "  --save-dir DIR          the game's writable directory (made if missing; default: a temporary\n"
     "                          one, removed at the end)\n"
     "  --uid ID                store an account id first, so the save is written\n"
@@ -118,10 +119,10 @@ SimOptions parseSimOptions(int argc, char** argv) {
             o.uid = value();
             if (o.uid.empty()) simFail("--uid needs a non-empty id");
         } else if (a == "--stage") {
-            o.stage = int(integer(a, value(), 2, 6));
+            o.stage = int(integer(a, value(), 2, 7));
             if (o.stage != DS_STAGE_TUTORIAL && o.stage != DS_STAGE_TEST_PLAY && o.stage != DS_STAGE_PLAY &&
-                o.stage != DS_STAGE_RECORD)
-                simFail("--stage must be 2, 3, 5 or 6");
+                o.stage != DS_STAGE_RECORD && o.stage != DS_STAGE_CALIBRATION)
+                simFail("--stage must be 2, 3, 5, 6 or 7");
         } else if (a == "--chart") {
             o.chart = value();
         } else if (a == "--video-duration") {

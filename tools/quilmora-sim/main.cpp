@@ -212,7 +212,9 @@ int main(int argc, char** argv) {
     }
     engine::headless::SimulatedWeb::getInstance().install();
     SimulatedVideoSettings video;
-    const double defaultDuration = o.stage == DS_STAGE_TUTORIAL ? 121.0
+    // The calibration video runs through one round of its chart and the pause before the next.
+    const double defaultDuration = o.stage == DS_STAGE_TUTORIAL      ? 121.0
+                                   : o.stage == DS_STAGE_CALIBRATION ? 100.0
                                    : o.stage == DS_STAGE_RECORD ? std::max(kRecordVideoSec, chartSeconds + 4.0)
                                                                 : chartSeconds + 4.0;
     video.duration = o.videoDuration > 0 ? o.videoDuration : defaultDuration;
@@ -318,6 +320,8 @@ int main(int argc, char** argv) {
                         {"settings", settings},
                         {"timing", timingJson(hits.hits)}};
     if (!ended) result["stopped_at_frame_cap"] = true;
+    // What a calibration run measured and stored.
+    if (o.stage == DS_STAGE_CALIBRATION) result["calibration_ms"] = GameSetting::getCalibrate();
     if (o.syncFigures && !errors.empty()) {
         std::vector<double> abs;
         for (double e : errors) abs.push_back(std::fabs(e) * 1000);

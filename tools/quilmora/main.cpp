@@ -22,6 +22,7 @@
 #include "Classes/ui/Toasts.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "engine/backends/desktop/DesktopHost.h"
+#include "engine/backends/desktop/DesktopNotifier.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
@@ -170,8 +171,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     SmartBeatHelper::installCrashReport(SmartBeatHelper::defaultReportPath());
-    // A local notification that comes due while the game runs shows as a toast on the screen.
+    // A local notification that comes due while the game runs goes to the desktop's notification
+    // service (seen when the window is hidden or behind others) and shows as a toast in the game.
     NotificationManager::setPresenter([](const NotificationManager::Notice& notice) {
+        engine::desktop::DesktopNotifier::notify("quilmora", notice.title, notice.text);
         if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
             GamekitToast::makeText(scene, notice.title.empty() ? notice.text : notice.title + "\n" + notice.text, 4.0f);
     });

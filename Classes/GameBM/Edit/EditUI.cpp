@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
@@ -15,6 +17,7 @@
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
 #include "Classes/GameBM/Note/bmNoteCatcher.h"
+#include "Classes/GameBM/PopUpTutorial.h"
 #include "Classes/GameBM/bmLane.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/render/GLStateCache.h"
@@ -42,6 +45,11 @@ const char* const EditUI::sTexBarBtnFilename2[kBarButtons] = {
     "edit_line_position_btn_07_on.png", "edit_line_position_btn_08_on.png"};
 const BLPOS EditUI::sBarBtnToBLPos[kBarButtons - 1] = {0, 1, 2, 3, 4, 5, 8};
 
+const EditUI::Hint EditUI::sHintPaused{MSD_EDIT_BY_TOUCH, 16, 200, 144, 144, 150, 240};
+const EditUI::Hint EditUI::sHintResumed{MSD_EDIT_TOUCH_FIX, 14, 200, 229, 251, 246, 240};
+const EditUI::Hint EditUI::sHintSave{MSD_EDIT_ABLE_TO_SAVE, 14, 200, 85, 107, 102, 240};
+const EditUI::Hint EditUI::sHintDrag{MSD_EDIT_DROP_DELETE, 22, 190, 120, 120, 126, 180};
+
 namespace {
 constexpr DV_CARD kCard = 68;
 constexpr float kButtonX = 19, kHeaderMid = 19, kTimelineX = 48, kTimelineH = 30;
@@ -67,6 +75,9 @@ constexpr int kCommandSpacingMs = 5000;
 constexpr int kBarPadSettleFrames = 10;
 constexpr float kBarSeekMove = 20, kBarCellW = 38, kBarCellH = 60;
 const char* const kSelectSound = "game/se/SE_Select.wav";
+// Hints: white text over the bubble; the saving hint comes after this much play time.
+constexpr unsigned kHintColour = 0xFFFFFFFEu;
+constexpr float kHintX = 160, kSaveHintAfterSec = 90;
 
 float speed() {
     return GameBm::sThis ? GameBm::sThis->mSpeed : GameBm::kSpeedBase;
@@ -122,6 +133,7 @@ EditUI::EditUI(const std::string& title) : DSAction(DA_SCORE), DVDraw(kCard) {
     mTimelinePoint = picture("edit_timeline_active_point.png");
     mPadBg = picture("edit_notes_set_bg_02.png");
     mPadArrow = picture("edit_notes_set_arrow.png");
+    mBubble = picture("tuto_l.png");
     for (int i = 0; i < kPadButtons; ++i) {
         mBtnOff[i] = picture(sTexBtnFilename[i]);
         mBtnOn[i] = picture(sTexBtnFilename2[i]);
@@ -134,7 +146,7 @@ EditUI::EditUI(const std::string& title) : DSAction(DA_SCORE), DVDraw(kCard) {
     const float top = headerTop();
     const float stop = (mStop ? mStop->designSize().width : 36) + 16;
     mStopRegion = new DTRegionRect(kButtonX - stop / 2, top + kHeaderMid - stop / 2, stop, stop);
-    const float width = mTimeline ? mTimeline->designSize().width : 224;
+    const float width = timelineWidth();
     mTimelineRegion = new DTRegionRect(kTimelineX, top + kHeaderMid - kTimelineH / 2, width, kTimelineH);
     ddPlayLinks().openEditorPauseMenu = [] {
         if (EditUI::sThis) EditUI::sThis->openPauseUI();
@@ -148,7 +160,7 @@ EditUI::~EditUI() {
     delete mStopRegion;
     delete mTimelineRegion;
     for (DVTexture** t : {&mHeaderBg, &mStop, &mStart, &mTimeline, &mTimelineActive, &mTimelinePoint, &mTitle,
-                          &mPadBg, &mPadArrow})
+                          &mPadBg, &mPadArrow, &mBubble})
         releaseTexture(*t);
     for (int i = 0; i < kPadButtons; ++i) {
         releaseTexture(mBtnOff[i]);
@@ -162,6 +174,31 @@ EditUI::~EditUI() {
 
 float EditUI::headerTop() const {
     return gScrTopY;
+}
+
+float EditUI::timelineWidth() const {
+    return mTimeline ? mTimeline->designSize().width : 224;
+}
+
+namespace {
+std::string clockText(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+}  // namespace
+
+// The whole seconds of the play time, within the video.
+int EditUI::elapsedSec() const {
+    return std::clamp(int(BMNoteBase::ntPlayTime()), 0, std::max(0, int(mVideoSec)));
+}
+
+std::string EditUI::elapsedText() const {
+    return clockText(elapsedSec());
+}
+
+std::string EditUI::remainingText() const {
+    return clockText(std::max(0, int(mVideoSec) - elapsedSec()));
 }
 
 bool EditUI::paused() const {
@@ -225,6 +262,27 @@ void EditUI::padAction(int button, int index) {
     edit->changeNote(index, row, true);
 }
 
+void EditUI::showHint(const Hint& hint) {
+    const std::string text = GetLocalizationString(hint.text);
+    const size_t cut = text.find('\n');
+    std::vector<std::pair<std::string, float>> lines;
+    if (cut == std::string::npos) {
+        lines.emplace_back(text, (hint.firstY + hint.secondY) / 2);
+    } else {
+        lines.emplace_back(text.substr(0, cut), hint.firstY);
+        lines.emplace_back(text.substr(cut + 1), hint.secondY);
+    }
+    for (const auto& [line, y] : lines) {
+        DVTexture* picture =
+            DVTexture::newStringAutoSizeWidthClamp(line, 1, "fonts/font.ttf", hint.fontSize, hint.widthLimit);
+        new DVDTexRectPop(picture, kHintX, y, kHintColour, 0, hint.frames);
+        // The pop-up holds its own reference.
+        if (picture) picture->release();
+    }
+    // Made last, the bubble stands first in its card and is drawn under the text.
+    new DVDTexRectPop(mBubble, kHintX, hint.bubbleY, 0xFFFFFFFFu, 0, hint.frames);
+}
+
 void EditUI::openPauseUI() {
     if (paused() || !DDStroke::dsmThis) return;
     DDStroke::dsmThis->mPause = true;
@@ -234,6 +292,10 @@ void EditUI::openPauseUI() {
     new MNView(sPauseItems);
     mState = kStateNone;
     mFinger = DIFingers::kCount;
+    if (!mHintPaused) {
+        mHintPaused = true;
+        showHint(sHintPaused);
+    }
 }
 
 void EditUI::closePauseUI() {
@@ -242,6 +304,10 @@ void EditUI::closePauseUI() {
     if (DDMusicPlayer::sMU) DDMusicPlayer::sMU->muPlay();
     closeEditPad();
     closeEditBarPad();
+    if (!mHintResumed) {
+        mHintResumed = true;
+        showHint(sHintResumed);
+    }
 }
 
 void EditUI::seekTo(float sec) {
@@ -267,14 +333,22 @@ void EditUI::header() {
     }
     if (++mTimelineFrames <= kTimelineHoldFrames) return;
     openPauseUI();
-    const float width = mTimeline ? mTimeline->designSize().width : 224;
+    const float width = timelineWidth();
     const float share = std::clamp((gInputFinger(u32(finger)).current.x - kTimelineX) / width, 0.0f, 1.0f);
     seekTo(share * mVideoSec);
 }
 
 int EditUI::daAction() {
     header();
-    if (paused()) pauseAction();
+    if (paused()) {
+        pauseAction();
+    } else if (!mHintSave && BMNoteBase::ntPlayTime() > kSaveHintAfterSec) {
+        const GameBmEdit* edit = GameBmEdit::current();
+        if (edit && edit->saveQualify()) {
+            mHintSave = true;
+            showHint(sHintSave);
+        }
+    }
     return 1;
 }
 
@@ -429,6 +503,10 @@ void EditUI::epStateDrag() {
     if (!edit || mIndex < 0 || mIndex >= edit->mLength - 1) {
         mState = kStateNone;
         return;
+    }
+    if (!mHintDragged) {
+        mHintDragged = true;
+        showHint(sHintDrag);
     }
     if (!f.down()) {
         // Dragged off the side: the note goes.
@@ -601,9 +679,8 @@ int EditUI::dvdDraw() {
     if (mHeaderBg) mHeaderBg->drawAtPoint(160, top + mHeaderBg->designSize().height / 2);
     if (DVTexture* button = paused() ? mStart : mStop) button->drawAtPoint(kButtonX, mid);
     if (mTitle) mTitle->drawAtPoint(160, top + 7);
-    const float width = mTimeline ? mTimeline->designSize().width : 224;
+    const float width = timelineWidth();
     const float t = BMNoteBase::ntPlayTime();
-    const int elapsed = std::clamp(int(t), 0, std::max(0, int(mVideoSec)));
     const float share = mVideoSec > 0 ? std::clamp(t / mVideoSec, 0.0f, 1.0f) : 0;
     if (mTimeline) mTimeline->drawAtPoint(kTimelineX + width / 2, mid);
     if (mTimelineActive && share > 0) {
@@ -612,12 +689,8 @@ int EditUI::dvdDraw() {
     }
     if (mTimelinePoint) mTimelinePoint->drawAtPoint(kTimelineX + width * share, mid);
     if (DDFont* font = DDFont::sThis[5]) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d", elapsed / 60, elapsed % 60);
-        font->gPringEntry(kTimelineX, top + 27, 10, DDColor(0xFFFFFFFFu), text);
-        const int left = std::max(0, int(mVideoSec) - elapsed);
-        std::snprintf(text, sizeof text, "%02d:%02d", left / 60, left % 60);
-        font->gPringEntry(272, top + 27, 10, DDColor(0xFFFFFFFFu), text);
+        font->gPringEntry(kTimelineX, top + 27, 10, DDColor(0xFFFFFFFFu), elapsedText().c_str());
+        font->gPringEntry(272, top + 27, 10, DDColor(0xFFFFFFFFu), remainingText().c_str());
     }
     if (mPadOpen) {
         const GameBmEdit* edit = GameBmEdit::current();

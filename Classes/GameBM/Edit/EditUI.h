@@ -5,6 +5,7 @@
 // pause screen at the bottom cancels or saves.
 #include <string>
 
+#include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
@@ -30,6 +31,18 @@ class EditUI : public DSAction, public DVDraw {
     // The button of a base line place (fatal for a place without one).
     static int sBLPosToBarBtn(BLPOS pos);
 
+    // A hint: its text (one line, or two split at the line feed) centred at x 160 over the large
+    // bubble, for a number of frames.
+    struct Hint {
+        MSD_STRING_TYPE text;
+        float fontSize, widthLimit;
+        // The lines' y; a text of one line sits midway.
+        float firstY, secondY;
+        float bubbleY;
+        int frames;
+    };
+    static const Hint sHintPaused, sHintResumed, sHintSave, sHintDrag;
+
     explicit EditUI(const std::string& title);
     ~EditUI() override;
     int daAction() override;
@@ -54,6 +67,11 @@ class EditUI : public DSAction, public DVDraw {
 
     bool paused() const;
     float headerTop() const;
+    // The timeline's width in field units (it starts at x 48).
+    float timelineWidth() const;
+    // The header's clock: the elapsed and the remaining time of the video, "mm:ss".
+    std::string elapsedText() const;
+    std::string remainingText() const;
 
     int mState = kStateNone;
     int mIndex = -1;
@@ -70,11 +88,16 @@ class EditUI : public DSAction, public DVDraw {
     engine::Vec2 mBarButtons[kBarButtons];
     int mBarButton = 0;
     bool mBarPadOpen = false;
-    bool mSeekHint = false, mPlayHint = false;
+    // The hints shown once a stage: editing (on the first pause), recording again (on the first
+    // resume), moving a note (on the first drag), and saving (once the chart can be saved).
+    bool mHintPaused = false, mHintResumed = false, mHintDragged = false, mHintSave = false;
 
     static EditUI* sThis;
 
   private:
+    // Pops up a hint's text over its bubble for the hint's frames.
+    void showHint(const Hint& hint);
+    int elapsedSec() const;
     void header();
     void epStateNone();
     void epStatePress();
@@ -98,6 +121,7 @@ class EditUI : public DSAction, public DVDraw {
     DVTexture* mTitle = nullptr;
     DVTexture* mPadBg = nullptr;
     DVTexture* mPadArrow = nullptr;
+    DVTexture* mBubble = nullptr;
     DVTexture* mBtnOff[kPadButtons] = {};
     DVTexture* mBtnOn[kPadButtons] = {};
     DVTexture* mBarOff[kBarButtons] = {};

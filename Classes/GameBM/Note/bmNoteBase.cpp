@@ -114,12 +114,16 @@ bool BMNoteBase::ntJudgePress(float dt) {
     ntSetScore(EVAL(j));
     if (BMBaseLine::sThis) BMBaseLine::sThis->blSetJust();
     launch(OX_HIT, mField, EOXLauncher::sCo * std::min(float(j) * 0.5f, 1.0f));
-    if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int((float(mNote.mT) / 1000 + dt) * 1000));
+    ntReportHit(dt);
     if (mDraw) {
         mDraw->dnSetSlash();
         mDraw = nullptr;
     }
     return false;
+}
+
+void BMNoteBase::ntReportHit(float dt) {
+    if (GameBm::sThis) GameBm::sThis->adjustNote(mIndex, int((float(mNote.mT) / 1000 + dt) * 1000));
 }
 
 void BMNoteBase::ntFollow(float dt) {

@@ -79,4 +79,6 @@ class BMNoteBase : public DSAction {
     void ntFollow(float dt);
     // Whether the stage is the chart viewer (no regions, no scoring).
     static bool ntViewer();
+    // A judged hit dt seconds off its time: the scheduler learns the hit time of the row.
+    virtual void ntReportHit(float dt);
 };

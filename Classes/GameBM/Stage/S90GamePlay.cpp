@@ -18,6 +18,7 @@
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/PopUpTutorial.h"
 #include "Classes/GameBM/Stage/PlayAssembly.h"
+#include "Classes/GameBM/Stage/S96Calibration.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/data/EditData.h"
@@ -111,6 +112,14 @@ void S90GamePlay::gpPlayYoutube(VazadeData* chart) {
     }
     node->getPlayer()->doAddChild();
     node->setYoutubeID(chart->video_id, float(chart->youtube_duration));
+}
+
+void S90GamePlay::gpSetRecord(VazadeData* record) {
+    RuraZizoredorScene::setVazadeData(record);
+}
+
+VazadeData* S90GamePlay::gpRecord() {
+    return RuraZizoredorScene::vazade_data;
 }
 
 void S90GamePlay::gpStopYoutube() {
@@ -238,8 +247,10 @@ void ddStagesInstall() {
                 return new S94Youtube();
             case DS_STAGE_RECORD:
                 return new S95YoutubeRecord();
+            case DS_STAGE_CALIBRATION:
+                return new S96Calibration();
             default:
-                // The viewer, recording and calibration stages come with their own modules.
+                // The viewer stage comes with its own module.
                 DD_ABORT_IF(true, "stage %d not in this build", stage);
                 return nullptr;
         }

@@ -28,6 +28,11 @@ class S90GamePlay : public DDStroke {
     void gpPlayYoutube(VazadeData* chart);
     void gpStopYoutube();
 
+    // Hands the chart record of this stage to the play host.
+    static void gpSetRecord(VazadeData* record);
+    // The play host's chart record (none before a play screen was made).
+    static VazadeData* gpRecord();
+
   protected:
     // The scheduler and the pictures with the effects of one skin (1 simple, else bubble).
     void createPlay(int skin);

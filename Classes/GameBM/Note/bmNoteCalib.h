@@ -1,0 +1,15 @@
+#pragma once
+// The calibration stage's note: a tap whose hits feed the timing measurement instead of the
+// chart's learned hit times, and which simply passes when it was not pressed (no miss).
+#include "Classes/GameBM/Note/bmNoteTap.h"
+
+class BMNoteCalib : public BMNoteTap {
+  public:
+    BMNoteCalib(int index, NoteData& row);
+    bool ntStateMove(float dt) override;
+    // The tap's region upkeep without the miss: 0.2 s late the region goes and the note passes.
+    void ntRegionCalib(float dt);
+
+  protected:
+    void ntReportHit(float dt) override;
+};
