@@ -1,13 +1,17 @@
 #include "Classes/app/PageCommands.h"
 
+#include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/DDSystem/ddView.h"
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/data/EditData.h"
 #include "Classes/data/FlagData.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/scene/RuraZizoredorScene.h"
+#include "Classes/screens/EditSelectScene.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/screens/TutorialScreens.h"
@@ -180,6 +184,31 @@ void gInstallPageCommands() {
             gStartChartPlay(view, record,
                             [view](VazadeData* opened) { openPlayHost(view, opened, kPlayFade, 5, 0); });
         });
+    });
+    URLCommand::setPageCommand("openEdit", [](QMWebView* view, const Json& params) {
+        const std::string vid = params["vid"].string_value();
+        if (vid.empty() || vid == "0") {
+            URLCommand::searchWord = params["youtube_title"].string_value();
+            ddRunOnMainThread([] { replaceScene(EditSelectScene::createScene()); });
+            return;
+        }
+        // A chart still being made would be tied to the new video: it is published or deleted first.
+        if (!EditData::getVazade().empty()) {
+            lockScreen();
+            alertOverView(view, messageAlert(GetLocalizationString(MSD_EDIT_SHARE_DELETE_BEFORE)));
+            return;
+        }
+        if (!stageAvailable(6)) return;
+        VazadeData* record = VazadeData::create();
+        record->video_id = vid;
+        record->youtube_title = params["youtube_title"].string_value();
+        record->youtube_duration = params["youtube_duration"].int_value();
+        EditData::setVid(record->video_id);
+        EditData::setTitle(record->youtube_title);
+        EditData::setVideoDuration(record->youtube_duration);
+        engine::log("openEdit() title = %s", EditData::getTitle().c_str());
+        lockScreen();
+        replaceScene(RuraZizoredorScene::createScene(6, 0, record));
     });
     URLCommand::setPageCommand("openBrowser", [](QMWebView*, const Json& params) {
         const std::string url = params["url"].string_value();

@@ -1,12 +1,36 @@
 #pragma once
-// TO BE REPLACED by the module of this screen: a stand-in that shows what it was opened with.
+// The edit tab's video search: the service's search page in the shared web view, from which the
+// player picks the video of a new chart (the page's "openEdit" starts the recorder). While the
+// edit record holds a chart the tab shows that chart's sharing screen instead.
 #include <string>
 
+#include "Classes/ui/ContextLayer.h"
+
+class CommonLayer;
+class QMWebView;
 namespace engine {
 class Scene;
 }
 
-class EditSelectScene {
+class EditSelectScene : public ContextLayer {
   public:
+    // The sharing screen when the edit record holds a chart, else a scene holding this screen.
     static engine::Scene* createScene();
+    static EditSelectScene* create();
+
+    void initContext() override;
+    void onBack() override;
+    std::string getMyJobCategoryName() const override { return "EditSelectScene"; }
+    // Leaves for the chart selection on the play tab.
+    void nextScene();
+
+    // The search page's address: QM_URLV + "youtube/youtube_search/view/" + the encrypted user
+    // id, then "/" + the percent-encoded search word when there is one.
+    static std::string searchAddress();
+    QMWebView* getWebView() const { return mWebView; }
+
+  private:
+    EditSelectScene() = default;
+    CommonLayer* mFrame = nullptr;
+    QMWebView* mWebView = nullptr;
 };

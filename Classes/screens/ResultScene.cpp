@@ -34,10 +34,6 @@ namespace {
 constexpr int kOverlayDepth = 200;
 constexpr int kRankingTop = 30;
 
-std::string thumbnailRoot() {
-    return GameConfig::getString("thumbnail_root", "QUILMORA_THUMBNAIL_ROOT", QM_ROOT + "vi/");
-}
-
 std::string storePage() {
     return GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", QM_URLOUT);
 }
@@ -129,7 +125,7 @@ void ResultScene::initUI() {
         const engine::Rect rect(origin.x + (visible.width - mPanel->getWidth() * s) / 2 + 70 * s, top - 104 * s,
                                 119 * s, 89 * s);
         // The picture's rectangle is given by its top-left corner.
-        WebSprite::addWebImage(this, thumbnailRoot() + QMWebAPI::urlEncode(mRecord->video_id) + "/default.jpg",
+        WebSprite::addWebImage(this, WebSprite::videoThumbnail(mRecord->video_id),
                                engine::Rect(rect.origin.x, rect.origin.y + rect.size.height, rect.size.width,
                                             rect.size.height),
                                nullptr);

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Classes/DDSystem/ddView.h"
+#include "Classes/data/GameConfig.h"
+#include "Classes/online/QMWebAPI.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionEase.h"
 #include "engine/core/Log.h"
@@ -57,4 +59,9 @@ void WebSprite::addWebImage(Node* parent, const std::string& url, const Rect& re
             parent->release();
         });
     });
+}
+
+std::string WebSprite::videoThumbnail(const std::string& videoId) {
+    const std::string root = GameConfig::getString("thumbnail_root", "QUILMORA_THUMBNAIL_ROOT", QM_ROOT + "vi/");
+    return root + QMWebAPI::urlEncode(videoId) + "/default.jpg";
 }

@@ -19,4 +19,7 @@ class WebSprite {
     // calls done. A failed fetch or a body that is not a picture adds nothing and calls done.
     static void addWebImage(engine::Node* parent, const std::string& url, const engine::Rect& rect,
                             std::function<void()> done);
+    // The video service's thumbnail of a video: the thumbnail base address (setting
+    // "thumbnail_root", QM_ROOT + "vi/" by default) + the percent-encoded id + "/default.jpg".
+    static std::string videoThumbnail(const std::string& videoId);
 };

@@ -1,0 +1,453 @@
+// The edit tab's sharing screen against the reference service: which screen the edit record
+// opens, what the panel offers, and publishing with a comment: free, paid through the upload
+// transaction, a refused comment, failures that keep the chart, deleting it.
+#include <httplib.h>
+
+#include <memory>
+#include <vector>
+
+#include "Classes/DDSystem/LocalizationString.h"
+#include "Classes/GameBM/VazadeData.h"
+#include "Classes/GameBM/bmVazade.h"
+#include "Classes/data/EditData.h"
+#include "Classes/data/LockManager.h"
+#include "Classes/data/NetWorkData.h"
+#include "Classes/data/UserData.h"
+#include "Classes/online/QMWebAPI.h"
+#include "Classes/screens/EditSelectScene.h"
+#include "Classes/screens/EditShareNode.h"
+#include "Classes/screens/EditShareScene.h"
+#include "Classes/screens/ResultNode.h"
+#include "Classes/screens/StandInScreen.h"
+#include "Classes/ui/AlertView.h"
+#include "Classes/web/QMWebView.h"
+#include "Classes/web/URLCommand.h"
+#include "Classes/web/WebAlertView.h"
+#include "engine/backends/headless/SimulatedWeb.h"
+#include "engine/core/Clock.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "flow_fixture.h"
+#include "movie/Movie.h"
+
+namespace {
+
+using engine::headless::SimulatedPage;
+using engine::headless::SimulatedPageContext;
+using engine::headless::SimulatedWeb;
+
+// The call that opens an upload transaction, as the log names it.
+const char* const kBeginUpload = "begin_coin_transaction_to_upload";
+
+// Ten taps over 30 s: long enough to publish.
+const char* const kChart =
+    "1 1000 76 0\n1 4000 230 0\n1 7000 384 0\n1 10000 537 0\n1 13000 691 0\n"
+    "1 16000 76 0\n1 19000 230 0\n1 22000 384 0\n1 25000 537 0\n1 28000 691 0\n0 28000 0 0\n";
+
+// The comment form as the headless web shows it: it only notes the addresses it was opened with
+// (what the real page makes of them is checked against the service itself).
+class CommentPage : public SimulatedPage {
+  public:
+    explicit CommentPage(std::vector<std::string>* opened) : mOpened(opened) {}
+    void onLoad(SimulatedPageContext& page, const std::string& url) override {
+        mOpened->push_back(url);
+        page.setTitle("コメント入力");
+    }
+
+  private:
+    std::vector<std::string>* mOpened;
+};
+
+class EditShare : public FlowFixture {
+  protected:
+    void SetUp() override {
+        FlowFixture::SetUp();
+        signUp("composer");
+        mFormPrefix = QM_ROOT + "rc/ext2/ad/inputVazadeComment.html";
+        SimulatedWeb::getInstance().registerPage(mFormPrefix,
+                                                 [this] { return std::make_unique<CommentPage>(&mFormsOpened); });
+    }
+    void TearDown() override {
+        SimulatedWeb::getInstance().unregisterPage(mFormPrefix);
+        FlowFixture::TearDown();
+    }
+
+    // A chart in the edit record whose best test play reached `rank`.
+    static void editedChart(int rank, const std::string& vid = "vid01") {
+        EditData::setVid(vid);
+        EditData::setVazade(kChart);
+        EditData::setTitle("Neon Transit");
+        EditData::setVideoDuration(95);
+        EditData::setVazadeDuration(28);
+        EditData::setClearRank(rank);
+    }
+    // Makes the next publication cost coins, as the service quotes it after a free one.
+    void useTheFreeUpload() {
+        ASSERT_FALSE(publishChart().empty());
+        ASSERT_TRUE(boot());
+        ASSERT_GE(EditShareScene::uploadTimeleft(), 1);
+        ASSERT_EQ(EditData::getUploadCoinValue(), -50);
+    }
+    // Opens the edit tab and waits until it takes input.
+    void openTab() {
+        show(EditSelectScene::createScene());
+        ASSERT_TRUE(runUntil([&] {
+            return !screenName().empty() && LockManager::getInstance()->getCount(screenName()) == 0;
+        }));
+        frames(45);
+    }
+    EditShareScene* share() const { return dynamic_cast<EditShareScene*>(screen()); }
+    EditShareNode* panel() const { return share() ? share()->getPanel() : nullptr; }
+    std::string clipLabel(const std::string& clip) const {
+        engine::Movie* movie = panel()->getRootMovie()->findClip(clip);
+        return movie ? movie->getCurrentLabel() : "(none)";
+    }
+    // A tap at a point of the panel's movie (y down from its top-left corner).
+    void tapPanel(float x, float yDown) {
+        EditShareNode* p = panel();
+        const float s = p->getScale();
+        tap(p->getPositionX() + x * s, 1920 - (p->getPositionY() + (p->getHeight() - yDown) * s));
+        frames(2);
+    }
+    void tapShare() { tapPanel(540, 935); }
+    // The first (OK) button of a two-button dialog.
+    void pressAlertOk() {
+        const std::string panelLabel = AlertNode::panelFor(alertMessage());
+        const float height = panelLabel == "native_popup_s" ? 620 : panelLabel == "native_popup_m" ? 900 : 1360;
+        frames(30);
+        tap(740, 960 + height / 2 - 100);
+        frames(30);
+    }
+    // Sends a command list from the comment form, as its page does.
+    void formSends(const std::string& commands) {
+        WebAlertView* form = share()->getCommentForm();
+        ASSERT_NE(form, nullptr);
+        form->getWebView()->getDispatcher().shouldStartLoadWithRequest(
+            form->getWebView(), "native:" + QMWebAPI::urlEncode("{\"command\": [" + commands + "]}"));
+        frames(2);
+    }
+    void publishWith(const std::string& comment) {
+        formSends(R"({"method": "uploadVazade", "params": {"comment": ")" + comment + R"("}})");
+    }
+    bool formOpen() { return runUntil([&] { return share() && share()->getCommentForm() != nullptr; }); }
+    bool settled() {
+        return runUntil([&] { return LockManager::getInstance()->getCount("EditShareScene") == 0 || alert(); });
+    }
+    // The comment stored with a published chart.
+    std::string commentOf(const std::string& yid) {
+        std::string comment = "(not found)";
+        QMWebAPI* api = QMWebAPI::create();
+        api->download_youtube_vazade(yid, [&](int, VazadeData* record) {
+            if (record) comment = record->composer_comment;
+        });
+        EXPECT_TRUE(online_test::submitAndWait(api));
+        return comment;
+    }
+    int serviceCoins() {
+        EXPECT_TRUE(boot());
+        return UserData::getCoin();
+    }
+    // The service's own comment form for an address the game opened.
+    std::string servicePage(const std::string& url) {
+        httplib::Client client("127.0.0.1", mService->port());
+        auto reply = client.Get(url.substr(url.find("/rc/")));
+        return reply && reply->status == 200 ? reply->body : "";
+    }
+
+    std::string mFormPrefix;
+    std::vector<std::string> mFormsOpened;
+};
+
+TEST_F(EditShare, TheEditRecordChoosesTheScreenWhicheverEntryIsUsed) {
+    struct Case {
+        const char* vid;
+        const char* screen;
+    };
+    for (const Case& c : {Case{"", "EditSelectScene"}, Case{"vid01", "EditShareScene"}}) {
+        EditData::setVid(c.vid);
+        for (auto make : {&EditSelectScene::createScene, &EditShareScene::createScene}) {
+            engine::Scene* scene = make();
+            ASSERT_TRUE(scene);
+            auto* layer = dynamic_cast<ContextLayer*>(scene->getChildren().front());
+            ASSERT_TRUE(layer);
+            EXPECT_EQ(layer->getMyJobCategoryName(), c.screen) << "vid " << c.vid;
+        }
+    }
+    // The search page is the player's, with the word the last page stored.
+    // (The user id token is made afresh for each address, so only its place is compared.)
+    const std::string base = QM_URLV + "youtube/youtube_search/view/";
+    const size_t token = UserData::getEncryptUid().size();
+    URLCommand::searchWord = "";
+    std::string address = EditSelectScene::searchAddress();
+    EXPECT_EQ(address.substr(0, base.size()), base);
+    EXPECT_EQ(address.size(), base.size() + token);
+    URLCommand::searchWord = "夜 の/歌";
+    address = EditSelectScene::searchAddress();
+    EXPECT_EQ(address.substr(0, base.size()), base);
+    EXPECT_EQ(address.substr(base.size() + token), "/" + QMWebAPI::urlEncode("夜 の/歌"));
+    URLCommand::searchWord = "";
+}
+
+TEST_F(EditShare, ThePanelShowsRankDifficultyAndTheButtonThePriceAsks) {
+    struct Case {
+        const char* name;
+        int rank;
+        double freeIn;  // seconds from now to the free upload time
+        int coinValue;
+        bool shown, priced;
+        const char* rankLabel;
+    };
+    const Case cases[] = {
+        {"rank B: not yet", 4, -10, -50, false, false, "share_rank_b"},
+        {"rank A, free", 5, -10, -50, true, false, "share_rank_a"},
+        {"rank S, priced", 6, 3600, -100, true, true, "share_rank_s"},
+        {"rank L, price of 0", 7, 3600, 0, true, false, "share_rank_l"},
+        {"no rank", 0, -10, -50, false, false, "share_rank_none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editedChart(c.rank);
+        EditData::setUploadFreeTime(engine::Clock::current().epochSeconds() + c.freeIn);
+        EditData::setUploadCoinValue(c.coinValue);
+        openTab();
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_EQ(panel()->isShareShown(), c.shown);
+        EXPECT_EQ(panel()->isSharePriced(), c.priced);
+        EXPECT_EQ(clipLabel("rank_mc"), c.rankLabel);
+        EXPECT_EQ(panel()->getRootMovie()->getCurrentLabel(), c.shown ? "share_clear" : "share_not_clear");
+        if (c.priced) {
+            EXPECT_EQ(panel()->getText("txt_coin"), "100");
+        }
+        EXPECT_EQ(panel()->getText("txt_title"), "Neon Transit");
+    }
+    // The ten taps rate a level whose digits fill the ones first; unused places show 0.
+    gVazadeDecode(kChart);
+    const int level = gVazadeLevel(gVazadeData());
+    ASSERT_GT(level, 0);
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(clipLabel("difficulty_digit_" + std::to_string(k)), ResultNode::digitLabel(level, k)) << k;
+    }
+}
+
+TEST_F(EditShare, ThePricedButtonTurnsFreeWhenTheFreeTimeComesOnScreen) {
+    editedChart(5);
+    EditData::setUploadFreeTime(engine::Clock::current().epochSeconds() + 10);
+    EditData::setUploadCoinValue(-100);
+    openTab();
+    ASSERT_TRUE(panel()->isSharePriced());
+    EXPECT_EQ(panel()->getText("txt_coin"), "100");
+    // 11 s after the screen started (about 1.4 s of it have gone by).
+    frames(60 * 9);
+    EXPECT_TRUE(panel()->isSharePriced());
+    frames(60 * 2);
+    EXPECT_FALSE(panel()->isSharePriced());
+    EXPECT_EQ(clipLabel("share_btn_ok_mc"), "normal");
+}
+
+TEST_F(EditShare, AFreePublicationStoresTheChartEmptiesTheRecordAndOpensItsPage) {
+    editedChart(5);
+    ASSERT_LT(EditShareScene::uploadTimeleft(), 0) << "a new account's first upload is free";
+    openTab();
+    screenshot("edit_share_clear");
+    tapShare();
+    ASSERT_TRUE(formOpen());
+    frames(10);
+    ASSERT_EQ(mFormsOpened.size(), 1u);
+    EXPECT_EQ(mFormsOpened.back(), mFormPrefix);
+    publishWith("サビの連打がポイント");
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), "dizを公開しました。");
+    EXPECT_FALSE(mLog.contains(kBeginUpload)) << "a free publication opens no transaction";
+    EXPECT_TRUE(NetWorkData::getTransactionId().empty());
+    for (const std::string& emptied : {EditData::getVid(), EditData::getVazade(), EditData::getTitle()})
+        EXPECT_EQ(emptied, "");
+    EXPECT_EQ(EditData::getClearRank(), 0);
+    EXPECT_EQ(EditData::getVazadeDuration(), 0);
+    EXPECT_GE(EditShareScene::uploadTimeleft(), 1) << "the service's next free time";
+    frames(20);
+    screenshot("edit_share_published");
+    pressAlertButton();
+    ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
+    const std::string received = StandInScreen::lastReceived();
+    const std::string yid = received.substr(received.find("chart=") + 6, received.find(" ad=") - received.find("chart=") - 6);
+    EXPECT_NE(received.find("tab=1"), std::string::npos) << received;
+    EXPECT_NE(received.find("ad=1"), std::string::npos) << received;
+    EXPECT_EQ(commentOf(yid), "サビの連打がポイント");
+    EXPECT_EQ(serviceCoins(), 100);
+    // The tab now leads to the video search.
+    openTab();
+    EXPECT_EQ(screenName(), "EditSelectScene");
+}
+
+TEST_F(EditShare, ARefusedCommentComesBackMarkedAndNothingIsPublished) {
+    editedChart(5);
+    openTab();
+    tapShare();
+    ASSERT_TRUE(formOpen());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The page hands back the comment without the marker, as the service's form shows it.
+        publishWith("shit happens");
+        ASSERT_TRUE(formOpen());
+        frames(5);
+        EXPECT_EQ(alert(), nullptr) << "a refusal is no error";
+        EXPECT_EQ(share()->getComment(), "shit happens&error=ng_word");
+        EXPECT_EQ(mFormsOpened.back(), mFormPrefix + "?comment=" + QMWebAPI::urlEncode("shit happens&error=ng_word"));
+        EXPECT_EQ(EditData::getVazade(), kChart);
+        EXPECT_TRUE(NetWorkData::getTransactionId().empty());
+    }
+    frames(20);
+    screenshot("edit_share_refused_form");
+    // The service's form for that address shows the comment, unmarked, with its refusal.
+    const std::string page = servicePage(mFormsOpened.back());
+    EXPECT_NE(page.find("data-error=\"ng_word\""), std::string::npos);
+    EXPECT_NE(page.find(">shit happens</textarea>"), std::string::npos);
+    // Closing the form keeps the chart; the next comment goes through.
+    formSends(R"({"method": "close"})");
+    ASSERT_TRUE(runUntil([&] { return share()->getCommentForm() == nullptr; }));
+    EXPECT_EQ(EditData::getVid(), "vid01");
+    frames(30);
+    tapShare();
+    ASSERT_TRUE(formOpen());
+    publishWith("good one");
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), "dizを公開しました。");
+}
+
+TEST_F(EditShare, APaidPublicationAsksFirstThenCommitsTheUploadTransactionOnce) {
+    useTheFreeUpload();
+    ASSERT_EQ(serviceCoins(), 100);
+    editedChart(6);
+    openTab();
+    ASSERT_TRUE(panel()->isSharePriced());
+    EXPECT_EQ(panel()->getText("txt_coin"), "50");
+    screenshot("edit_share_priced");
+    tapShare();
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(),
+              "1日に2つ以上のdizを公開するには50コイン必要です。50コインをしようしてこのdizを公開しますか？\n"
+              "※明日になればコインを消費せずに公開できます");
+    frames(20);
+    screenshot("edit_share_confirm");
+    pressAlertOk();
+    ASSERT_TRUE(formOpen());
+    // A refused comment: the transaction opened for it is given back.
+    publishWith("死ねばいいのに");
+    ASSERT_TRUE(formOpen());
+    ASSERT_TRUE(runUntil([] { return NetWorkData::getTransactionId().empty(); }));
+    EXPECT_TRUE(mLog.contains(kBeginUpload));
+    EXPECT_EQ(EditData::getVid(), "vid01");
+    publishWith("二つ目");
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), "dizを公開しました。");
+    ASSERT_TRUE(runUntil([] { return NetWorkData::getTransactionId().empty(); }));
+    EXPECT_EQ(EditData::getVid(), "");
+    EXPECT_EQ(serviceCoins(), 50) << "paid once";
+}
+
+class EditShareFewCoins : public EditShare {
+  protected:
+    int startCoins() const override { return 30; }
+};
+
+TEST_F(EditShareFewCoins, TooFewCoinsOnlyInform) {
+    useTheFreeUpload();
+    editedChart(5);
+    openTab();
+    tapShare();
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(),
+              "コインが足りません。\n1日に2つ以上のdizを公開するには50コイン必要です。\n"
+              "※明日になればコインを消費せずに公開できます");
+    frames(20);
+    screenshot("edit_share_few_coins");
+    pressAlertButton();
+    EXPECT_EQ(alert(), nullptr);
+    frames(30);
+    EXPECT_EQ(share()->getCommentForm(), nullptr);
+    EXPECT_FALSE(mLog.contains(kBeginUpload));
+    EXPECT_EQ(serviceCoins(), 30);
+}
+
+TEST_F(EditShare, AFailedPublicationKeepsTheChartAndGivesTheCoinsBack) {
+    struct Case {
+        const char* name;
+        const char* vid;      // the service refuses a video id that is no id
+        bool serviceDown;     // the service stops before the upload transaction is asked for
+        const char* message;  // of the error dialog
+    };
+    const Case cases[] = {
+        {"the upload is refused", "no id!", false, "不明なエラーが発生しました。"},
+        {"the service does not answer", "vid01", true, ""},
+    };
+    useTheFreeUpload();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editedChart(5, c.vid);
+        openTab();
+        tapShare();
+        ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+        pressAlertOk();
+        ASSERT_TRUE(formOpen());
+        if (c.serviceDown) mService->stop();
+        publishWith("comment");
+        ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
+        if (*c.message) {
+            EXPECT_EQ(alertMessage(), c.message);
+        }
+        EXPECT_NE(alertMessage(), "dizを公開しました。");
+        EXPECT_EQ(EditData::getVid(), c.vid);
+        EXPECT_EQ(EditData::getVazade(), kChart);
+        EXPECT_EQ(EditData::getClearRank(), 5);
+        if (c.serviceDown) {
+            ASSERT_TRUE(mService->start());
+        }
+        ASSERT_TRUE(runUntil([] { return NetWorkData::getTransactionId().empty(); }));
+        EXPECT_EQ(serviceCoins(), 100);
+        pressAlertButton();
+    }
+}
+
+TEST_F(EditShare, DeletingForgetsTheChartAndLeadsToTheVideoSearch) {
+    editedChart(3);
+    openTab();
+    screenshot("edit_share_not_clear");
+    // Cancel keeps it.
+    tapPanel(540, 1340);
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), GetLocalizationString(MSD_ALERT_DELETE_MESSAGE));
+    frames(20);
+    screenshot("edit_share_delete");
+    const std::string panelLabel = AlertNode::panelFor(alertMessage());
+    const float height = panelLabel == "native_popup_s" ? 620 : panelLabel == "native_popup_m" ? 900 : 1360;
+    tap(340, 960 + height / 2 - 100);
+    frames(40);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(EditData::getVazade(), kChart);
+    tapPanel(540, 1340);
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    pressAlertOk();
+    ASSERT_TRUE(runUntil([&] { return screenName() == "EditSelectScene"; }));
+    EXPECT_EQ(EditData::getVid(), "");
+    EXPECT_EQ(EditData::getVazade(), "");
+}
+
+TEST_F(EditShare, ANewVideoWaitsUntilTheChartBeingMadeIsPublishedOrDeleted) {
+    editedChart(5);
+    openTab();
+    sendCommand(R"({"command": [{"method": "openEdit", "params": {"vid": "vid02", "youtube_title": "Other",
+        "youtube_duration": 120}}]})");
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), GetLocalizationString(MSD_EDIT_SHARE_DELETE_BEFORE));
+    EXPECT_EQ(EditData::getVid(), "vid01");
+    EXPECT_EQ(EditData::getTitle(), "Neon Transit");
+    EXPECT_EQ(screenName(), "EditShareScene");
+    // A search from the page ("vid" 0) stores its word and shows the tab's screen again.
+    pressAlertButton();
+    sendCommand(R"({"command": [{"method": "openEdit", "params": {"vid": "0", "youtube_title": "lantern"}}]})");
+    frames(5);
+    EXPECT_EQ(URLCommand::getSearchWord(), "lantern");
+    URLCommand::searchWord = "";
+}
+
+}  // namespace
