@@ -14,11 +14,12 @@
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/platform/PlatformCalls.h"
 #include "Classes/screens/EditSelectScene.h"
 #include "Classes/screens/EditShareNode.h"
 #include "Classes/screens/EditShareScene.h"
 #include "Classes/screens/ResultNode.h"
-#include "Classes/screens/StandInScreen.h"
+#include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/web/QMWebView.h"
 #include "Classes/web/URLCommand.h"
@@ -268,10 +269,15 @@ TEST_F(EditShare, AFreePublicationStoresTheChartEmptiesTheRecordAndOpensItsPage)
     screenshot("edit_share_published");
     pressAlertButton();
     ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
-    const std::string received = StandInScreen::lastReceived();
-    const std::string yid = received.substr(received.find("chart=") + 6, received.find(" ad=") - received.find("chart=") - 6);
-    EXPECT_NE(received.find("tab=1"), std::string::npos) << received;
-    EXPECT_NE(received.find("ad=1"), std::string::npos) << received;
+    // The play tab on the published chart's page, with the interstitial once it has entered.
+    auto* select = dynamic_cast<SelectScene*>(screen());
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->getTab(), FooterNode::TAB_PLAY);
+    const std::string opened = select->getStartAddress();
+    const std::size_t at = opened.find("/verbose/");
+    ASSERT_NE(at, std::string::npos) << opened;
+    const std::string yid = opened.substr(at + 9, opened.size() - at - 10);
+    ASSERT_TRUE(runUntil([] { return platformCallCount("ApplilinkConnect::openInterstitial") > 0; }));
     EXPECT_EQ(commentOf(yid), "サビの連打がポイント");
     EXPECT_EQ(serviceCoins(), 100);
     // The tab now leads to the video search.
