@@ -12,6 +12,7 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/MaintenanceScene.h"
+#include "Classes/screens/QMRunScheme.h"
 #include "Classes/screens/ScreenLinks.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/scene/RuraZizoredorScene.h"
@@ -55,6 +56,7 @@ void gInstallGameModules() {
     };
     gInstallPageCommands();
     gInstallFooterTabs();
+    QMRunScheme::install();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
     // A window hidden or minimised is the app going to the background.

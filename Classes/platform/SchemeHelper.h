@@ -17,6 +17,15 @@ class SchemeHelper {
     // Whether a deep link is pending.
     static bool hasScheme();
 
+    // The pending-link JSON of a desktop link, "quilmora://open/?method=openVazade&yid=ID" (the
+    // slash before "?" may be left out), or false with `error` saying why the text is not such a
+    // link. The link comes from any web page or program, so only that one form passes: a known
+    // method, a plain chart id, no other keys, no escapes, at most kMaxLinkLength bytes.
+    static bool parseLink(const std::string& url, Json& scheme, std::string& error);
+    // A chart id as the service makes them: 1 to 64 letters, digits, '-' or '_'.
+    static bool isChartId(const std::string& text);
+    static constexpr size_t kMaxLinkLength = 256;
+
     // Links filled in by the screens: whether the current screen is one that runs a deep link at
     // once (a select screen, the chart-sharing selection, sharing or settings), and the runner.
     // Defaults: no such screen; the runner does nothing.

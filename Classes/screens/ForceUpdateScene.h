@@ -1,36 +1,22 @@
 #pragma once
-// The blocking screen shown when the service demands a newer application (common "status" 3).
-// This is the minimal form the service client needs: a title, the update message and the
-// version the service named in "new_version". The title flow completes it (screen base layer,
-// header, the "to the store" and "quit" buttons).
+// The blocking screen shown when the service demands a newer application (common "status" 3):
+// its first button opens the application's store page, its second ends the application. The
+// version the service named in "new_version" is shown under the dialog when there is one.
 #include <string>
 
-#include "engine/scene/Layer.h"
+#include "Classes/screens/BlockingScreen.h"
 
-namespace engine {
-class Scene;
-}  // namespace engine
-
-class ForceUpdateScene : public engine::Layer {
+class ForceUpdateScene : public BlockingScreen {
   public:
-    static constexpr const char* kTitle = "アップデート";
-    static constexpr const char* kMessage =
-        "新しいバージョンがあります。\nストアでアップデートをしてください。";
-
-    // A scene holding one ForceUpdateScene layer, autoreleased. `newVersion` is the reply's
-    // "new_version" text; it is shown when not empty.
+    // `newVersion` is the reply's "new_version" text ("" when the page command asked for it).
     static engine::Scene* createScene(const std::string& newVersion = "");
-    static ForceUpdateScene* create(const std::string& newVersion);
-    bool initWithVersion(const std::string& newVersion);
-
+    std::string getMyJobCategoryName() const override { return "ForceUpdateScene"; }
     const std::string& getNewVersion() const { return mNewVersion; }
-    // The message on show, with the version line when there is one.
-    const std::string& getMessageText() const { return mMessage; }
-
-  protected:
-    ForceUpdateScene() = default;
 
   private:
+    explicit ForceUpdateScene(std::string newVersion);
+    void onFirstButton() override;
+    void addDetails() override;
+
     std::string mNewVersion;
-    std::string mMessage;
 };

@@ -9,6 +9,7 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/SystemInfo.h"
+#include "Classes/screens/QMRunScheme.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
@@ -271,7 +272,11 @@ engine::Scene* TitleInfoScene::createScene(const Json& bootReply) {
     const int playBonus = bootReply["account_info"]["play_bonus_value"].int_value();
     const int authorBonus = bootReply["vazade_info"]["bonus"].int_value();
     const std::string news = bootReply["news_info"]["contents"].string_value();
-    if (playBonus < 1 && authorBonus < 1 && news.empty()) return SelectScene::createScene(1, "", "", false);
+    if (playBonus < 1 && authorBonus < 1 && news.empty()) {
+        engine::log("TitleInfoScene::createScene() QMRunScheme::run()");
+        if (QMRunScheme::run()) return nullptr;
+        return SelectScene::createScene(1, "", "", false);
+    }
     engine::Scene* scene = engine::Scene::create();
     auto* layer = new TitleInfoScene();
     layer->mPlayBonus = playBonus;
@@ -313,6 +318,7 @@ void TitleInfoScene::initContext() {
 }
 
 void TitleInfoScene::afterBonus() {
+    if (QMRunScheme::run()) return;
     if (!mNewsText.empty()) {
         openOtherInfo(mNewsText);
     } else {
@@ -338,6 +344,7 @@ void TitleInfoScene::openOtherInfo(const std::string& type) {
 }
 
 void TitleInfoScene::nextScene() {
+    if (QMRunScheme::run()) return;
     LockManager::getInstance()->retain(getMyJobCategoryName());
     fadeOut(0.66f, [] {
         if (engine::Scene* select = SelectScene::createScene(1, "", "", false))

@@ -261,10 +261,14 @@ AlertView* AlertView::createError(int code, bool official, const std::string& me
     view->setButtonText(GetLocalizationString(MSD_ALERT_OFFICIAL), GetLocalizationString(MSD_ALERT_CLOSE));
     view->setOnButtonListener([](bool first) {
         if (!first) return false;
-        // The public web site carries the announcements unless a build names another page.
-        if (QM_URLOUT.empty()) QMWebAPI::initBaseAddresses();
-        Application::getInstance().openURL(GameConfig::getString("official_url", "QUILMORA_OFFICIAL_URL", QM_URLOUT));
+        openOfficialPage();
         return true;  // the dialog stays until closed
     });
     return view;
+}
+
+void AlertView::openOfficialPage() {
+    // The public web site carries the announcements unless a build names another page.
+    if (QM_URLOUT.empty()) QMWebAPI::initBaseAddresses();
+    Application::getInstance().openURL(GameConfig::getString("official_url", "QUILMORA_OFFICIAL_URL", QM_URLOUT));
 }

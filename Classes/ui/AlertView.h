@@ -49,6 +49,8 @@ class AlertView : public engine::LayerColor {
     // The message for a failed service call by its status code; with official, a first button
     // opening the official announcement page (the dialog stays).
     static AlertView* createError(int code, bool official, const std::string& message);
+    // Opens the official announcement page (an address setting) in the system browser.
+    static void openOfficialPage();
     // The message createError shows for a code.
     static std::string errorMessage(int code, const std::string& message);
 

@@ -153,11 +153,13 @@ std::string FlowFixture::alertMessage() const {
     return view ? view->getNode()->getMovie()->getText("txt_popup") : "";
 }
 
-void FlowFixture::pressAlertButton() {
+void FlowFixture::pressAlertButton(AlertButton button) {
     const std::string panel = AlertNode::panelFor(alertMessage());
     const float height = panel == "native_popup_s" ? 620 : panel == "native_popup_m" ? 900 : 1360;
+    // One button sits in the middle; of two, OK is on the right and cancel on the left.
+    const float x = button == AlertButton::ONLY ? 540 : button == AlertButton::OK ? 740 : 340;
     frames(30);
-    tap(540, 960 + height / 2 - 100);
+    tap(x, 960 + height / 2 - 100);
     frames(30);
 }
 

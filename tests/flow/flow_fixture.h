@@ -54,8 +54,9 @@ class FlowFixture : public ::testing::Test {
     // The dialog on show above the screen, or nullptr; its message.
     AlertView* alert() const;
     std::string alertMessage() const;
-    // Taps the dialog's first button (after its entry), where the panel its message needs puts it.
-    void pressAlertButton();
+    // Taps a button of the dialog (after its entry), where the panel its message needs puts it.
+    enum class AlertButton { ONLY, OK, CANCEL };
+    void pressAlertButton(AlertButton button = AlertButton::ONLY);
 
     online_test::TempDir mDir;
     std::unique_ptr<online_test::ServiceUnderTest> mService;

@@ -4,14 +4,22 @@
 #include <sstream>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
+#include "Classes/DDSystem/ddAudio.h"
+#include "Classes/DDSystem/ddScreen.h"
 #include "Classes/app/AppDelegate.h"
 #include "Classes/data/LockManager.h"
+#include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
+#include "Classes/platform/SchemeHelper.h"
+#include "Classes/screens/StandInScreen.h"
+#include "Classes/ui/AlertView.h"
+#include "support/PlayButtons.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/web/QMWebView.h"
 #include "Classes/web/WebAlertView.h"
+#include "engine/backends/headless/SimulatedYoutubePage.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "flow_fixture.h"
@@ -30,8 +38,26 @@ class SceneFlow : public FlowFixture {
         return found;
     }
     void start() {
+        mHost->getApplication().reset();
         ASSERT_TRUE(AppDelegate::applicationDidFinishLaunching());
         frames(1);
+    }
+    // A tap at a point of the play field, where the play's touch layer maps it back.
+    void fieldTap(float x, float y) {
+        const float scale = float(kFrameWidth) / 1080;
+        tap(((x - gTouchWofs) * kFrameWidth / gScrW) / scale, ((y - gTouchHofs) * kFrameHeight / gScrH) / scale);
+    }
+    // The chart the chart list was opened on ("" when none).
+    static std::string shownChart() {
+        const std::string& received = StandInScreen::lastReceived();
+        const size_t at = received.find("chart=");
+        if (at == std::string::npos) return "";
+        return received.substr(at + 6, received.find(' ', at) - at - 6);
+    }
+    // `$chart` stands for the id of the chart the script published.
+    std::string expand(std::string line) const {
+        for (size_t at; (at = line.find("$chart")) != std::string::npos;) line.replace(at, 6, mChart);
+        return line;
     }
     // Runs one step; a failed one says which line it was.
     void step(const std::string& line, int number) {
@@ -96,6 +122,104 @@ class SceneFlow : public FlowFixture {
             ASSERT_TRUE(play);
             ASSERT_TRUE(runUntil([&] { return play->isReady(); }));
             RuraZizoredorScene::transitScene(status);
+        } else if (verb == "sign-up") {
+            std::string name;
+            in >> name;
+            signUp(name);
+        } else if (verb == "new-device") {
+            // Another player's device: no account stored.
+            UserData::getInstance()->deleteSave();
+            NetWorkData::getInstance()->deleteSave();
+        } else if (verb == "publish-chart") {
+            mChart = publishChart();
+            ASSERT_FALSE(mChart.empty());
+        } else if (verb == "service") {
+            std::string what, state;
+            in >> what >> state;
+            ASSERT_TRUE(state == "on" || state == "off");
+            if (what == "maintenance") {
+                mService->service().setMaintenance(state == "on");
+            } else {
+                ASSERT_EQ(what, "force-update");
+                mService->service().setForceUpdate(state == "on");
+            }
+        } else if (verb == "alert") {
+            // alert shown TEXT | alert press only|ok|cancel
+            std::string what, rest;
+            in >> what;
+            std::getline(in >> std::ws, rest);
+            if (what == "shown") {
+                ASSERT_TRUE(runUntil([&] { return alert() && alertMessage().find(rest) != std::string::npos; }))
+                    << "dialog: " << alertMessage();
+            } else {
+                ASSERT_EQ(what, "press");
+                ASSERT_TRUE(alert());
+                pressAlertButton(rest == "ok" ? AlertButton::OK : rest == "cancel" ? AlertButton::CANCEL : AlertButton::ONLY);
+            }
+        } else if (verb == "expect") {
+            std::string what, value;
+            in >> what >> value;
+            engine::RecordingApplication& app = mHost->getApplication();
+            if (what == "opened") {
+                const auto& opened = app.openedURLs();
+                std::string calls;
+                for (const std::string& call : app.calls()) calls += call + "\n";
+                EXPECT_TRUE(!opened.empty() && opened.back().rfind(value, 0) == 0) << calls;
+            } else if (what == "ended") {
+                EXPECT_TRUE(runUntil([&] { return app.endRequested(); }));
+            } else if (what == "chart") {
+                EXPECT_EQ(shownChart(), value);
+            } else if (what == "open-transaction") {
+                // The play's transaction is open with that coin value (settled when it ends).
+                EXPECT_TRUE(runUntil([] { return !NetWorkData::getTransactionId().empty(); }));
+                EXPECT_EQ(NetWorkData::getTransactionCoin(), std::stoi(value));
+            } else if (what == "coins") {
+                ASSERT_TRUE(runUntil([] { return NetWorkData::getTransactionId().empty(); })) << "still open";
+                ASSERT_TRUE(boot());
+                EXPECT_EQ(UserData::getCoin(), std::stoi(value));
+            } else {
+                FAIL() << "unknown expectation";
+            }
+        } else if (verb == "video") {
+            // The service's player page plays any video for that many seconds.
+            engine::headless::SimulatedVideoSettings video;
+            in >> video.duration;
+            engine::headless::SimulatedYoutubePage::install(QM_ROOT, video);
+            mVideoRoot = QM_ROOT;
+        } else if (verb == "begin-play") {
+            std::string chart;
+            int pay = 0;
+            in >> chart >> pay;
+            ASSERT_TRUE(beginPlay(chart, pay));
+        } else if (verb == "forget-transaction") {
+            // The earlier run was killed before it stored the transaction the service opened.
+            NetWorkData::setTransactionId("");
+            NetWorkData::setTransactionCoin(0);
+        } else if (verb == "link") {
+            std::string url, error;
+            in >> url;
+            Json scheme;
+            ASSERT_TRUE(SchemeHelper::parseLink(url, scheme, error)) << error;
+            SchemeHelper::setScheme(scheme.dump());
+        } else if (verb == "wait-playing") {
+            // The video's loading pop-up offers its start button once enough is loaded: the
+            // player presses it after the pop-up has slid in, again every slide should a press miss.
+            int64_t offeredAt = -1;
+            ASSERT_TRUE(runUntil([&] {
+                if (gLoadingStartOffered()) {
+                    const int64_t frame = mHost->getFrameCount();
+                    if (offeredAt < 0) offeredAt = frame;
+                    if (frame - offeredAt >= kLoadingSlideFrames && (frame - offeredAt) % kLoadingSlideFrames == 0)
+                        tap(1080 * kLoadingButtonX, 1920 * kLoadingButtonY);
+                }
+                return DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying;
+            }, 20));
+        } else if (verb == "pause") {
+            const FieldPoint at = gPauseButtonPoint();
+            fieldTap(at.x, at.y);
+        } else if (verb == "pause-end") {
+            frames(kMenuOpenFrames);
+            fieldTap(kMenuX, kMenuEndY);
         } else if (verb == "screenshot") {
             std::string name;
             in >> name;
@@ -111,17 +235,48 @@ class SceneFlow : public FlowFixture {
         for (std::string line; std::getline(file, line);) {
             ++number;
             if (line.empty() || line[0] == '#') continue;
-            step(line, number);
+            step(expand(line), number);
             if (HasFatalFailure()) return;
         }
     }
 
+    void TearDown() override {
+        FlowFixture::TearDown();
+        if (!mVideoRoot.empty()) engine::headless::SimulatedYoutubePage::uninstall(mVideoRoot);
+    }
+
     WebAlertView* mLastDialog = nullptr;
+    std::string mChart;
+    std::string mVideoRoot;
 };
 
 TEST_F(SceneFlow, NewPlayerFromTheBootLogoToTheChartListThenAReturningStart) {
     runScript("new_player.flow");
     EXPECT_EQ(UserData::getName(), "Mika");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFlow, MaintenanceAtTheTitleShowsTheBlockingScreenAndALaterStartRecovers) {
+    runScript("maintenance.flow");
+}
+
+TEST_F(SceneFlow, AForcedUpdateOffersTheStoreAndQuitting) {
+    runScript("force_update.flow");
+}
+
+TEST_F(SceneFlow, APaidPlayQuitFromThePauseMenuGetsItsCoinsBack) {
+    runScript("pause_quit.flow");
+}
+
+TEST_F(SceneFlow, ATransactionAKilledRunLeftOpenIsSettledThroughTheRecoveryAlert) {
+    runScript("open_transaction.flow");
+}
+
+TEST_F(SceneFlow, ADeepLinkOpensTheChartPageAfterTheTitle) {
+    runScript("deep_link.flow");
 }
 
 }  // namespace

@@ -211,3 +211,54 @@ TEST(SchemeHelperDesktop, ADeepLinkRunsOnAScreenThatTakesItAndWaitsElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A "quilmora://" link comes from any web page or program: only the shared-chart form passes.
+TEST(SchemeHelperDesktop, OnlyAChartLinkOfTheOneFormBecomesAPendingLink) {
+    struct Case {
+        const char* url;
+        const char* yid;  // nullptr: refused
+    };
+    const std::string longId(65, 'a');
+    const std::string tooLong = "quilmora://open/?method=openVazade&yid=" + std::string(300, 'a');
+    const std::string longest = "quilmora://open/?method=openVazade&yid=" + std::string(64, 'Z');
+    const Case cases[] = {
+        {"quilmora://open/?method=openVazade&yid=b2ac83dfa2b508db", "b2ac83dfa2b508db"},
+        {"quilmora://open?yid=a-b_9&method=openVazade", "a-b_9"},
+        {longest.c_str(), longest.c_str() + longest.size() - 64},
+        {"quilmora://open/?method=openVazade", nullptr},                       // no chart
+        {"quilmora://open/?method=openVazade&yid=", nullptr},                  // empty chart id
+        {"quilmora://open/?method=openEdit&yid=42", nullptr},                  // another method
+        {"quilmora://open/?method=openVazade&yid=42&yid=43", nullptr},         // given twice
+        {"quilmora://open/?method=openVazade&yid=42&url=http://x/", nullptr},  // an unknown key
+        {"quilmora://open/?method=openVazade&yid=42%2F..", nullptr},           // escapes
+        {"quilmora://open/?method=openVazade&yid=../etc", nullptr},
+        {"quilmora://open/?method=openVazade&yid=42\n", nullptr},              // control characters
+        {"quilmora://open/?method=openVazade&yid=曲42", nullptr},              // outside ASCII
+        {"quilmora://evil/?method=openVazade&yid=42", nullptr},
+        {"quilmora://openx?method=openVazade&yid=42", nullptr},
+        {"quilmora://open//?method=openVazade&yid=42", nullptr},
+        {"QUILMORA://open/?method=openVazade&yid=42", nullptr},
+        {"https://quilmora.example/?method=openVazade&yid=42", nullptr},
+        {"quilmora://open/", nullptr},
+        {"", nullptr},
+        {tooLong.c_str(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Json scheme;
+        std::string error;
+        const bool ok = SchemeHelper::parseLink(c.url, scheme, error);
+        EXPECT_EQ(ok, c.yid != nullptr) << error;
+        if (ok) {
+            EXPECT_EQ(scheme.dump(), Json(Json::object{{"method", Json("openVazade")}, {"yid", Json(c.yid)}}).dump());
+        } else {
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(SchemeHelper::isChartId(longId));
+}
+
+}  // namespace
