@@ -38,6 +38,10 @@ EditSelectScene* EditSelectScene::create() {
     return layer;
 }
 
+EditSelectScene::~EditSelectScene() {
+    *mAlive = nullptr;
+}
+
 std::string EditSelectScene::searchAddress() {
     std::string url = QM_URLV + "youtube/youtube_search/" + "view/" + UserData::getEncryptUid();
     const std::string word = URLCommand::getSearchWord();
@@ -57,14 +61,15 @@ void EditSelectScene::initContext() {
         return;
     }
     mWebView->setRect(mFrame->getContentRect());
-    mWebView->setOnShouldStartLoading([this](QMWebView*, const std::string& url) {
+    auto alive = mAlive;
+    mWebView->setOnShouldStartLoading([alive](QMWebView*, const std::string& url) {
         engine::log("EditSelectScene::setOnShouldStartLoading");
-        if (isWebAddress(url)) showLoading(true);
+        if (*alive && isWebAddress(url)) (*alive)->showLoading(true);
         return true;
     });
-    mWebView->setOnDidFinishLoading([this](QMWebView*, const std::string& url) {
+    mWebView->setOnDidFinishLoading([alive](QMWebView*, const std::string& url) {
         engine::log("EditSelectScene::setOnDidFinishLoading");
-        if (isWebAddress(url)) closeLoading(false);
+        if (*alive && isWebAddress(url)) (*alive)->closeLoading(false);
     });
     mWebView->loadURL(searchAddress());
     mWebView->addToParent(this, 1);

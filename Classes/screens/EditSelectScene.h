@@ -2,6 +2,7 @@
 // The edit tab's video search: the service's search page in the shared web view, from which the
 // player picks the video of a new chart (the page's "openEdit" starts the recorder). While the
 // edit record holds a chart the tab shows that chart's sharing screen instead.
+#include <memory>
 #include <string>
 
 #include "Classes/ui/ContextLayer.h"
@@ -17,6 +18,7 @@ class EditSelectScene : public ContextLayer {
     // The sharing screen when the edit record holds a chart, else a scene holding this screen.
     static engine::Scene* createScene();
     static EditSelectScene* create();
+    ~EditSelectScene() override;
 
     void initContext() override;
     void onBack() override;
@@ -33,4 +35,6 @@ class EditSelectScene : public ContextLayer {
     EditSelectScene() = default;
     CommonLayer* mFrame = nullptr;
     QMWebView* mWebView = nullptr;
+    // The shared web view outlives the screen: its hooks check this before touching it.
+    std::shared_ptr<EditSelectScene*> mAlive = std::make_shared<EditSelectScene*>(this);
 };

@@ -63,6 +63,14 @@ class EditShare : public FlowFixture {
   protected:
     void SetUp() override {
         FlowFixture::SetUp();
+        // Prices only: no achievement pays coins for a first upload here.
+        mService->stop();
+        auto coins = mService->configure;
+        mService->configure = [coins](service::ServiceOptions& o) {
+            coins(o);
+            o.achievementReward = 0;
+        };
+        ASSERT_TRUE(mService->start());
         signUp("composer");
         mFormPrefix = QM_ROOT + "rc/ext2/ad/inputVazadeComment.html";
         SimulatedWeb::getInstance().registerPage(mFormPrefix,
