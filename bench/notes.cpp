@@ -2,7 +2,11 @@
 // tap variants mixed), autoplayed and drawn with the generated pictures on a 540 x 960 headless GL
 // context. Reports per frame the time of the actor pass, of the drawing pass (the game's GL calls
 // issued) and until the frame is drawn (glFinish: Mesa's software rasteriser), the heap
-// allocations of each pass (counted by replacing the global operator new) and the GL draw calls.
+// allocations of each pass (counted by replacing the global operator new), the GL driver's
+// allocations in the frame (malloc and its siblings, which Mesa calls) and the GL draw calls.
+//
+// --one-by-one draws every picture with its own draw call and transform upload from client memory,
+// as the game did before it batched the pictures of a card into a vertex buffer.
 //
 // --allocations plays the minute once recording the call stack of every allocation and sorts them:
 // inside library calls (Mesa, LLVM) or game code, and game code into note and effect creation or
@@ -14,6 +18,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/GameBM/Score/Score.h"
+#include "support/DenseChart.h"
 #include "support/PlayHarness.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
@@ -66,25 +73,8 @@ void record(bool cxx) {
 
 namespace {
 
-// 1200 notes from 1 s on, one every 50 ms, the kinds in turn; a trace spans three rows.
-std::string denseMinute() {
-    static const int kKinds[] = {1, 2, 15, 4, 16, 17, 1, 18, 19, 20, 2, 1};
-    static const int kLanes[] = {76, 230, 384, 537, 691};
-    std::string text;
-    for (int i = 0; i < 1200; ++i) {
-        const int t = 1000 + i * 50, p = kLanes[(i * 3) % 5];
-        const int kind = kKinds[i % 12];
-        if (kind == 4) {
-            text += "4 " + std::to_string(t) + " " + std::to_string(p) + " 0\n";
-            text += "4 " + std::to_string(t + 20) + " " + std::to_string(p + 20) + " 0\n";
-            text += "4 " + std::to_string(t + 40) + " " + std::to_string(p) + " 1\n";
-        } else {
-            text += std::to_string(kind) + " " + std::to_string(t) + " " + std::to_string(p) + " " +
-                    std::to_string(kind == 2 ? i % 4 : 0) + "\n";
-        }
-    }
-    return text + "0 61000 0 0\n";
-}
+// Draws every picture on its own, as before the pictures were batched (--one-by-one).
+bool gOneByOne = false;
 
 struct DensePlay {
     DensePlay() {
@@ -103,7 +93,9 @@ struct DensePlay {
         o.screenHeight = gl->height();
         harness = std::make_unique<BMPlayHarness>(chart, o);
         harness->setAutoplay(true);
+        DDGLHelper::getInstance()->setBatching(!gOneByOne);
         harness->stepUntil(1.0f);  // the first notes are on the field
+        engine::Renderer::getInstance().render();  // the draw calls of those frames are not counted
     }
     // One frame; returns false after the minute (the play is then restarted).
     bool frame() {
@@ -112,6 +104,7 @@ struct DensePlay {
             return false;
         }
         harness->beginFrame();
+        const long c0 = long(alloccount::counts().c);
         long a0 = bench::allocations();
         auto t0 = std::chrono::steady_clock::now();
         gRecordPass = 0;
@@ -124,9 +117,11 @@ struct DensePlay {
         gRecordPass = -1;
         auto t2 = std::chrono::steady_clock::now();
         long a2 = bench::allocations();
+        const long c2 = long(alloccount::counts().c);
         // The rasteriser's threads finish the frame before the next actor pass runs.
         glFinish();
         auto t3 = std::chrono::steady_clock::now();
+        const long c1 = long(alloccount::counts().c);
         harness->endFrame();
         engine::Renderer::getInstance().render();
         drawCalls = engine::Renderer::getInstance().lastFrameDrawCalls();
@@ -135,14 +130,20 @@ struct DensePlay {
         drawnSec = std::chrono::duration<double>(t3 - t1).count();
         actorAllocs = a1 - a0;
         drawAllocs = a2 - a1;
+        driverAllocs = c1 - c0;
+        driverDrawAllocs = c2 - c0;
         return true;
     }
     engine::LogCapture log;
-    std::string chart = denseMinute();
+    std::string chart = gDenseMinuteChart();
     std::unique_ptr<engine::headless::HeadlessGL> gl;
     std::unique_ptr<BMPlayHarness> harness;
     double actorSec = 0, drawSec = 0, drawnSec = 0;
     long actorAllocs = 0, drawAllocs = 0;
+    // C allocations (the GL driver's, Mesa's) of the whole frame, actor pass to glFinish.
+    long driverAllocs = 0;
+    // Those of them made while the drawing pass issued its GL calls (the actor pass makes none).
+    long driverDrawAllocs = 0;
     int drawCalls = 0;
 };
 
@@ -159,7 +160,9 @@ void BM_DenseMinute(benchmark::State& state, Pass pass) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    double allocs = 0, calls = 0, frames = 0, live = 0;
+    double allocs = 0, driver = 0, driverDraw = 0, calls = 0, frames = 0, live = 0;
+    int mostCalls = 0;
+    double driverFrames = 0;  // frames in which the driver allocated at all
     for (auto _ : state) {
         while (!p.frame()) {
         }
@@ -168,11 +171,19 @@ void BM_DenseMinute(benchmark::State& state, Pass pass) {
                                                         : p.drawnSec);
         allocs += double(pass == Pass::kActors ? p.actorAllocs : p.drawAllocs);
         calls += p.drawCalls;
+        mostCalls = std::max(mostCalls, p.drawCalls);
+        driver += double(p.driverAllocs);
+        driverDraw += double(p.driverDrawAllocs);
+        driverFrames += p.driverAllocs > 0 ? 1 : 0;
         live += double(p.harness->score()->mCreated - p.harness->score()->mJudged);
         ++frames;
     }
     state.counters["allocs_per_frame"] = allocs / frames;
     state.counters["draw_calls"] = calls / frames;
+    state.counters["draw_calls_max"] = mostCalls;
+    state.counters["driver_allocs_per_frame"] = driver / frames;
+    state.counters["driver_allocs_drawing"] = driverDraw / frames;
+    state.counters["driver_alloc_frames"] = driverFrames / frames;
     state.counters["live_notes"] = live / frames;
 }
 
@@ -327,6 +338,7 @@ int reportAllocations() {
 int main(int argc, char** argv) {
     alloccount::gOnAllocation = record;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--one-by-one") == 0) gOneByOne = true;
         if (std::strcmp(argv[i], "--allocations") == 0) return reportAllocations();
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             const int n = std::atoi(argv[i] + 9);

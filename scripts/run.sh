@@ -9,9 +9,22 @@
 #     headless with a perfect autoplay along the simulated video (pausing once at 30 s) and writes
 #     every 300th frame as PNG plus the result as JSON into a fresh folder inside DIR (default
 #     build/play-frames/). Nothing already in DIR is touched.
+#   - scripts/run.sh --link [quilmora://...]: what the desktop entry runs (installed on the first
+#     run with a display): the game opens that shared chart's page after the title; a game already
+#     running is handed the link instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUILMORA_BUILD_DIR:-$root/build}"
+link=""
+if [ "${1:-}" = "--link" ]; then
+  link="${2:-}"
+  shift $(($# >= 2 ? 2 : 1))
+  # A game already running takes the link: nothing to build or start then.
+  if [ -n "$link" ] && [ -x "$build/tools/quilmora/quilmora" ] &&
+    "$build/tools/quilmora/quilmora" --hand-over "$link" 2>/dev/null; then
+    exit 0
+  fi
+fi
 mkdir -p "$build"
 log="$build/build.log"
 echo "building (log: $log) ..."
@@ -83,8 +96,13 @@ else
   echo "started the service at $service_root (data: $data, log: $service_log)"
 fi
 
+# The applications menu entry and the handler of shared charts' links.
+bash "$root/scripts/install-desktop-entry.sh" || echo "the desktop entry could not be installed" >&2
+
 status=0
-"$build/tools/quilmora/quilmora" --service "$service_root" --result 2>"$build/quilmora.log" || status=$?
+game_args=(--service "$service_root" --result)
+[ -n "$link" ] && game_args+=("$link")
+"$build/tools/quilmora/quilmora" "${game_args[@]}" 2>"$build/quilmora.log" || status=$?
 if [ "$status" -eq 3 ]; then
   echo "no window could be opened: playing headless instead"
   headless "$build/play-frames"

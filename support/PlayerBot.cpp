@@ -23,6 +23,13 @@ DCvec beside(const DCvec& p) {
 }
 // Where a lifted finger is reported: off the field.
 const DCvec kAway(-1000, -1000, 0);
+// Where a finger on a flick swipes to: along the flick's direction.
+DCvec swipedTo(const BMNoteBase& note) {
+    DCvec to = beside(note.mField);
+    to.x += note.mDirX * kSwipe;
+    to.y += note.mDirY * kSwipe;
+    return to;
+}
 }  // namespace
 
 PlayerBot::PlayerBot(int fingers, float lateSec) : mFingers(std::clamp(fingers, 1, kMaxFingers)), mLate(lateSec) {}
@@ -44,10 +51,7 @@ void PlayerBot::plan(float next, std::vector<BotTouch>& out) {
         }
         if (note && dynamic_cast<BMNoteFlick*>(note) && !mSwiped[f]) {
             mSwiped[f] = true;
-            DCvec to = beside(note->mField);
-            to.x += note->mDirX * kSwipe;
-            to.y += note->mDirY * kSwipe;
-            out.push_back({InputEvent::Kind::TOUCH_MOVE, f, to, next});
+            out.push_back({InputEvent::Kind::TOUCH_MOVE, f, swipedTo(*note), next});
             continue;
         }
         out.push_back({InputEvent::Kind::TOUCH_UP, f, kAway, next});
@@ -70,7 +74,13 @@ void PlayerBot::plan(float next, std::vector<BotTouch>& out) {
         int* free = std::find(mHeld, held, -1);
         if (free == held) return;
         *free = note->mIndex;
-        out.push_back({InputEvent::Kind::TOUCH_DOWN, int(free - mHeld), beside(note->mField), at});
+        const int finger = int(free - mHeld);
+        out.push_back({InputEvent::Kind::TOUCH_DOWN, finger, beside(note->mField), at});
+        // A flick is swiped at the instant it is touched: it is judged at the swipe's time.
+        if (dynamic_cast<BMNoteFlick*>(note)) {
+            mSwiped[finger] = true;
+            out.push_back({InputEvent::Kind::TOUCH_MOVE, finger, swipedTo(*note), at});
+        }
     }
 }
 
@@ -86,7 +96,6 @@ InputEvent fieldInputEvent(const BotTouch& touch, int64_t frame, float nextPlayT
     const engine::Vec2 pixel((touch.field.x - gTouchWofs) * float(frameW) / gScrW,
                              (touch.field.y - gTouchHofs) * float(frameH) / gScrH);
     InputEvent event = InputEvent::touch(touch.kind, frame, touch.finger, pixel);
-    if (touch.kind != InputEvent::Kind::TOUCH_DOWN) return event;
     // Milliseconds of the run within the frame: after the previous frame's time, at most this one's.
     const double frameMs = double(frame) * 1000.0 / 60.0;
     const int64_t latest = int64_t(std::floor(frameMs));

@@ -14,8 +14,9 @@ struct BotTouch {
     engine::headless::InputEvent::Kind kind;
     int finger;
     DCvec field;
-    // The play time the touch is meant for: a press carries its note's time (plus the offset),
-    // so a host can stamp it to the millisecond; moves and lifts carry the coming frame's.
+    // The play time the touch is meant for: a press and a flick's swipe carry the note's time
+    // (plus the offset), so a host can stamp them to the millisecond; other moves and lifts
+    // carry the coming frame's.
     float playTime;
 };
 
@@ -46,7 +47,6 @@ class PlayerBot {
 float gNextPlayTime();
 
 // A field touch as the engine's input event for a host of frameW x frameH pixels, due at `frame`
-// (the coming frame) and, for a press, stamped with the millisecond of its play time within that
-// frame. nowPlayTime is gNextPlayTime() for that frame.
+// (the coming frame) and stamped with the millisecond of its play time within that frame. nowPlayTime is gNextPlayTime() for that frame.
 engine::headless::InputEvent fieldInputEvent(const BotTouch& touch, int64_t frame, float nextPlayTime, int frameW,
                                              int frameH);

@@ -80,14 +80,13 @@ int DDFont::dvdDraw() {
 }
 
 void DDFont::print(const FontPrint& p) const {
-    static const float kUnitQuad[12] = {-0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0};
     const Info& info = sInfo[mFont];
     DDGLHelper* gl = DDGLHelper::getInstance();
     const float w = p.size * mAspect;
     float cx = p.x + w * 0.5f;
     const float cy = p.y + p.size * 0.5f;
-    gl->setPos(kUnitQuad);
-    gl->setColor(p.color);
+    const engine::Color4F color(p.color.r() / 255.0f, p.color.g() / 255.0f, p.color.b() / 255.0f,
+                                p.color.a() / 255.0f);
     float uv[8];
     for (const char* c = p.text; *c; ++c, cx += w * info.advance) {
         const char ch = *c;
@@ -102,9 +101,7 @@ void DDFont::print(const FontPrint& p) const {
         const float s0 = column * mCellS, s1 = s0 + mCellS;
         const float t0 = row * mCellT, t1 = t0 + mCellT;
         uv[0] = s0, uv[1] = t0, uv[2] = s0, uv[3] = t1, uv[4] = s1, uv[5] = t0, uv[6] = s1, uv[7] = t1;
-        gl->setUV(uv);
-        engine::Mat4 world = engine::Mat4::translation(cx, cy, 0) * engine::Mat4::scaling(w, p.size, 1);
-        gl->setWVP(world);
-        gl->drawStrip();
+        const engine::Mat4 world = engine::Mat4::translation(cx, cy, 0) * engine::Mat4::scaling(w, p.size, 1);
+        gl->drawQuad(mTexture->name(), world, uv, color);
     }
 }

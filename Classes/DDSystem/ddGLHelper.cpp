@@ -1,5 +1,8 @@
 #include "Classes/DDSystem/ddGLHelper.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "Classes/DDSystem/ddSystem.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
@@ -25,8 +28,19 @@ void DDGLHelper::release() {
 }
 
 DDGLHelper::~DDGLHelper() {
+    // Queued quads die with the helper; its context may be going too.
+    mBatchCount = 0;
+    engine::GLStateCache::setBeforeChange(nullptr);
     if (mProgram) mProgram->release();
+    if (mBatchProgram) mBatchProgram->release();
     if (mWhite) engine::GLStateCache::deleteTexture(mWhite);
+    if (mVertexBuffer) glDeleteBuffers(1, &mVertexBuffer);
+    if (mIndexBuffer) glDeleteBuffers(1, &mIndexBuffer);
+    delete[] mBatch;
+}
+
+void DDGLHelper::flushBeforeStateChange() {
+    if (sThis) sThis->flush();
 }
 
 void DDGLHelper::init() {
@@ -48,6 +62,36 @@ void DDGLHelper::init() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+        // The batch's own program: the same transform, the colour from each vertex.
+        mBatchProgram = engine::GLProgram::createWithFilenames(
+            "shader/texure_batch.vsh", "shader/texure_batch.fsh",
+            {{engine::GLProgram::ATTRIBUTE_NAME_POSITION, engine::GLProgram::ATTRIB_POSITION},
+             {engine::GLProgram::ATTRIBUTE_NAME_COLOR, engine::GLProgram::ATTRIB_COLOR},
+             {engine::GLProgram::ATTRIBUTE_NAME_TEX_COORD, engine::GLProgram::ATTRIB_TEX_COORD}});
+        DD_ABORT_IF(mBatchProgram == nullptr, "shader/texure_batch");
+        mBatchProgram->updateUniforms();
+        mBatchWVPLocation = mBatchProgram->getUniformLocation("WVP");
+        mBatch = new BatchVertex[kBatchQuads * 4];
+        std::vector<GLushort> indices(kBatchQuads * 6);
+        for (int q = 0; q < kBatchQuads; ++q) {
+            // The strip's two triangles, as a strip orders them.
+            const GLushort v = GLushort(q * 4);
+            const GLushort quad[6] = {v, GLushort(v + 1), GLushort(v + 2), GLushort(v + 2), GLushort(v + 1),
+                                      GLushort(v + 3)};
+            std::copy(quad, quad + 6, indices.begin() + q * 6);
+        }
+        glGenBuffers(1, &mIndexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glGenBuffers(1, &mVertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingQuads) * 4 * GLsizeiptr(sizeof(BatchVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        engine::GLStateCache::setBeforeChange(flushBeforeStateChange);
     }
     mProgram->use();
     glEnableVertexAttribArray(engine::GLProgram::ATTRIB_POSITION);
@@ -61,6 +105,7 @@ void DDGLHelper::beforDraw() {
     engine::GLStateCache::setDepthTest(true);
 }
 void DDGLHelper::afterDraw() {
+    flush();
     engine::GLStateCache::setDepthTest(false);
 }
 
@@ -95,6 +140,7 @@ void DDGLHelper::createFrustmf(float l, float r, float b, float t, float n, floa
 }
 
 void DDGLHelper::glFrustumf(float l, float r, float b, float t, float n, float f) {
+    flush();
     engine::Mat4 m;
     createFrustmf(l, r, b, t, n, f, &m);
     mProgram->use();
@@ -102,6 +148,7 @@ void DDGLHelper::glFrustumf(float l, float r, float b, float t, float n, float f
 }
 
 void DDGLHelper::setWVP(const engine::Mat4& world) {
+    flush();
     const MatrixStacks& stacks = MatrixStacks::get();
     const engine::Mat4 wvp =
         stacks.top(MatrixStackType::PROJECTION) * stacks.top(MatrixStackType::MODELVIEW) * world;
@@ -110,22 +157,27 @@ void DDGLHelper::setWVP(const engine::Mat4& world) {
 }
 
 void DDGLHelper::setColor(DDColor color) {
+    flush();
     mProgram->use();
     glUniform4f(mDiffuse, color.r() / 255.0f, color.g() / 255.0f, color.b() / 255.0f, color.a() / 255.0f);
 }
 
 void DDGLHelper::setColor(const engine::Color4F& color) {
+    flush();
     mProgram->use();
     glUniform4f(mDiffuse, color.r, color.g, color.b, color.a);
 }
 
 void DDGLHelper::setPos(const void* xyz) {
+    flush();
     glVertexAttribPointer(engine::GLProgram::ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, xyz);
 }
 void DDGLHelper::setPos2d(const void* xy) {
+    flush();
     glVertexAttribPointer(engine::GLProgram::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, xy);
 }
 void DDGLHelper::setUV(const void* uv) {
+    flush();
     glVertexAttribPointer(engine::GLProgram::ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, uv);
 }
 
@@ -134,6 +186,7 @@ void DDGLHelper::unbindTexture() {
 }
 
 void DDGLHelper::drawStrip() {
+    flush();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     engine::Renderer::getInstance().countDrawCall();
 }
@@ -149,4 +202,99 @@ void DDGLHelper::drawRect(float x, float y, float w, float h, DDColor color) {
     drawStrip();
     unbindTexture();
     setColor(DDColor(0xFFFFFFFFu));
+}
+
+void DDGLHelper::setBatching(bool on) {
+    flush();
+    mBatching = on;
+}
+
+void DDGLHelper::drawQuadNow(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color) {
+    engine::GLStateCache::bindTexture2D(texture);
+    setPos(pos);
+    setUV(uv);
+    setWVP(engine::Mat4());
+    setColor(color);
+    drawStrip();
+}
+
+void DDGLHelper::drawQuad(GLuint texture, const float* pos, const float* uv, DDColor color) {
+    drawQuad(texture, pos, uv,
+             engine::Color4F(color.r() / 255.0f, color.g() / 255.0f, color.b() / 255.0f, color.a() / 255.0f));
+}
+
+void DDGLHelper::drawQuad(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color) {
+    if (!mBatching) {
+        drawQuadNow(texture, pos, uv, color);
+        return;
+    }
+    const MatrixStacks& stacks = MatrixStacks::get();
+    const engine::Mat4 wvp = stacks.top(MatrixStackType::PROJECTION) * stacks.top(MatrixStackType::MODELVIEW);
+    if (mBatchCount > 0 && (texture != mBatchTexture || !(wvp == mBatchWVP))) flush();
+    if (mBatchCount == kBatchQuads) flush();
+    if (mBatchCount == 0) {
+        mBatchTexture = texture;
+        mBatchWVP = wvp;
+    }
+    BatchVertex* v = mBatch + mBatchCount * 4;
+    for (int i = 0; i < 4; ++i)
+        v[i] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], uv[i * 2], uv[i * 2 + 1], color.r, color.g, color.b, color.a};
+    ++mBatchCount;
+}
+
+void DDGLHelper::drawQuad(GLuint texture, const engine::Mat4& world, const float* uv, const engine::Color4F& color) {
+    static const float kUnit[12] = {-0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0};
+    if (!mBatching) {
+        engine::GLStateCache::bindTexture2D(texture);
+        setPos(kUnit);
+        setUV(uv);
+        setWVP(world);
+        setColor(color);
+        drawStrip();
+        return;
+    }
+    const float* m = world.m;
+    float pos[12];
+    for (int i = 0; i < 4; ++i) {
+        const float x = kUnit[i * 3], y = kUnit[i * 3 + 1];
+        pos[i * 3] = m[0] * x + m[4] * y + m[12];
+        pos[i * 3 + 1] = m[1] * x + m[5] * y + m[13];
+        pos[i * 3 + 2] = m[2] * x + m[6] * y + m[14];
+    }
+    drawQuad(texture, pos, uv, color);
+}
+
+void DDGLHelper::flush() {
+    if (mBatchCount == 0) return;
+    // Emptied first: the state changes below call back into flush().
+    const int n = mBatchCount;
+    mBatchCount = 0;
+    if (mRingAt + n > kRingQuads) mRingAt = 0;
+    const std::size_t offset = std::size_t(mRingAt) * 4 * sizeof(BatchVertex);
+    mRingAt += n;
+    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(std::size_t(n) * 4 * sizeof(BatchVertex)), mBatch);
+    // The queued quads never touched the cache's bindings: what the one-by-one drawing bound
+    // around them is bound again afterwards.
+    const GLuint boundProgram = engine::GLStateCache::currentProgram();
+    const GLuint boundTexture = engine::GLStateCache::currentTexture2D();
+    mBatchProgram->use();
+    glUniformMatrix4fv(mBatchWVPLocation, 1, GL_FALSE, mBatchWVP.m);
+    engine::GLStateCache::bindTexture2D(mBatchTexture);
+    const auto at = [offset](std::size_t member) { return reinterpret_cast<const void*>(offset + member); };
+    const GLsizei stride = sizeof(BatchVertex);
+    glVertexAttribPointer(engine::GLProgram::ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, x)));
+    glVertexAttribPointer(engine::GLProgram::ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, u)));
+    glVertexAttribPointer(engine::GLProgram::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, r)));
+    glEnableVertexAttribArray(engine::GLProgram::ATTRIB_COLOR);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+    glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
+    engine::Renderer::getInstance().countDrawCall();
+    // Back to what the one-by-one drawing expects: arrays from client memory.
+    glDisableVertexAttribArray(engine::GLProgram::ATTRIB_COLOR);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    engine::GLStateCache::useProgram(boundProgram == engine::GLStateCache::kUnknownName ? mProgram->getProgram()
+                                                                                        : boundProgram);
+    engine::GLStateCache::bindTexture2D(boundTexture);
 }

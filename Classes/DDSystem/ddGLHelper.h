@@ -16,6 +16,8 @@ class DDGLHelper {
     // Created and initialised on first use; release() deletes it (the next call makes a new one).
     static DDGLHelper* getInstance();
     static void release();
+    // The instance if there is one (never creates it).
+    static DDGLHelper* current() { return sThis; }
 
     void init();
     // Depth test on / off around the game frame.
@@ -49,6 +51,22 @@ class DDGLHelper {
     // One four-vertex strip from the attribute arrays set last (counted for the frame figures).
     void drawStrip();
 
+    // Draws one picture (leaving the texture bound): a quad of the texture with corners pos (x, y, z each, strip order:
+    // left top, left bottom, right top, right bottom, under the current transform), texture
+    // coordinates uv (in the same order) and the colour. Consecutive quads of one texture under
+    // one transform are queued and go out together, from a vertex buffer, in one draw call; any
+    // other drawing or state change through this helper or the GL state cache, and the end of
+    // each card, sends them first. The pictures come out exactly as drawn one by one.
+    void drawQuad(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color);
+    void drawQuad(GLuint texture, const float* pos, const float* uv, DDColor color);
+    // The same with the unit quad (corners +-0.5) moved by world on the CPU.
+    void drawQuad(GLuint texture, const engine::Mat4& world, const float* uv, const engine::Color4F& color);
+    // Sends the queued quads.
+    void flush();
+    // Off: every quad is drawn at once through the program's own uniforms, one draw call each
+    // (the reference the batched pictures are compared with).
+    void setBatching(bool on);
+
     engine::GLProgram* program() const { return mProgram; }
     GLint wvpLocation() const { return mWVP; }
     GLint diffuseLocation() const { return mDiffuse; }
@@ -56,10 +74,31 @@ class DDGLHelper {
   private:
     DDGLHelper() = default;
     ~DDGLHelper();
+    static void flushBeforeStateChange();
+    void drawQuadNow(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color);
     engine::GLProgram* mProgram = nullptr;
     GLint mWVP = -1;
     GLint mDiffuse = -1;
     GLuint mWhite = 0;
+
+    // The quad batch: vertices waiting in client memory, written into a ring in the vertex
+    // buffer when sent (so a draw never waits for the rasteriser to finish with a region), and
+    // a fixed index buffer of two triangles a quad.
+    struct BatchVertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    static constexpr int kBatchQuads = 1024;
+    static constexpr int kRingQuads = 8 * kBatchQuads;
+    engine::GLProgram* mBatchProgram = nullptr;
+    GLint mBatchWVPLocation = -1;
+    BatchVertex* mBatch = nullptr;
+    int mBatchCount = 0;
+    GLuint mBatchTexture = 0;
+    engine::Mat4 mBatchWVP;
+    GLuint mVertexBuffer = 0;
+    GLuint mIndexBuffer = 0;
+    int mRingAt = 0;
+    bool mBatching = true;
 
     static DDGLHelper* sThis;
 };

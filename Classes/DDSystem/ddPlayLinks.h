@@ -49,6 +49,13 @@ struct DDPlayLinks {
     // a video `then` runs at once.
     std::function<void(float seconds, std::function<void()> then)> fadeOutVideo =
         [](float, std::function<void()> then) { then(); };
+    // Shows the chart viewer's footer over the play screen: a back button, and a play button with
+    // the price in coins (below 1: no count) when the player can pay; nothing without the widgets.
+    std::function<void(bool canPlay, int cost, std::function<void()> onBack, std::function<void()> onPlay)>
+        showViewerFooter = [](bool, int, std::function<void()>, std::function<void()>) {};
+    // Asks the service to start a paid play of the play screen's chart record; `started` runs once
+    // it agreed (a refusal shows its alert). Nothing starts without the online client.
+    std::function<void(std::function<void()> started)> beginPaidPlay = [](std::function<void()>) {};
     // Ends the play screen with an end status (3 quit).
     std::function<void(int endStatus)> endScreen = [](int) {};
     // The video duration in seconds of the chart record being played (0: no record).

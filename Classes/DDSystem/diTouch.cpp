@@ -24,6 +24,20 @@ namespace {
 u32 keyToBit(int key) {
     return key < DTRegion::kSlots ? (1u << key) : 0u;
 }
+
+// When a touch event happened: its own stamp, or now for one delivered without.
+double eventTime(const DITouchPoint& touch) {
+    return touch.time >= 0 ? touch.time : engine::Clock::current().now();
+}
+
+// An instant as an offset from the frame start, within [-0.25 s, 0]: an event stamped after the
+// frame start (clocks that disagree) counts as at the frame, one stamped earlier than that (a
+// frame that took very long, a stamp from another clock) as that long ago, so a bad stamp moves
+// a judgement by a bounded time only.
+double boundedOffset(double at, double frameAt) {
+    constexpr double kMostEarly = 0.25;
+    return std::clamp(at - frameAt, -kMostEarly, 0.0);
+}
 }  // namespace
 
 // Regions.
@@ -132,6 +146,7 @@ DIFinger* DIFingers::entry(const DITouchPoint& touch, const Vec2& position) {
     free->start = position;
     free->current = position;
     free->movement = Vec2();
+    free->movedAt = eventTime(touch);
     return free;
 }
 
@@ -156,13 +171,14 @@ Vec2 DITouch::toField(const Vec2& locationInView) {
     return Vec2(locationInView.x * gTouchWco + gTouchWofs, locationInView.y * gTouchHco + gTouchHofs);
 }
 
-void DITouch::move(DIFinger& finger, const Vec2& position) {
+void DITouch::move(DIFinger& finger, const Vec2& position, double at) {
     finger.movement = position - finger.current;
     finger.current = position;
+    finger.movedAt = at;
 }
 
 void DITouch::release(DIFinger& finger, const DITouchPoint& touch) {
-    move(finger, toField(touch.location));
+    move(finger, toField(touch.location), eventTime(touch));
     // Only a lift over the region the finger started on completes a tap.
     if (DTRegion::dtrsTouchToBits(touch) == finger.keyBit) mReleased |= finger.keyBit;
     finger = DIFinger();
@@ -178,7 +194,7 @@ void DITouch::touchesBegan(const DITouchList& touches) {
         if (DIFinger* held = self.mFingers.find(touch.touch)) self.release(*held, touch);
         if (DIFinger* finger = self.mFingers.entry(touch, toField(touch.location))) {
             if (finger->key < DTRegion::kSlots) {
-                const double at = touch.time >= 0 ? touch.time : engine::Clock::current().now();
+                const double at = eventTime(touch);
                 double& earliest = self.mPressedAt[finger->key];
                 if (!(self.mPressed & finger->keyBit) || at < earliest) earliest = at;
             }
@@ -192,7 +208,7 @@ void DITouch::touchesMoved(const DITouchList& touches) {
     for (const DITouchPoint& touch : touches) {
         if (!touch.touch) continue;
         if (DIFinger* finger = sDITouch->mFingers.find(touch.touch))
-            sDITouch->move(*finger, toField(touch.location));
+            sDITouch->move(*finger, toField(touch.location), eventTime(touch));
     }
 }
 
@@ -246,17 +262,13 @@ void DITouch::touchReset() {
 }
 
 float gInputPressOffset(u32 mask) {
-    // A press stamped after the frame start (clocks that disagree) counts as at the frame, one
-    // stamped earlier than this (a frame that took very long, a stamp from another clock) as this
-    // long ago: a bad stamp moves a press by a bounded time only.
-    constexpr double kMostEarly = 0.25;
     const DITouch& self = DITouch::current();
     const u32 pressed = self.mPress & mask;
     double earliest = 0;
     for (int key = 0; key < DTRegion::kSlots; ++key) {
-        if (pressed & (u32(1) << key)) earliest = std::min(earliest, self.mPressAt[key] - self.mFrameAt);
+        if (pressed & (u32(1) << key)) earliest = std::min(earliest, boundedOffset(self.mPressAt[key], self.mFrameAt));
     }
-    return float(std::max(earliest, -kMostEarly));
+    return float(earliest);
 }
 
 DIFinger& DITouch::ditFinger(u32 id) {
@@ -272,14 +284,14 @@ int DITouch::ditRegionToFinger(DTRegion& region) {
     return DIFingers::kCount;
 }
 
-bool DITouch::ditEvaluateScratch(u32 mask, float vx, float vy) {
+const DIFinger* DITouch::ditEvaluateScratch(u32 mask, float vx, float vy) {
     const float d = std::sqrt(vx * vx + vy * vy);
     for (const DIFinger& f : current().mFingers.finger) {
         if (!f.down() || !(f.keyBit & mask)) continue;
         // The movement's length along v must reach |v|; a zero v never matches.
-        if (d <= (vx * f.movement.x + vy * f.movement.y) / d) return true;
+        if (d <= (vx * f.movement.x + vy * f.movement.y) / d) return &f;
     }
-    return false;
+    return nullptr;
 }
 
 u32 gInputState() {
@@ -292,7 +304,12 @@ u32 gInputOffUp() {
     return DITouch::current().mOffUp;
 }
 bool gInputScratch(u32 mask, float vx, float vy) {
-    return DITouch::ditEvaluateScratch(mask, vx, vy);
+    return DITouch::ditEvaluateScratch(mask, vx, vy) != nullptr;
+}
+
+float gInputScratchOffset(u32 mask, float vx, float vy) {
+    const DIFinger* finger = DITouch::ditEvaluateScratch(mask, vx, vy);
+    return finger ? float(boundedOffset(finger->movedAt, DITouch::current().mFrameAt)) : 0.0f;
 }
 
 bool gInputRegion(DTRegion& region) {

@@ -105,6 +105,9 @@ struct DIFinger {
     engine::Vec2 start;
     engine::Vec2 current;
     engine::Vec2 movement;
+    // Engine clock seconds of the touch event that made the movement (the touch-down's before
+    // the first move).
+    double movedAt = 0;
 
     bool down() const { return touch != nullptr; }
 };
@@ -137,7 +140,8 @@ class DITouch {
 
     static DIFinger& ditFinger(u32 id);
     static int ditRegionToFinger(DTRegion& region);
-    static bool ditEvaluateScratch(u32 mask, float vx, float vy);
+    // The first finger of the mask whose last movement went along v by at least |v|, or none.
+    static const DIFinger* ditEvaluateScratch(u32 mask, float vx, float vy);
 
     // The touch manager; its absence is a fatal assertion.
     static DITouch& current();
@@ -159,7 +163,7 @@ class DITouch {
 
   private:
     static engine::Vec2 toField(const engine::Vec2& locationInView);
-    void move(DIFinger& finger, const engine::Vec2& position);
+    void move(DIFinger& finger, const engine::Vec2& position, double at);
     void release(DIFinger& finger, const DITouchPoint& touch);
     void end(const DITouchList& touches);
 };
@@ -173,6 +177,9 @@ u32 gInputPress();
 float gInputPressOffset(u32 mask);
 u32 gInputOffUp();
 bool gInputScratch(u32 mask, float vx, float vy);
+// Seconds from the frame start back to the movement that made gInputScratch true (0 or less; 0
+// when it is false): a swipe is judged at the play time of the move event that completed it.
+float gInputScratchOffset(u32 mask, float vx, float vy);
 bool gInputRegion(DTRegion& region);
 DTRegion* gInputRegion(int slot);
 DIFinger& gInputFinger(u32 id);

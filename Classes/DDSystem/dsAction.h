@@ -7,12 +7,13 @@
 using DA_ACTOR = int;
 constexpr DA_ACTOR DA_ACTOR_MAX = 10;
 // The categories the game uses: clocks, fonts, colours and in-play menus; the note scheduler and
-// the tutorial; the base line; the notes; the hit effects; the score keeper and its displays; the
-// pause button, game over and pop-ups.
+// the tutorial; the base line; the notes; the play background; the hit effects; the score keeper
+// and its displays; the pause button, game over and pop-ups.
 constexpr DA_ACTOR DA_SYSTEM = 0;
 constexpr DA_ACTOR DA_SCHEDULER = 2;
 constexpr DA_ACTOR DA_BASE_LINE = 3;
 constexpr DA_ACTOR DA_NOTE = 4;
+constexpr DA_ACTOR DA_BACKGROUND = 6;
 constexpr DA_ACTOR DA_EFFECT = 7;
 constexpr DA_ACTOR DA_SCORE = 8;
 constexpr DA_ACTOR DA_OVERLAY = 9;

@@ -131,12 +131,7 @@ void DVTexture::drawQuad(float left, float top, float right, float bottom, float
     DDGLHelper* gl = DDGLHelper::getInstance();
     const float pos[12] = {left, top, 0, left, bottom, 0, right, top, 0, right, bottom, 0};
     const float uv[8] = {s0, t0, s0, t1, s1, t0, s1, t1};
-    engine::GLStateCache::bindTexture2D(mName);
-    gl->setPos(pos);
-    gl->setUV(uv);
-    gl->setWVP(engine::Mat4());
-    gl->setColor(mColor);
-    gl->drawStrip();
+    gl->drawQuad(mName, pos, uv, mColor);
     gl->unbindTexture();
 }
 

@@ -1,5 +1,6 @@
 #include "Classes/DDSystem/dvVision.h"
 
+#include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddSystem.h"
 
@@ -64,6 +65,8 @@ void DSVision::dvVisionProcess() {
             }
         }
         mSave = nullptr;
+        // A card's pictures go out together, before the next card sets its own state.
+        if (DDGLHelper* gl = DDGLHelper::current()) gl->flush();
         head->dvdOutro();
         for (int i = 0; i < retired; ++i) delete mRetire[i];
     }

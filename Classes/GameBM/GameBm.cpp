@@ -236,17 +236,11 @@ void GameBm::bmProduceNotesInTime(float t, NoteData* notes) {
         const NoteData& row = notes[i];
         const float T = float(row.mT) / 1000;
         const float diff = T - t;
+        if (gVazadeIsSingleNote(row.mType)) {
+            i = keep(i, diff);
+            continue;
+        }
         switch (row.mType) {
-            case NOTE_TYPE_TAP:
-            case NOTE_TYPE_FLICK:
-            case NOTE_TYPE_CURVE:
-            case NOTE_TYPE_TAP_SPEED:
-            case NOTE_TYPE_TAP_FREEZE:
-            case NOTE_TYPE_TAP_RADIATE:
-            case NOTE_TYPE_TAP_SHARP:
-            case NOTE_TYPE_TAP_SPAWN:
-                i = keep(i, diff);
-                break;
             case NOTE_TYPE_TRACE: {
                 const int last = BMNoteTrace::bmTraceLastRow(notes, i);
                 const float duration = float(int64_t(notes[last].mT) - row.mT) / 1000;

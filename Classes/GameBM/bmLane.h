@@ -24,6 +24,11 @@ inline s32 gBMLaneNtoNoteP(s32 n) {
     return s32(float(n) * 153.6f + 76.8f);
 }
 
+// The field x of a note position.
+inline float gBMNotePtoFieldX(s32 p) {
+    return float(p) * 0.328125f + 34.0f;
+}
+
 // The field x of a lane centre: 59.2, 109.6, 160, 210.4, 260.8.
 inline float gBMLaneNtoFieldX(s32 n) {
     return 34.0f + float(n) * 50.4f + 25.2f;

@@ -333,28 +333,30 @@ int gVazadeLength(const NoteData* rows) {
     return n + 1;
 }
 
+bool gVazadeIsSingleNote(int type) {
+    switch (type) {
+        case NOTE_TYPE_TAP:
+        case NOTE_TYPE_FLICK:
+        case NOTE_TYPE_CURVE:
+        case NOTE_TYPE_TAP_SPEED:
+        case NOTE_TYPE_TAP_FREEZE:
+        case NOTE_TYPE_TAP_RADIATE:
+        case NOTE_TYPE_TAP_SHARP:
+        case NOTE_TYPE_TAP_SPAWN:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int gVazadeNoteCount(const NoteData* rows) {
     int count = 0;
     for (const NoteData* row = rows; row->mType != NOTE_TYPE_TERMINATE; ++row) {
         DD_ABORT_IF(row->mType >= 42, "note type %d", row->mType);
-        switch (row->mType) {
-            case NOTE_TYPE_TAP:
-            case NOTE_TYPE_FLICK:
-            case NOTE_TYPE_CURVE:
-            case NOTE_TYPE_TAP_SPEED:
-            case NOTE_TYPE_TAP_FREEZE:
-            case NOTE_TYPE_TAP_RADIATE:
-            case NOTE_TYPE_TAP_SHARP:
-            case NOTE_TYPE_TAP_SPAWN:
-            case NOTE_TYPE_TRACE_REF:
-                ++count;
-                break;
-            case NOTE_TYPE_TRACE:
-                if (row->mParam != 0) ++count;
-                break;
-            default:
-                break;
-        }
+        // A trace counts at its last row; a reference row stands for a whole trace.
+        if (gVazadeIsSingleNote(row->mType) || row->mType == NOTE_TYPE_TRACE_REF ||
+            (row->mType == NOTE_TYPE_TRACE && row->mParam != 0))
+            ++count;
     }
     return count;
 }

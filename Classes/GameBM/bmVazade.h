@@ -110,6 +110,10 @@ struct VazadeDecodeInfo {
 int gVazadeDecode(const std::string& text);
 int gVazadeDecode(const std::string& text, VazadeDecodeInfo* info);
 
+// Whether a row type is a note of one row: tap, flick, curve, speed, freeze, radiate, sharp or spawn
+// (not a trace, whose points take several rows, nor a command).
+bool gVazadeIsSingleNote(int type);
+
 // Rows including the terminating row.
 int gVazadeLength(const NoteData* rows);
 // Playable notes: every trace counts once, commands count nothing. A type of 42 or more is fatal.

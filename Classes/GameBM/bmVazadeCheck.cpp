@@ -23,21 +23,7 @@ std::string format(const char* fmt, ...) {
 }
 
 bool isPlayableType(int type) {
-    switch (type) {
-        case NOTE_TYPE_TAP:
-        case NOTE_TYPE_FLICK:
-        case NOTE_TYPE_TRACE:
-        case NOTE_TYPE_CURVE:
-        case NOTE_TYPE_TAP_SPEED:
-        case NOTE_TYPE_TAP_FREEZE:
-        case NOTE_TYPE_TAP_RADIATE:
-        case NOTE_TYPE_TAP_SHARP:
-        case NOTE_TYPE_TAP_SPAWN:
-        case NOTE_TYPE_COMMAND:
-            return true;
-        default:
-            return false;
-    }
+    return gVazadeIsSingleNote(type) || type == NOTE_TYPE_TRACE || type == NOTE_TYPE_COMMAND;
 }
 
 // Base line positions a play can move to (6 and 7 exist but stop the play).

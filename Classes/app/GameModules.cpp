@@ -4,9 +4,11 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
+#include "Classes/GameBM/VazadeData.h"
 #include "Classes/app/PageCommands.h"
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/data/GameConfig.h"
+#include "Classes/data/LockManager.h"
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/online/QMWebAPI.h"
@@ -19,6 +21,7 @@
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "Classes/ui/LoadingView.h"
+#include "Classes/ui/ViewerFooterNode.h"
 #include "Classes/web/WebViewLinks.h"
 #include "engine/app/Application.h"
 
@@ -59,6 +62,16 @@ void gInstallGameModules() {
     QMRunScheme::install();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
+    ViewerFooterNode::linkViewer();
+    // The viewer's play button: the same paid start as a chart page's play button.
+    ddPlayLinks().beginPaidPlay = [](std::function<void()> started) {
+        VazadeData* record = RuraZizoredorScene::vazade_data;
+        if (!record) return;
+        // Held while the service answers (a second press waits); a refusal's alert gives it back,
+        // a start leaves it with the viewer's screen, which is replaced.
+        LockManager::getInstance()->retain(LWFHelperNode::currentJobCategoryName());
+        gStartChartPlay(nullptr, record, [started](VazadeData*) { started(); });
+    };
     // A window hidden or minimised is the app going to the background.
     engine::Application::setOnLeftScreen(ddgEnterBackground);
 }

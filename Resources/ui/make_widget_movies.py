@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the widget movies of the dialogs, toasts, error banner, sign-in button, header and
-footer (Resources/ui/<name>/<name>.lwf, the format of MOVIE_FORMAT.md).
+"""Writes the widget movies of the dialogs, toasts, error banner, sign-in button, header,
+footer and chart viewer footer (Resources/ui/<name>/<name>.lwf, the format of MOVIE_FORMAT.md).
 
 The layouts are for the 1080 x 1920 design screen. Run it after changing a layout and commit the
 movies it writes:  python3 Resources/ui/make_widget_movies.py
@@ -245,6 +245,32 @@ def footer():
     return movie(1080, 200, {"root": root, "badge": badge})
 
 
+# The chart viewer's footer: back alone ("back"), or back and play ("back_play"); the play button
+# is plain ("normal") or shows what a play costs ("coin", text field txt_coin).
+def viewer_footer():
+    back_keys = [{"frame": 0, "x": 540}, {"frame": 1, "x": 290}]
+    children = [
+        rect("bar", 0, 0, 1080, 200, fill=BAR, anchor=(0, 0)),
+        rect("bar_glow", 0, 0, 1080, 4, fill="#3FE0FF60", anchor=(0, 0)),
+        pill_button("btn_back", "txt_back", "もどる", 540, 104, 420, 128, False, events=["onBack"], keys=back_keys),
+        {"type": "clip", "name": "mc_play", "symbol": "play", "x": 770, "y": 104, "from": 1, "to": 1},
+    ]
+    root = {"frames": 2, "labels": {"back": 0, "back_play": 1}, "actions": stops([0, 1]), "children": children}
+    coin_face = [rect("play_bg", 0, 0, 460, 128, fill=PINK, radius=64),
+                 text("txt_play", "プレイ", -70, 0, 220, 128, 48, color="#FFFFFF")]
+    play = {"frames": 2, "labels": {"normal": 0, "coin": 1}, "actions": stops([0, 1]), "children": [
+        button("btn_play", 0, 0, 460, 128, [rect("play_bg", 0, 0, 460, 128, fill=PINK, radius=64),
+                                            text("txt_play", "プレイ", 0, 0, 400, 128, 48, color="#FFFFFF")],
+               events=["onPlay"], **{"from": 0, "to": 0}),
+        button("btn_play", 0, 0, 460, 128, coin_face, events=["onPlay"], **{"from": 1, "to": 1}),
+        rect("coin_well", 110, 0, 190, 84, fill="#00000038", radius=42, **{"from": 1, "to": 1}),
+        rect("coin_disc", 52, 0, 52, 52, fill="#FFD24A", radius=26, **{"from": 1, "to": 1}),
+        rect("coin_inner", 52, 0, 32, 32, stroke="#B88A10", line=4, radius=16, **{"from": 1, "to": 1}),
+        text("txt_coin", "0", 140, 0, 110, 84, 44, color="#FFE9A8", align="left", **{"from": 1, "to": 1}),
+    ]}
+    return movie(1080, 200, {"root": root, "play": play})
+
+
 def write(name, data):
     folder = os.path.join(HERE, name)
     os.makedirs(folder, exist_ok=True)
@@ -255,5 +281,5 @@ def write(name, data):
 
 if __name__ == "__main__":
     for name, make in [("popup", popup), ("toast", toast), ("error", error), ("google", google),
-                       ("header", header), ("footer", footer)]:
+                       ("header", header), ("footer", footer), ("viewer_footer", viewer_footer)]:
         write(name, make())

@@ -16,20 +16,31 @@ struct State {
     Tri depthTest = Tri::Unknown;
 };
 State state;
+void (*beforeChange)() = nullptr;
+
+inline void willChange() {
+    if (beforeChange) beforeChange();
+}
 
 Tri tri(bool on) {
     return on ? Tri::On : Tri::Off;
 }
 }  // namespace
 
+void setBeforeChange(void (*hook)()) {
+    beforeChange = hook;
+}
+
 void useProgram(GLuint program) {
     if (state.program == program) return;
+    willChange();
     state.program = program;
     glUseProgram(program);
 }
 
 void bindTexture2D(GLuint texture) {
     if (state.texture == texture) return;
+    willChange();
     state.texture = texture;
     // The "unknown" name is how callers say "forget the binding" without touching GL.
     if (texture == kUnknownName) return;
@@ -39,12 +50,14 @@ void bindTexture2D(GLuint texture) {
 
 void deleteTexture(GLuint texture) {
     if (texture == 0) return;
+    willChange();
     if (state.texture == texture) state.texture = kUnknownName;
     glDeleteTextures(1, &texture);
 }
 
 void setBlending(bool enabled) {
     if (state.blending == tri(enabled)) return;
+    willChange();
     state.blending = tri(enabled);
     if (enabled) {
         glEnable(GL_BLEND);
@@ -55,6 +68,7 @@ void setBlending(bool enabled) {
 
 void blendFunc(GLenum source, GLenum destination) {
     if (state.blendFuncKnown && state.blendSource == source && state.blendDestination == destination) return;
+    willChange();
     state.blendFuncKnown = true;
     state.blendSource = source;
     state.blendDestination = destination;
@@ -65,6 +79,7 @@ void blendFunc(GLenum source, GLenum destination) {
 
 void setDepthTest(bool enabled) {
     if (state.depthTest == tri(enabled)) return;
+    willChange();
     state.depthTest = tri(enabled);
     if (enabled) {
         glEnable(GL_DEPTH_TEST);
@@ -81,6 +96,7 @@ GLuint currentTexture2D() {
 }
 
 void invalidate() {
+    willChange();
     state = State();
 }
 

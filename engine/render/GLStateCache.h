@@ -23,5 +23,10 @@ GLuint currentTexture2D();
 // Forgets every cached value (after a context change or foreign GL code).
 void invalidate();
 
+// Called before any of the functions above changes or forgets GL state (nullptr: none). A layer
+// that holds back draws to send them together (a quad batch) sends them here, while the state
+// they were queued under still holds.
+void setBeforeChange(void (*hook)());
+
 }  // namespace GLStateCache
 }  // namespace engine

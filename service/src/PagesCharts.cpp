@@ -367,8 +367,12 @@ void sharedLink(PageRequest& p) {
     if (!found)
         return p.notFound("このリンクの譜面は見つかりません。", "The chart of this link cannot be found.");
     const ChartDetail& d = *found;
+    // Android opens the app through an intent address carrying the two extras; a desktop through
+    // the game's own "quilmora://" scheme with the same two values as a query.
+    const bool android = p.req.get_header_value("User-Agent").find("Android") != std::string::npos;
     std::string intent =
-        "intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=" + d.card.id + ";end";
+        android ? "intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=" + d.card.id + ";end"
+                : "quilmora://open/?method=openVazade&yid=" + d.card.id;
     std::string body =
         "<main class=\"shared\"><div class=\"brand\">quilmora</div>" +
         thumb(d.card.videoId, levelBadge(d.card.level), "hero") + "<section class=\"headline\"><h1>" +

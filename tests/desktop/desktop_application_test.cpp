@@ -1,6 +1,7 @@
 // Which addresses the desktop hands to the system's default handler (web and mail only, whole),
 // and what the desktop program refuses before it opens a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -45,6 +46,9 @@ TEST(DesktopProgram, RefusesBadChartsAndOptionsAndReportsAMissingDisplay) {
     std::ofstream(dir + "/notes-none.txt") << "0 0 0 0\n";
     std::ofstream(dir + "/unknown-row.txt") << "1 1000 384 0\n7 1100 384 0\n2 1800 384 3\n0 3000 0 0\n";
     const std::string game = QUILMORA_PROGRAM;
+    // A runtime folder of the test's own: no game of anyone else's takes the links handed over.
+    const std::string runtime = dir + "/program-run";
+    mkdir(runtime.c_str(), 0700);
     struct Case {
         std::string args;
         int status;
@@ -56,10 +60,15 @@ TEST(DesktopProgram, RefusesBadChartsAndOptionsAndReportsAMissingDisplay) {
         {"--chart " + dir + "/notes-none.txt", 2},  // a chart needs its media
         {"--size 10x10", 2},
         {"--service ftp://example.com/", 2},
+        {"--hand-over", 2},                                           // no link to hand over
+        {"--hand-over 'quilmora://open/?method=run&yid=a'", 2},       // not a link the game opens
+        {"--hand-over 'quilmora://open/?method=openVazade&yid=a'", 4},  // no game running
+        {"'quilmora://open/?method=openVazade&yid=a' --chart " + dir + "/notes-none.txt --media m", 2},
         {"", 3},  // no display: nothing opens, quilmora-sim is named instead
+        {"'quilmora://open/?method=openVazade&yid=../a'", 3},  // a bad link is dropped, the game starts
     };
     for (const Case& c : cases)
-        EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY QUILMORA_WRITABLE_DIR=" + dir + " " + game + " " + c.args),
+        EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + runtime + " QUILMORA_WRITABLE_DIR=" + dir + " " + game + " " + c.args),
                   c.status)
             << c.args;
 }

@@ -17,6 +17,7 @@
 #include "engine/app/Application.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/backends/desktop/WebKitView.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Ref.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -117,6 +118,9 @@ WebView* makeView(ViewLog& log) {
 // what reached it.
 struct GameLog {
     std::vector<Vec2> touches;
+    // Each touch's own time, and the engine clock when the frame that delivered it began.
+    std::vector<double> times, frameStarts;
+    double frameStart = 0;
     std::vector<std::pair<int, bool>> keys;
 };
 
@@ -128,6 +132,8 @@ void runGameScene(GameLog& log) {
     auto* touch = EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [&log](Touch* t, Event*) {
         log.touches.push_back(t->getLocationInView());
+        log.times.push_back(t->getTime());
+        log.frameStarts.push_back(log.frameStart);
         return true;
     };
     EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(touch, scene);
@@ -233,6 +239,7 @@ TEST(DesktopUserAgent, TextsWebKitWouldRefuseTravelAsAComment) {
 TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     GameLog game;
     runGameScene(game);
+    mHost->setBeforeFrame([&game] { game.frameStart = Clock::current().now(); });
     ViewLog log;
     WebView* web = view(log);
     ASSERT_NE(web, nullptr);
@@ -252,11 +259,16 @@ TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     };
     EXPECT_EQ(pixel(100, 100), 0xff0000);
     EXPECT_EQ(pixel(400, 700), 0x0000ff);
+    const double clicked = Clock::current().now();
     click(100, 120);
     ASSERT_TRUE(waitFor([&] { return !game.touches.empty(); }));
     settle();
     EXPECT_NEAR(game.touches[0].x, 100, 1);
     EXPECT_NEAR(game.touches[0].y, 120, 1);
+    // The touch carries the instant the display server stamped, on the engine clock: after the
+    // click was sent and before the frame that took it began (not the frame's own time).
+    EXPECT_GE(game.times[0], clicked);
+    EXPECT_LE(game.times[0], game.frameStarts[0]);
     EXPECT_TRUE(log.native.empty());
 
     // Page in front, through the application as the game asks for it: the page covers the
@@ -277,6 +289,9 @@ TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     ASSERT_TRUE(waitFor([&] { return game.touches.size() == 2; }));
     EXPECT_NEAR(game.touches[1].y, 800, 1);
     EXPECT_EQ(log.native.size(), 1u);
+    EXPECT_GE(game.times[1], game.times[0]);
+    EXPECT_LE(game.times[1], game.frameStarts[1]);
+    mHost->setBeforeFrame(nullptr);
     mHost->saveWindowScreenshot(std::string(QUILMORA_TEST_OUTPUT) + "/desktop_layers.png");
 }
 

@@ -1,4 +1,5 @@
 // The page commands that change screens and start plays, against the reference service.
+#include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
@@ -7,6 +8,9 @@
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
+#include "Classes/ui/ContextLayer.h"
+#include "Classes/ui/ViewerFooterNode.h"
+#include "movie/Movie.h"
 #include "engine/scene/Director.h"
 #include "flow_fixture.h"
 
@@ -48,6 +52,47 @@ TEST_F(PageCommands, OpenGameOpensThePlayTransactionThenThePlay) {
     EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_id, mChart);
     EXPECT_FALSE(NetWorkData::getTransactionId().empty());
     EXPECT_EQ(NetWorkData::getTransactionCoin(), -10);
+}
+
+// The chart viewer's footer on show, once it has slid in and the screen takes taps.
+ViewerFooterNode* viewerFooter() {
+    ContextLayer* layer = ContextLayer::sContextLayer;
+    if (!layer || LockManager::getInstance()->getCount(layer->getMyJobCategoryName()) > 0) return nullptr;
+    for (engine::Node* child : layer->getChildren())
+        if (auto* footer = dynamic_cast<ViewerFooterNode*>(child)) return footer->getNumberOfRunningActions() == 0 ? footer : nullptr;
+    return nullptr;
+}
+// The footer's buttons on the design screen (y down): back alone in the middle, or back and play.
+constexpr float kFooterButtonY = 1920 - 200 + 104;
+constexpr float kBackAloneX = 540, kPlayX = 770;
+
+TEST_F(PageCommands, ThePreviewShowsTheChartAndItsPlayButtonStartsThePaidPlay) {
+    sendCommand(R"({"command": [{"method": "openPreview", "params": {"yid": ")" + mChart + R"("}}]})");
+    ASSERT_TRUE(runUntil([&] { return play() && play()->getStage() == DS_STAGE_VIEWER && viewerFooter(); }));
+    EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_id, mChart);
+    // Looking costs nothing.
+    EXPECT_TRUE(NetWorkData::getTransactionId().empty());
+    EXPECT_EQ(viewerFooter()->getRootMovie()->getCurrentLabel(), "back_play");
+    screenshot("viewer");
+    tap(kPlayX, kFooterButtonY);
+    ASSERT_TRUE(runUntil([&] { return play() && play()->getStage() == DS_STAGE_PLAY; }));
+    EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_id, mChart);
+    EXPECT_FALSE(NetWorkData::getTransactionId().empty());
+    EXPECT_EQ(NetWorkData::getTransactionCoin(), -10);
+}
+
+TEST_F(PageCommandsShortOfCoins, ThePreviewOfAChartThePlayerCannotPayForOffersOnlyBack) {
+    sendCommand(R"({"command": [{"method": "openPreview", "params": {"yid": ")" + mChart + R"("}}]})");
+    ASSERT_TRUE(runUntil([&] { return play() && play()->getStage() == DS_STAGE_VIEWER && viewerFooter(); }));
+    EXPECT_EQ(viewerFooter()->getRootMovie()->getCurrentLabel(), "back");
+    // Where the play button would be, nothing starts.
+    tap(kPlayX, kFooterButtonY);
+    frames(60);
+    EXPECT_EQ(play()->getStage(), DS_STAGE_VIEWER);
+    tap(kBackAloneX, kFooterButtonY);
+    ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
+    EXPECT_TRUE(NetWorkData::getTransactionId().empty());
+    EXPECT_EQ(UserData::getCoin(), 9);
 }
 
 TEST_F(PageCommandsShortOfCoins, TooFewCoinsOpenNothing) {
@@ -103,7 +148,8 @@ TEST_F(PageCommands, AChartThatCannotBeDownloadedShowsTheErrorAlert) {
 }
 
 TEST_F(PageCommands, StagesThisBuildCannotPlayAreRefused) {
-    // Calibration and the chart viewer come with their own modules.
+    // A build without the calibration and viewer modules.
+    ddPlayLinks().hasStage = [](DS_STAGE stage) { return stage != DS_STAGE_CALIBRATION && stage != DS_STAGE_VIEWER; };
     for (const char* command : {R"({"method": "openCalibration", "params": {"category": 1}})",
                                 R"({"method": "openPreview", "params": {"yid": "1"}})"}) {
         SCOPED_TRACE(command);
@@ -123,6 +169,7 @@ TEST_F(PageCommands, ScreenCommandsOpenTheirScreens) {
     const Case cases[] = {
         {R"({"method": "openTutorial"})", "RuraZizoredorScene", 2},
         {R"({"method": "openCalibration", "params": {"category": 0}})", "TutorialWelcomeScene", 0},
+        {R"({"method": "openCalibration", "params": {"category": 1}})", "RuraZizoredorScene", 7},
         {R"({"method": "openCalibration", "params": {"category": "x"}})", "TutorialWelcomeScene", 0},
         {R"({"method": "openSelect", "params": {"url": "http://127.0.0.1:1/x"}})", "SelectScene", 0},
         {R"({"method": "forceUpdate"})", "ForceUpdateScene", 0},

@@ -85,15 +85,6 @@ class SceneFlow : public FlowFixture {
         const float scale = float(kFrameWidth) / 1080;
         tap(((x - gTouchWofs) * kFrameWidth / gScrW) / scale, ((y - gTouchHofs) * kFrameHeight / gScrH) / scale);
     }
-    // The chart the chart list was opened on ("" when none).
-    std::string shownChart() const {
-        auto* select = dynamic_cast<SelectScene*>(screen());
-        if (!select) return "";
-        const std::string& opened = select->getStartAddress();
-        const size_t at = opened.find("/verbose/");
-        if (at == std::string::npos) return "";
-        return opened.substr(at + 9, opened.find('/', at + 9) - at - 9);
-    }
     // The menu screens' web view when it is on the screen on show.
     QMWebView* menuView() const {
         QMWebView* view = CommonLayer::webContent;
@@ -105,6 +96,21 @@ class SceneFlow : public FlowFixture {
         if (!view) return "";
         auto found = mDocuments.find(view->getURL());
         return found == mDocuments.end() ? "" : found->second;
+    }
+    // The link a desktop browser gets from the public page shared for the chart.
+    std::string sharedPageLink() {
+        httplib::Client client("127.0.0.1", mService->port());
+        const std::string parameter = QMWebAPI::urlEncode("S.method=openVazade;S.yid=" + mChart);
+        auto page = client.Get("/info/?parameter=" + parameter + "/",
+                               {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15"}});
+        if (!page || page->status != 200) return "";
+        const std::string marker = "class=\"btn primary open-app\" href=\"";
+        const size_t at = page->body.find(marker);
+        if (at == std::string::npos) return "";
+        std::string href = page->body.substr(at + marker.size(), page->body.find('"', at + marker.size()) - at - marker.size());
+        // The page writes the address HTML-escaped.
+        for (size_t amp; (amp = href.find("&amp;")) != std::string::npos;) href.replace(amp, 5, "&");
+        return href;
     }
     // `$chart` stands for the id of the chart the script published.
     std::string expand(std::string line) const {
@@ -285,6 +291,7 @@ class SceneFlow : public FlowFixture {
         } else if (verb == "link") {
             std::string url, error;
             in >> url;
+            if (url == "shared") url = sharedPageLink();
             Json scheme;
             ASSERT_TRUE(SchemeHelper::parseLink(url, scheme, error)) << error;
             SchemeHelper::setScheme(scheme.dump());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ RunResult runOnce(const InputScript& script, int frames) {
         for (Touch* t : ts) {
             result.log.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
                                  std::to_string(t->getLocation().x) + "," +
-                                 std::to_string(t->getLocation().y));
+                                 std::to_string(t->getLocation().y) + " at " +
+                                 std::to_string(std::lround(t->getTime() * 1000)) + "ms");
         }
     };
     touches->onTouchesBegan = [&, square](const std::vector<Touch*>& ts, Event*) {
@@ -82,6 +84,7 @@ const char* kScript =
     "f2 down 0 10 10\n"
     "f2 down 1 100 70\n"
     "50ms move 1 90 60\n"
+    "f4@40ms down 3 20 20\n"  // due at frame 4, happened between frames 2 and 3
     "f5 up 0 10 10\n"
     "100ms up 1 90 60\n"
     "f7 press BACK\n"
@@ -105,11 +108,11 @@ TEST(HeadlessHost, SameScriptGivesSamePixelsAndState) {
 
     // The touches reached the scene at design points (y up), fingers 0 and 1 in one frame, and
     // the back key (code 6) arrived at frame 8 = 8/60 s.
-    ASSERT_GE(first.log.size(), 6u);
-    EXPECT_EQ(first.log[0], "began 0 10.000000,70.000000");
-    EXPECT_EQ(first.log[1], "began 1 100.000000,10.000000");
-    EXPECT_EQ(first.log[2], "moved 1 90.000000,20.000000");
-    EXPECT_EQ(first.log[5], "key 6 at " + std::to_string(8.0 / 60.0));
+    ASSERT_GE(first.log.size(), 7u);
+    EXPECT_EQ(first.log[0], "began 0 10.000000,70.000000 at 33ms");
+    EXPECT_EQ(first.log[1], "began 1 100.000000,10.000000 at 33ms");
+    EXPECT_EQ(first.log[2], "moved 1 90.000000,20.000000 at 50ms");
+    EXPECT_EQ(first.log[6], "key 6 at " + std::to_string(8.0 / 60.0));
     // Finger 2 went down at (60, 40) and the square followed; it is drawn blue there.
     EXPECT_EQ(first.squarePosition, Vec2(60, 40));
     EXPECT_EQ(first.image.pixelRGBA(64, 80 - 44), 0x0000ffffu);
@@ -129,6 +132,20 @@ TEST(HeadlessHost, JournalReplaysTheRunExactly) {
     EXPECT_NE(original.journal.find("50ms move 1 90 60"), std::string::npos) << original.journal;
     EXPECT_NE(original.journal.find("100ms up 1 90 60"), std::string::npos) << original.journal;
     EXPECT_NE(original.journal.find("f7 press BACK"), std::string::npos) << original.journal;
+    EXPECT_NE(original.journal.find("f4@40ms down 3 20 20"), std::string::npos) << original.journal;
+}
+
+TEST(HeadlessHost, TouchesCarryTheirStampOrTheTimeOfTheFrameTheyReach) {
+    std::vector<std::string> errors;
+    const RunResult run = runOnce(InputScript::parse(kScript, errors), 20);
+    auto seen = [&run](const std::string& prefix) {
+        for (const std::string& line : run.log)
+            if (line.rfind(prefix, 0) == 0) return line.substr(line.rfind(' ') + 1);
+        return std::string("none");
+    };
+    EXPECT_EQ(seen("began 0"), "33ms");  // unstamped, at frame 2: 2/60 s
+    EXPECT_EQ(seen("moved 1"), "50ms");
+    EXPECT_EQ(seen("began 3"), "40ms");  // delivered at frame 4 (67 ms), stamped 40 ms
 }
 
 TEST(HeadlessHost, FramesAdvanceTheClockBySixtiethsAndOnlyOneHostRuns) {

@@ -76,6 +76,9 @@ TEST(InputScript, WrittenTextParsesBackToTheSameEvents) {
     ms.finger = 4;
     ms.point = Vec2(7, 8);
     script.add(ms);
+    InputEvent stamped = InputEvent::touch(Kind::TOUCH_DOWN, 5, 1, Vec2(2, 3));
+    stamped.instantMs = 71;  // due at frame 5, happened at 71 ms
+    script.add(stamped);
 
     std::vector<std::string> errors;
     InputScript again = InputScript::parse(script.toText(), errors);
@@ -110,6 +113,9 @@ TEST(InputScript, BadLinesAreReportedWithTheirNumberAndSkipped) {
         {"f1 press", "line 2: press needs one key"},
         {"f1 release BAK", "line 2: unknown key \"BAK\""},
         {"f1 press code", "line 2: unknown key \"code\""},
+        {"f1@ down 0 1 1", "line 2: bad time \"f1@\""},
+        {"f1@12 down 0 1 1", "line 2: bad time \"f1@12\""},
+        {"f1@-3ms down 0 1 1", "line 2: bad time \"f1@-3ms\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
@@ -190,6 +192,41 @@ TEST(FlickNote, WiderWindowMakesTwelveHundredthsLateGreat) {
     h.touchUp(0, at + kFrameSec, right);
     h.stepUntil(at + 0.001f);
     EXPECT_EQ(h.score()->mCount[EVAL_GREAT], 1);
+}
+
+// A flick is judged at the instant of the move that completes its swipe, which may come frames
+// after the touch and between two frames: not at the touch's time, nor at the frame's.
+TEST(FlickNote, SwipeIsJudgedAtTheMillisecondOfItsMove) {
+    const struct {
+        int pressMs, swipeMs;  // from the note's time
+        EVAL expected;
+    } cases[] = {
+        {-5, -2, EVAL_PERFECT},   // both in the frame at 2.000
+        {-50, 30, EVAL_PERFECT},  // swiped in the frame at 2.033, 80 ms after the touch
+        {-50, 34, EVAL_GREAT},
+        {-20, 149, EVAL_GREAT},   // the frame at 2.150 would be good
+        {-20, -149, EVAL_GREAT},
+        {-20, 150, EVAL_GOOD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pressMs << " " << c.swipeMs);
+        Play play({{2, 2000, 384, 1}});
+        BMPlayHarness& h = play.harness;
+        const float pressAt = 2.0f + float(c.pressMs) / 1000, swipeAt = 2.0f + float(c.swipeMs) / 1000;
+        const float first = std::min(pressAt, swipeAt - 0.001f);
+        h.stepUntil(first - 0.1f);
+        h.touchDown(0, first, aimAt(2.0f, first));
+        DCvec right = aimAt(2.0f, first);
+        right.x += 30;
+        h.touchMove(0, swipeAt, right);
+        h.touchUp(0, swipeAt + 2 * kFrameSec, right);
+        h.stepUntil(2.4f);
+        Score* s = h.score();
+        ASSERT_EQ(s->mJudged, 1);
+        EXPECT_EQ(s->mCount[c.expected], 1);
+        ASSERT_EQ(s->mHits.size(), 1u);
+        EXPECT_NEAR(s->mHits[0].errorMs, c.swipeMs, 0.01);
+    }
 }
 
 TEST(FlickNote, WrongWaySwipeIsNotJudgedUntilTheRightOneOrTheRegionExpires) {

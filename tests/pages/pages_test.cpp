@@ -584,8 +584,15 @@ TEST_F(Pages, SharedLinkShowsTheChartAndReopensTheGame) {
     ASSERT_TRUE(b().load(w().root() + "/info/?parameter=S.method%3dopenVazade%3bS.yid%3dc-night/"));
     EXPECT_EQ(text("h1"), "Night Drive");
     shot("shared_link");
+    // This browser is a desktop one: the game's own scheme.
     EXPECT_EQ(b().eval("document.querySelector('.open-app').getAttribute('href')"),
-              "intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=c-night;end");
+              "quilmora://open/?method=openVazade&yid=c-night");
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto phone = client.Get("/info/?parameter=S.method%3dopenVazade%3bS.yid%3dc-night/",
+                            {{"User-Agent", "Mozilla/5.0 (Linux; Android 14; Pixel 8)"}});
+    ASSERT_TRUE(phone);
+    EXPECT_NE(phone->body.find("intent://open/#Intent;scheme=quilmora;S.method=openVazade;S.yid=c-night;end"),
+              std::string::npos);
     const char* bad[] = {"S.method%3dother%3bS.yid%3dc-night/", "S.method%3dopenVazade%3bS.yid%3dc%20night/",
                          "", "S.yid%3dnone/"};
     for (const char* parameter : bad) {

@@ -425,6 +425,7 @@ TEST_F(EditScreen, TheBaseLinePadAddsACommandAndRefusesOneWithinFiveSeconds) {
     EXPECT_NEAR(edit->mNotes[command].mT, int(playTime() * 1000), 50);
     // Closed by a press on the field; a second command so close is refused with the select sound.
     fieldTap(60, gScrTopY + 80);
+    shot("qm_editor_line_command.png");
     const int sounds = refusedSounds(*host);
     fieldTap(150, 241);
     frame(12);
@@ -560,4 +561,49 @@ TEST_F(EditSeek, EachHintShowsOnceForItsTimeAndTheSavingHintOnlyPastNinetySecond
         EXPECT_EQ(hintPops(), 0) << c.lastTapMs;
         drop();
     }
+}
+
+TEST_F(EditScreen, ThePadTurnsATraceIntoOneNoteAtItsFirstPoint) {
+    record(40, 10.0f, chart(27000));
+    stopButton();
+    frame(30);
+    GameBmEdit* edit = GameBmEdit::current();
+    const int rows = edit->mLength;
+    ASSERT_EQ(edit->mNotes[0].mType, NOTE_TYPE_TRACE_REF);
+    const engine::Vec2 at = rowPoint(0);
+    fieldTap(at.x + 3, at.y + 3);
+    ASSERT_EQ(EditUI::sThis->mState, EditUI::kStatePad);
+    const engine::Vec2 down = EditUI::sThis->mButtons[6];
+    fieldTap(down.x + 2, down.y + 2);
+    EXPECT_EQ(edit->mLength, rows);
+    EXPECT_EQ(edit->mNotes[0].mType, NOTE_TYPE_FLICK);
+    EXPECT_EQ(edit->mNotes[0].mParam, 2) << "down";
+    EXPECT_EQ(edit->mNotes[0].mT, 10000);
+    EXPECT_EQ(edit->mNotes[0].mP, 76);
+    ASSERT_TRUE(edit->saveNotes());
+    EXPECT_EQ(EditData::getVazade().rfind("2 10000 76 2\n1 18000 384 0\n", 0), 0u) << EditData::getVazade();
+}
+
+TEST_F(EditSeek, AChartAtTheRowLimitRefusesEveryNewTouchWithTheRedMark) {
+    // 32768 taps 50 ms apart (a live play never has too many at once), all before 1640 s.
+    std::string text;
+    text.reserve(size_t(GameBmEdit::kCatcherSlots) * 16);
+    for (int i = 0; i < GameBmEdit::kCatcherSlots; ++i) text += "1 " + std::to_string(1000 + 50 * i) + " 384 0\n";
+    text += "0 0 0 0\n";
+    record(1700, 1.0f, text);
+    GameBmEdit* edit = GameBmEdit::current();
+    ASSERT_EQ(edit->mLength - 1, GameBmEdit::kCatcherSlots) << "the whole chart is kept";
+    holdTimeline(1660.0f / 1700, 6);
+    stopButton();
+    ASSERT_TRUE(runUntil([] { return playing() && playTime() > 1660.5f; }, 120));
+    const int sounds = refusedSounds(*host);
+    touch(160, 240, 0, 0, 0, 2);
+    EXPECT_EQ(edit->mLength - 1, GameBmEdit::kCatcherSlots);
+    EXPECT_EQ(refusedSounds(*host), sounds + 1) << "refused with the select sound";
+    // A tap on the editor's empty field is refused the same way.
+    stopButton();
+    frame(5);
+    fieldTap(60, 300);
+    EXPECT_EQ(edit->mLength - 1, GameBmEdit::kCatcherSlots);
+    EXPECT_EQ(refusedSounds(*host), sounds + 2);
 }

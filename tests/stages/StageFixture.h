@@ -107,6 +107,7 @@ class StageFixture : public ::testing::Test {
         record->vazade_data = chart;
         record->youtube_duration = int(std::ceil(seconds));
         record->best_score = recordBestScore;
+        record->vazade_coin_value = coinValueOfNextRecord;
         mPlay = RuraZizoredorScene::createScene(stage, 0, record);
         ASSERT_TRUE(mPlay);
         engine::Director::getInstance()->runWithScene(mPlay);
@@ -182,6 +183,8 @@ class StageFixture : public ::testing::Test {
     std::function<void()> beforeFrame;
     // The player's best score on the chart in the record of the next start().
     int recordBestScore = 0;
+    // The play-price value (negative: coins a play costs) of the next start()'s record.
+    int coinValueOfNextRecord = 0;
     engine::LogCapture quiet;
 
   private:

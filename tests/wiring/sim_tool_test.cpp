@@ -48,9 +48,15 @@ class SimTool : public ::testing::Test {
     }
     // One run in `cwd` (the test's directory unless given) with these options and environment.
     ToolRun run(const std::string& options, const std::string& env = "", const std::string& cwd = "") const {
+        return runProgram(QUILMORA_SIM_TOOL, options, env, cwd);
+    }
+    // quilmora-chart with these arguments in the test's directory.
+    ToolRun runChartTool(const std::string& arguments) const { return runProgram(QUILMORA_CHART_TOOL, arguments); }
+    ToolRun runProgram(const std::string& program, const std::string& options, const std::string& env = "",
+                       const std::string& cwd = "") const {
         const std::string errFile = mDir + "/stderr.txt";
-        const std::string command = "cd '" + (cwd.empty() ? mDir : cwd) + "' && " + env + " " +
-                                    QUILMORA_SIM_TOOL + " " + options + " 2>'" + errFile + "'";
+        const std::string command = "cd '" + (cwd.empty() ? mDir : cwd) + "' && " + env + " " + program + " " +
+                                    options + " 2>'" + errFile + "'";
         FILE* pipe = popen(command.c_str(), "r");
         ToolRun r;
         char buffer[4096];
@@ -229,7 +235,7 @@ TEST_F(SimTool, ARecordingFromAnInputScriptPrintsTheChartItSaved) {
     }
     std::ofstream(mDir + "/record.txt") << script;
 
-    const ToolRun r = run("--no-render --stage 6 --input record.txt --video-duration 34");
+    const ToolRun r = run("--no-render --stage 6 --input record.txt --video-duration 34 --save-dir saves --uid author");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::vector<std::array<long long, 4>> rows;
@@ -250,6 +256,21 @@ TEST_F(SimTool, ARecordingFromAnInputScriptPrintsTheChartItSaved) {
     EXPECT_EQ(rows.back(), (std::array<long long, 4>{0, 0, 0, 0}));
     EXPECT_LT(rows[rows.size() - 2][1], 32000) << "nothing recorded in the video's last two seconds";
 
+    // The chart tool reads the saved chart as the game wrote it: the same text, nothing to lint,
+    // and every row back, the trace as one note.
+    const ToolRun exported = runChartTool("export --save-dir saves");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, r.out);
+    std::ofstream(mDir + "/saved.txt") << exported.out;
+    const ToolRun lint = runChartTool("lint saved.txt");
+    EXPECT_EQ(lint.status, 0) << lint.out;
+    EXPECT_EQ(lint.out, "");
+    const ToolRun decoded = runChartTool("decode saved.txt");
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const Json chart = decoded.result();
+    EXPECT_EQ(chart["count"].int_value(), int(rows.size()));
+    EXPECT_EQ(chart["notes"].int_value(), int(rows.size()) - 1 - trace) << "the trace's rows count once";
+
     // Five taps are too few to save: said, and exit status 2.
     script.resize(script.find("ms down 1"));
     script.resize(script.rfind('\n') + 1);
@@ -257,4 +278,10 @@ TEST_F(SimTool, ARecordingFromAnInputScriptPrintsTheChartItSaved) {
     const ToolRun shortRun = run("--no-render --stage 6 --input short.txt --video-duration 10");
     EXPECT_EQ(shortRun.status, 2);
     EXPECT_NE(shortRun.err.find("too few to save"), std::string::npos) << shortRun.err;
+
+    // A save directory without an account stores nothing: the run says so.
+    const ToolRun unstored = run("--no-render --stage 6 --input record.txt --video-duration 34 --save-dir fresh");
+    ASSERT_EQ(unstored.status, 0) << unstored.err;
+    EXPECT_EQ(unstored.out, r.out);
+    EXPECT_NE(unstored.err.find("has no account (give --uid)"), std::string::npos) << unstored.err;
 }

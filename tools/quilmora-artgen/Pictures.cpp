@@ -425,6 +425,28 @@ std::vector<Picture> gamePictures() {
         c.fill(segment(40, 60, 260, 60, 0.5f), kCyan.withAlpha(0.7f));
     });
     add("calibration/img", "calibration_ok_btn.png", 200, 48, [](Canvas& c) { button(c, kBlue, "OK"); });
+    // ---- chart viewer
+    // Behind the field without a video: a deep night gradient, faint lane guides and a glow where
+    // the notes meet the line.
+    add("preview/img", "preview_main_bg.png", 320, 480, [](Canvas& c) {
+        c.fill(roundRect(0, 0, 320, 480, 0), linearY(0, RGBA::hex(0x101A3A), 480, RGBA::hex(0x05070F)));
+        c.fill(circle(160, 250, 190), RGBA::hex(0x2A3E8C, 0.35f), 150);
+        for (int lane = 0; lane < 5; ++lane) {
+            const float x = 32 + lane * 64;
+            c.fill(segment(x, 0, x, 480, 0.5f), kCyan.withAlpha(0.08f));
+        }
+        for (int row = 1; row < 12; ++row) c.fill(segment(0, row * 40.0f, 320, row * 40.0f, 0.3f), kWhite.withAlpha(0.035f));
+    });
+    reachesBorder();  // stretched over the whole screen
+    // Shown until the first touch: drag up and down to look through the chart.
+    add("preview/img", "preview_howto_img.png", 250, 96, [](Canvas& c) {
+        panel(c, 6, 14, kCyan);
+        const Shape up = arrow(36, 34, 26, 0, -1), down = arrow(36, 62, 26, 0, 1);
+        c.glow(unite(up, down), kCyan.withAlpha(0.6f), 3);
+        c.fill(unite(up, down), kWhite);
+        c.text("スクロールで", 148, 36, 19, solid(kWhite));
+        c.text("譜面を確認できます", 148, 62, 17, solid(RGBA::hex(0xCFE9FF)));
+    });
     const char* tutoNames[4] = {"tuto_s.png", "tuto_m.png", "tuto_l.png", "tuto_xl.png"};
     const float tutoSizes[4][2] = {{110, 48}, {170, 56}, {236, 64}, {296, 84}};
     for (int i = 0; i < 4; ++i) add("game/menu", tutoNames[i], tutoSizes[i][0], tutoSizes[i][1], bubble);

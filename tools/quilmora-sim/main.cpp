@@ -297,6 +297,11 @@ int main(int argc, char** argv) {
         const int rows = edit ? edit->mLength - 1 : 0;
         if (!edit || !edit->saveNotes())
             simFail("the recorded chart has " + std::to_string(rows) + " rows: too few to save", SIM_EXIT_REFUSED);
+        // The save store writes nothing for a save without an account: say so rather than let the
+        // printed chart pass for a stored one.
+        if (!o.saveDir.empty() && UserData::getUid().empty())
+            std::fprintf(stderr, "quilmora-sim: the save in %s has no account (give --uid): the chart is not stored there\n",
+                         o.saveDir.c_str());
         std::fputs(EditData::getVazade().c_str(), gResult);
         std::fflush(gResult);
         engine::Director::getInstance()->reset();

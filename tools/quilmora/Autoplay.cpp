@@ -1,10 +1,13 @@
 #include "tools/quilmora/Autoplay.h"
 
+#include <algorithm>
+
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/GameOver.h"
 #include "engine/backends/desktop/DesktopHost.h"
+#include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
 #include "support/PlayButtons.h"
 
@@ -33,9 +36,12 @@ void DesktopAutoplay::beforeFrame() {
     const engine::Size frame = engine::Director::getInstance()->getFrameSize();
     for (const BotTouch& t : mTouches) {
         InputEvent event = fieldInputEvent(t, mHost.getFrameCount() + 1, next, int(frame.width), int(frame.height));
-        // The desktop delivers input by frame: the press goes to the coming one.
+        // The desktop delivers input by frame: the touch goes to the coming one, stamped with the
+        // instant it is meant for (the coming frame's start, now, moved back by its offset).
         event.unit = InputEvent::TimeUnit::FRAME;
         event.time = mHost.getFrameCount() + 1;
+        const double offset = std::min(0.0, double(t.playTime) - double(next));
+        event.instantMs = std::max<int64_t>(0, mHost.millisecondOfRun(engine::Clock::current().now() + offset));
         if (!mClicks) {
             mHost.queueInput(event);
         } else if (t.kind != InputEvent::Kind::TOUCH_MOVE) {

@@ -1,11 +1,14 @@
 // quilmora: the game in a desktop window. It starts with the boot logo and the title, as on a
 // phone; with --chart it opens straight on a play of that chart against a media item of the
-// service, and ends when the play has handed over its result. The music plays in the service's
+// service, and ends when the play has handed over its result. Given a "quilmora://" link (the
+// desktop entry passes the one the player clicked), it opens that chart's page after the title,
+// or hands the link to the game already running. The music plays in the service's
 // player page in a real web view; the game is drawn over it. Closing the window ends the program.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/GameStart.h"
 #include "Classes/platform/NotificationManager.h"
+#include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/SmartBeatHelper.h"
 #include "Classes/ui/Toasts.h"
 #include "Classes/scene/RuraZizoredorScene.h"
@@ -28,6 +32,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tools/quilmora/Autoplay.h"
+#include "tools/quilmora/LinkInbox.h"
 #include "tools/quilmora/PlayFigures.h"
 
 using engine::desktop::DesktopHost;
@@ -38,7 +43,11 @@ namespace {
 const char* const kUsage =
     "usage: quilmora [--chart FILE --media ID] [--service URL] [--size WxH] [--fullscreen]\n"
     "  [--autoplay | --autoplay-clicks] [--screenshot-at-ms T FILE] [--figures FILE] [--result]\n"
+    "  [--hand-over] [quilmora://open/?method=openVazade&yid=ID]\n"
     "\n"
+    "  quilmora://...            a shared chart's link: its page opens after the title; a game\n"
+    "                            already running gets the link instead and this one ends\n"
+    "  --hand-over               only give the link to a running game (exit status 4: none runs)\n"
     "  --chart FILE --media ID   play a chart text against a media item of the service\n"
     "                            (default: the game from its boot logo)\n"
     "  --service URL             the service's root (default: $QUILMORA_SERVICE_ROOT, then\n"
@@ -51,8 +60,8 @@ const char* const kUsage =
     "  --figures FILE            writes timing figures of the play as JSON\n"
     "  --result                  prints the play's result as JSON on standard output\n"
     "\n"
-    "Exit status: 0 the play ended or the window was closed, 1 the game could not start, 2 bad\n"
-    "options or chart, 3 no display.\n";
+    "Exit status: 0 the play ended or the window was closed (or the link was handed over), 1 the\n"
+    "game could not start, 2 bad options or chart, 3 no display, 4 no running game took the link.\n";
 
 struct Options {
     std::string chart, media, service;
@@ -62,6 +71,8 @@ struct Options {
     int screenshotAtMs = -1;
     std::string screenshot, figures;
     bool result = false;
+    std::string link;
+    bool handOverOnly = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -100,9 +111,13 @@ Options parse(int argc, char** argv) {
             o.screenshot = value();
         } else if (a == "--figures") o.figures = value();
         else if (a == "--result") o.result = true;
+        else if (a == "--hand-over") o.handOverOnly = true;
+        else if (a.rfind("quilmora:", 0) == 0 && o.link.empty()) o.link = a;
         else fail("unknown option " + a);
     }
     if (o.chart.empty() != o.media.empty()) fail("--chart and --media go together");
+    if (o.handOverOnly && o.link.empty()) fail("--hand-over needs a quilmora:// link");
+    if (!o.link.empty() && !o.chart.empty()) fail("a link opens the game, not a --chart play");
     if (o.service.rfind("http://", 0) != 0 && o.service.rfind("https://", 0) != 0 && !o.service.empty())
         fail("--service needs an http or https address");
     return o;
@@ -135,7 +150,21 @@ Json::object resultJson(const PlayHandOver& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
+    Options o = parse(argc, argv);
+    // The link comes from whatever page or program the player clicked: only the one chart form
+    // is taken; anything else is reported and the game starts without it.
+    Json linkScheme;
+    if (!o.link.empty()) {
+        std::string problem;
+        if (!SchemeHelper::parseLink(o.link, linkScheme, problem)) {
+            std::fprintf(stderr, "quilmora: not a link the game opens (%s)\n", problem.c_str());
+            if (o.handOverOnly) return 2;
+            o.link.clear();
+        }
+    }
+    const std::string inboxPath = LinkInbox::socketPath();
+    if (!o.link.empty() && gHandOverLink(inboxPath, o.link)) return 0;
+    if (o.handOverOnly) return 4;
     if (!o.service.empty()) setenv("QUILMORA_SERVICE_ROOT", o.service.c_str(), 1);
     gVazadeSetDebugOutput(nullptr);
 
@@ -170,6 +199,9 @@ int main(int argc, char** argv) {
     } else if (!AppDelegate::applicationDidFinishLaunching()) {
         return 1;
     }
+    if (!o.link.empty()) SchemeHelper::setScheme(linkScheme.dump());
+    // Links clicked while this game runs arrive here (a play of one chart takes none).
+    std::unique_ptr<LinkInbox> inbox = onePlay ? nullptr : LinkInbox::open(inboxPath);
     SmartBeatHelper::installCrashReport(SmartBeatHelper::defaultReportPath());
     // A local notification that comes due while the game runs goes to the desktop's notification
     // service (seen when the window is hidden or behind others) and shows as a toast in the game.
@@ -194,6 +226,17 @@ int main(int argc, char** argv) {
     });
     host->setAfterFrame([&] {
         if (figures) figures->afterFrame();
+        if (inbox) {
+            inbox->poll([](const std::string& url) {
+                Json scheme;
+                std::string problem;
+                if (SchemeHelper::parseLink(url, scheme, problem)) {
+                    SchemeHelper::setScheme(scheme.dump());
+                } else {
+                    engine::log("a link handed over was refused: %s", problem.c_str());
+                }
+            });
+        }
         if (!screenshotTaken && DDMusicPlayer::sMU && DDMusicPlayer::sMU->mState == DDMusicPlayer::kPlaying &&
             DDMusicPlayer::sMU->mTime * 1000 >= o.screenshotAtMs) {
             screenshotTaken = true;

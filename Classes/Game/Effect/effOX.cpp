@@ -98,9 +98,8 @@ void EFFOXBase::drawQuad(float x, float y, float w, float h, float rotation, flo
     world.m[5] = h * c;
     world.m[12] = x;
     world.m[13] = y;
-    gl->setWVP(world);
-    gl->setColor(engine::Color4F(r, g, b, a));
-    gl->drawStrip();
+    static const float kUV[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+    gl->drawQuad(engine::GLStateCache::currentTexture2D(), world, kUV, engine::Color4F(r, g, b, a));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -132,6 +132,7 @@ EditUI::EditUI(const std::string& title) : DSAction(DA_SCORE), DVDraw(kCard) {
     mTimelineActive = picture("edit_timeline_active_border.png");
     mTimelinePoint = picture("edit_timeline_active_point.png");
     mPadBg = picture("edit_notes_set_bg_02.png");
+    mBarPadBg = picture("edit_notes_set_bg.png");
     mPadArrow = picture("edit_notes_set_arrow.png");
     mBubble = picture("tuto_l.png");
     for (int i = 0; i < kPadButtons; ++i) {
@@ -160,7 +161,7 @@ EditUI::~EditUI() {
     delete mStopRegion;
     delete mTimelineRegion;
     for (DVTexture** t : {&mHeaderBg, &mStop, &mStart, &mTimeline, &mTimelineActive, &mTimelinePoint, &mTitle,
-                          &mPadBg, &mPadArrow, &mBubble})
+                          &mPadBg, &mBarPadBg, &mPadArrow, &mBubble})
         releaseTexture(*t);
     for (int i = 0; i < kPadButtons; ++i) {
         releaseTexture(mBtnOff[i]);
@@ -255,11 +256,13 @@ void EditUI::padAction(int button, int index) {
         return;
     }
     NoteData row = edit->mNotes[index];
-    // A trace keeps its points: the pad changes only single notes.
-    if (row.mType == NOTE_TYPE_TRACE_REF) return;
+    // A trace becomes a single note at its first point: its point array goes once the row no
+    // longer refers to it (the catcher showing it is remade first).
+    NoteData* points = row.mType == NOTE_TYPE_TRACE_REF ? row.traceRef() : nullptr;
     row.mType = kTypes[button];
     row.mParam = row.mType == NOTE_TYPE_FLICK ? button - 4 : 0;
     edit->changeNote(index, row, true);
+    delete[] points;
 }
 
 void EditUI::showHint(const Hint& hint) {
@@ -368,7 +371,7 @@ int EditUI::nearestRow(const engine::Vec2& at, float t) const {
     float bestD = kPickSquared;
     for (int i = 0; i < edit->mLength - 1; ++i) {
         const NoteData& row = edit->mNotes[i];
-        const float dx = float(row.mP) * 0.328125f + 34 - at.x, dy = calcNoteTtoScreenY(row.mT, t) - at.y;
+        const float dx = gBMNotePtoFieldX(row.mP) - at.x, dy = calcNoteTtoScreenY(row.mT, t) - at.y;
         const float d = dx * dx + dy * dy;
         if (d <= bestD) {
             bestD = d;
@@ -458,7 +461,7 @@ void EditUI::epStatePress() {
         return;
     }
     if (edit && mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
-        mPadArrowX = float(edit->mNotes[mIndex].mP) * 0.328125f + 34;
+        mPadArrowX = gBMNotePtoFieldX(edit->mNotes[mIndex].mP);
         mState = kStateBarPad;
         mCounter = kBarPadSettleFrames;
         mFinger = DIFingers::kCount;
@@ -466,7 +469,7 @@ void EditUI::epStatePress() {
     }
     if (edit && mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType <= NOTE_TYPE_TRACE_REF) {
         const NoteData& row = edit->mNotes[mIndex];
-        openEditPad(float(row.mP) * 0.328125f + 34, calcNoteTtoScreenY(row.mT, BMNoteBase::ntPlayTime()), mIndex);
+        openEditPad(gBMNotePtoFieldX(row.mP), calcNoteTtoScreenY(row.mT, BMNoteBase::ntPlayTime()), mIndex);
         mState = kStatePad;
     } else {
         mState = kStateNone;
@@ -490,7 +493,9 @@ void EditUI::epStateSeek() {
         if (row.mT > kEarliestTapMs) {
             row.mType = NOTE_TYPE_TAP;
             row.mP = BMNoteCatcher::ncSnappedPosition(mPress.x);
-            if (GameBmEdit* edit = GameBmEdit::current()) edit->appendNote(row);
+            GameBmEdit* edit = GameBmEdit::current();
+            // A full table takes no more rows: refused as the recorder refuses.
+            if (edit && edit->appendNote(row) < 0) engine::AudioEngine::getInstance().playEffect(kSelectSound);
         }
     }
     mFinger = DIFingers::kCount;
@@ -565,45 +570,30 @@ void EditUI::epStateBarPad() {
         mFinger = DIFingers::kCount;
         return;
     }
-    if (mFinger < DIFingers::kCount) {
-        const DIFinger& f = gInputFinger(u32(mFinger));
-        if (f.down()) {
-            mLastPoint = f.current;
-            return;
-        }
-        const int button = mBarButton;
-        mFinger = DIFingers::kCount;
-        const engine::Vec2 d = mLastPoint - mBarButtons[button];
-        if (std::fabs(d.x) > kBarCellW / 2 || std::fabs(d.y) > kBarCellH / 2) return;
-        if (button == kBarDelete) {
-            if (mIndex >= 0) edit->removeNote(mIndex);
-            closeEditBarPad();
-            return;
-        }
-        const BLPOS pos = sBarBtnToBLPos[button];
-        if (mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
-            NoteData row = edit->mNotes[mIndex];
-            row.mParam = pos;
-            edit->changeNote(mIndex, row, true);
-        } else {
-            mIndex = edit->appendNote(
-                NoteData{NOTE_TYPE_COMMAND, int(BMNoteBase::ntPlayTime() * 1000), kVazadeCommandBaseLine, pos});
-        }
+    const int button = padTouch(mBarButtons, kBarButtons, kBarCellW, kBarCellH, mBarButton);
+    if (button == kPadOutside) {
+        closeEditBarPad();
         return;
     }
-    const int f = newPress();
-    if (f >= DIFingers::kCount) return;
-    const engine::Vec2 at = gInputFinger(u32(f)).current;
-    for (int i = 0; i < kBarButtons; ++i) {
-        const engine::Vec2 d = at - mBarButtons[i];
-        if (std::fabs(d.x) <= kBarCellW / 2 && std::fabs(d.y) <= kBarCellH / 2) {
-            mFinger = f;
-            mBarButton = i;
-            mLastPoint = at;
-            return;
+    if (button < 0) return;
+    if (button == kBarDelete) {
+        if (mIndex >= 0) edit->removeNote(mIndex);
+        closeEditBarPad();
+        return;
+    }
+    const BLPOS pos = sBarBtnToBLPos[button];
+    if (mIndex >= 0 && mIndex < edit->mLength - 1 && edit->mNotes[mIndex].mType == NOTE_TYPE_COMMAND) {
+        NoteData row = edit->mNotes[mIndex];
+        row.mParam = pos;
+        edit->changeNote(mIndex, row, true);
+    } else {
+        mIndex = edit->appendNote(
+            NoteData{NOTE_TYPE_COMMAND, int(BMNoteBase::ntPlayTime() * 1000), kVazadeCommandBaseLine, pos});
+        if (mIndex < 0) {
+            engine::AudioEngine::getInstance().playEffect(kSelectSound);
+            closeEditBarPad();
         }
     }
-    closeEditBarPad();
 }
 
 void EditUI::openEditBarPad(float x, float y, int index) {
@@ -644,32 +634,39 @@ void EditUI::closeEditPad() {
     mFinger = DIFingers::kCount;
 }
 
-void EditUI::epStatePad() {
+int EditUI::padTouch(const engine::Vec2* centres, int count, float cellW, float cellH, int& held) {
+    auto inside = [cellW, cellH](const engine::Vec2& d) {
+        return std::fabs(d.x) <= cellW / 2 && std::fabs(d.y) <= cellH / 2;
+    };
     if (mFinger < DIFingers::kCount) {
         const DIFinger& f = gInputFinger(u32(mFinger));
         if (f.down()) {
             mLastPoint = f.current;
-            return;
+            return kPadHeld;
         }
-        const int button = mCounter;
         mFinger = DIFingers::kCount;
-        const engine::Vec2 d = mLastPoint - mButtons[button];
-        if (std::fabs(d.x) <= kPadCell / 2 && std::fabs(d.y) <= kPadCell / 2) padAction(button, mIndex);
-        return;
+        return inside(mLastPoint - centres[held]) ? held : kPadHeld;
     }
     const int f = newPress();
-    if (f >= DIFingers::kCount) return;
+    if (f >= DIFingers::kCount) return kPadHeld;
     const engine::Vec2 at = gInputFinger(u32(f)).current;
-    for (int i = 0; i < kPadButtons; ++i) {
-        const engine::Vec2 d = at - mButtons[i];
-        if (std::fabs(d.x) <= kPadCell / 2 && std::fabs(d.y) <= kPadCell / 2) {
-            mFinger = f;
-            mCounter = i;
-            mLastPoint = at;
-            return;
-        }
+    for (int i = 0; i < count; ++i) {
+        if (!inside(at - centres[i])) continue;
+        mFinger = f;
+        held = i;
+        mLastPoint = at;
+        return kPadHeld;
     }
-    closeEditPad();
+    return kPadOutside;
+}
+
+void EditUI::epStatePad() {
+    const int button = padTouch(mButtons, kPadButtons, kPadCell, kPadCell, mCounter);
+    if (button == kPadOutside) {
+        closeEditPad();
+    } else if (button >= 0) {
+        padAction(button, mIndex);
+    }
 }
 
 int EditUI::dvdDraw() {
@@ -716,7 +713,7 @@ int EditUI::dvdDraw() {
         for (int i = 0; existing && i < kBarButtons - 1; ++i) {
             if (sBarBtnToBLPos[i] == edit->mNotes[mIndex].paramLow()) lit = i;
         }
-        if (mPadBg) mPadBg->drawAtPoint(160, kLineY, kBarButtons * kBarCellW + 16, kBarCellH + 16);
+        if (mBarPadBg) mBarPadBg->drawAtPoint(160, kLineY, kBarButtons * kBarCellW + 16, kBarCellH + 16);
         for (int i = 0; i < kBarButtons; ++i) {
             DVTexture* b = i == lit || (mFinger < DIFingers::kCount && mBarButton == i) ? mBarOn[i] : mBarOff[i];
             if (b) b->drawAtPoint(mBarButtons[i].x, mBarButtons[i].y, kBarCellW - 2, kBarCellH - 4);

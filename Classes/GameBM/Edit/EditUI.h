@@ -103,6 +103,11 @@ class EditUI : public DSAction, public DVDraw {
     void epStatePress();
     void epStateSeek();
     void epStatePad();
+    // Follows a finger on a pad of `count` buttons (cells of cellW x cellH around their centres):
+    // the button a finger pressed on it was released on, kPadOutside for a new press outside
+    // every button, otherwise kPadHeld. `held` is the button pressed.
+    enum : int { kPadHeld = -1, kPadOutside = -2 };
+    int padTouch(const engine::Vec2* centres, int count, float cellW, float cellH, int& held);
     void epStateDrag();
     void epStateBarPad();
     // Whether a base line command may be added at ms: none other within 5 s.
@@ -120,6 +125,7 @@ class EditUI : public DSAction, public DVDraw {
     DVTexture* mTimelinePoint = nullptr;
     DVTexture* mTitle = nullptr;
     DVTexture* mPadBg = nullptr;
+    DVTexture* mBarPadBg = nullptr;
     DVTexture* mPadArrow = nullptr;
     DVTexture* mBubble = nullptr;
     DVTexture* mBtnOff[kPadButtons] = {};

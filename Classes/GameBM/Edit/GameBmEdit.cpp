@@ -118,26 +118,14 @@ int GameBmEdit::produceCatcherInTime(float t) {
         const NoteData& row = mNotes[i];
         const float T = float(row.mT) / 1000;
         float d = 0;
-        switch (row.mType) {
-            case NOTE_TYPE_TAP:
-            case NOTE_TYPE_FLICK:
-            case NOTE_TYPE_TRACE:
-            case NOTE_TYPE_CURVE:
-            case NOTE_TYPE_TAP_SPEED:
-            case NOTE_TYPE_TAP_FREEZE:
-            case NOTE_TYPE_TAP_RADIATE:
-            case NOTE_TYPE_TAP_SHARP:
-            case NOTE_TYPE_TAP_SPAWN:
-                d = T - t;
-                break;
-            case NOTE_TYPE_COMMAND:
-                d = std::clamp(t, T, T + kCommandGlideSec) - t;
-                break;
-            case NOTE_TYPE_TRACE_REF:
-                d = std::clamp(t, T, std::max(T, float(lastPoint(row).mT) / 1000)) - t;
-                break;
-            default:
-                DD_ABORT_IF(true, "type %d", row.mType);
+        if (gVazadeIsSingleNote(row.mType) || row.mType == NOTE_TYPE_TRACE) {
+            d = T - t;
+        } else if (row.mType == NOTE_TYPE_COMMAND) {
+            d = std::clamp(t, T, T + kCommandGlideSec) - t;
+        } else if (row.mType == NOTE_TYPE_TRACE_REF) {
+            d = std::clamp(t, T, std::max(T, float(lastPoint(row).mT) / 1000)) - t;
+        } else {
+            DD_ABORT_IF(true, "type %d", row.mType);
         }
         if (row.mT <= ms) next = i + 1;
         if (i >= kCatcherSlots) continue;

@@ -20,7 +20,6 @@
 namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kPosPerUnit = 3.047619f;  // 768 / 252
-constexpr float kUnitPerPos = 0.328125f;  // 252 / 768
 // A turn of 15 degrees or more is smoothed; a bend of about 8 degrees or less is thinned away.
 constexpr float kSmoothCos = 0.965926f;
 constexpr float kThinCos = 0.99f;
@@ -28,6 +27,10 @@ constexpr int kSmoothBack = 64;
 constexpr int kFinishPasses = 31;
 constexpr float kTraceAfterSec = 0.3f;
 constexpr float kFlickWithinSec = 0.2f;
+// A base line command's icon is drawn at this share of its size.
+constexpr float kCommandIconScale = 0.6f;
+// The mark of a radiate, sharp or spawn note over its tap body.
+constexpr float kMarkScale = 0.5f;
 
 int positionFromX(float fieldX) {
     return std::clamp(int((fieldX - 34) * kPosPerUnit), 0, NOTE_W);
@@ -49,7 +52,7 @@ int BMNoteCatcher::ncFlickDirection(float dx, float dy) {
 }
 
 DCvec BMNoteCatcher::ncLocalPoint(const NoteData& row, float speed) {
-    return DCvec(160 - (float(row.mP) * kUnitPerPos + 34), float(row.mT) / 1000 * speed, 0);
+    return DCvec(160 - gBMNotePtoFieldX(row.mP), float(row.mT) / 1000 * speed, 0);
 }
 
 float BMNoteCatcher::ncSpeed() const {
@@ -93,15 +96,24 @@ BMNoteCatcher::~BMNoteCatcher() {
 
 void BMNoteCatcher::ncPlace(const NoteData& row) {
     // The base point comes from the row's own position, not snapped, as the editor shows it.
-    mBase = DCvec(160 - (float(row.mP) * kUnitPerPos + 34), 0, 0);
+    mBase = DCvec(160 - gBMNotePtoFieldX(row.mP), 0, 0);
     mVel = DCvec(0, -ncSpeed(), 0);
     mLocal = mBase + mVel * (BMNoteBase::ntPlayTime() - float(row.mT) / 1000);
     mField = BMNoteBase::ntToField(mLocal);
 }
 
+void BMNoteCatcher::ncMarkedTap(DV_CARD card, DDRC_TEX mark) {
+    mDraw = new DVDNote(DV_CARD_NOTE_TAP, TEX_NOTE_TAP);
+    mMark = new DVDNote(card, mark);
+    mMark->mScale = kMarkScale;
+    mMark->mPos = mField;
+}
+
 void BMNoteCatcher::ncDeletePicture() {
     delete mDraw;
     mDraw = nullptr;
+    delete mMark;
+    mMark = nullptr;
     mTrace = nullptr;
 }
 
@@ -122,7 +134,7 @@ void BMNoteCatcher::ncMakePicture(const NoteData& row) {
             mDraw = mTrace;
             return;
         case NOTE_TYPE_CURVE:
-            mDraw = new DVDNote(DV_CARD_NOTE_CURVE, TEX_NOTE_TAP);
+            mDraw = new DVDNote(DV_CARD_NOTE_CURVE, DDRC_TEX_CURVE);
             break;
         case NOTE_TYPE_TAP_SPEED:
             mDraw = new DVDNoteDash(DV_CARD_NOTE_FAST, TEX_NOTE_FAST);
@@ -130,21 +142,28 @@ void BMNoteCatcher::ncMakePicture(const NoteData& row) {
         case NOTE_TYPE_TAP_FREEZE:
             mDraw = new DVDNoteDash(DV_CARD_NOTE_FREEZE, TEX_NOTE_FREEZE);
             break;
+        // Radiate, sharp and spawn notes play as taps: the editor marks the body with their effect.
         case NOTE_TYPE_TAP_RADIATE:
-            mDraw = new DVDNote(DV_CARD_NOTE_RADIATE, TEX_NOTE_TAP);
+            ncMarkedTap(DV_CARD_NOTE_RADIATE, DDRC_TEX_BURST);
             break;
         case NOTE_TYPE_TAP_SHARP:
-            mDraw = new DVDNote(DV_CARD_NOTE_SHARP, TEX_NOTE_TAP);
+            ncMarkedTap(DV_CARD_NOTE_SHARP, DDRC_TEX_REFLECT);
             break;
         case NOTE_TYPE_TAP_SPAWN:
-            mDraw = new DVDNote(DV_CARD_NOTE_SPAWN, TEX_NOTE_TAP);
+            ncMarkedTap(DV_CARD_NOTE_SPAWN, DDRC_TEX_FADE_IN);
             break;
         case NOTE_TYPE_COMMAND: {
             DD_ABORT_IF(row.mP != kVazadeCommandBaseLine, "command type %d", row.mP);
             const BLPOS pos = std::clamp(row.paramLow(), 0, BLPOS_MAX - 1);
-            // The command shows as a short bar of the base line picture on its lane.
-            mDraw = new DVDNote(DV_CARD_CATCHER_BAR + pos, TEX_BASE_LINE);
-            mDraw->mScale = 0.25f;
+            // The icon of the place the base line moves to; a place the pad does not offer shows
+            // as a short bar of the base line.
+            if (const int icon = sBLPosToTex[pos]) {
+                mDraw = new DVDNote(DV_CARD_CATCHER_BAR + pos, icon);
+                mDraw->mScale = kCommandIconScale;
+            } else {
+                mDraw = new DVDNote(DV_CARD_CATCHER_BAR + pos, TEX_BASE_LINE);
+                mDraw->mScale = 0.25f;
+            }
             break;
         }
         default:
@@ -184,6 +203,7 @@ void BMNoteCatcher::ncStateTap(float dt) {
     mLocal = mBase + mVel * dt;
     mField = BMNoteBase::ntToField(mLocal);
     if (mDraw) mDraw->mPos = mField;
+    if (mMark) mMark->mPos = mField;
 }
 
 void BMNoteCatcher::ncStateRevive(float dt) {

@@ -3,6 +3,8 @@
 // its lane, a quick swipe into a flick, a held and moved touch into a trace whose path is
 // smoothed and thinned), and shows an existing row of the chart being edited.
 #include "Classes/DDSystem/dcMath.h"
+#include "Classes/DDSystem/ddResourceCommon.h"
+#include "Classes/DDSystem/dvVision.h"
 #include "Classes/DDSystem/diTouch.h"
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/GameBM/bmVazade.h"
@@ -60,6 +62,8 @@ class BMNoteCatcher : public DSAction {
     DCvec mPoints[kPointMax];
     int mState = kStateShown;
     DVDNote* mDraw = nullptr;
+    // The kind's mark drawn over a tap body (radiate, sharp, spawn).
+    DVDNote* mMark = nullptr;
     DVDNoteTrace* mTrace = nullptr;
     DCvec mBase, mVel, mLocal, mField;
 
@@ -67,6 +71,7 @@ class BMNoteCatcher : public DSAction {
     void ncPlace(const NoteData& row);
     void ncMakePicture(const NoteData& row);
     void ncDeletePicture();
+    void ncMarkedTap(DV_CARD card, DDRC_TEX mark);
     float ncSpeed() const;
     // The position and time of a row from its local point.
     void ncRowFromPoint(int i);

@@ -42,12 +42,7 @@ void DVDNote::dnDrawQuad(float angle, const float* uv) const {
         uv = whole;
     }
     DDGLHelper* gl = DDGLHelper::getInstance();
-    engine::GLStateCache::bindTexture2D(texture->name());
-    gl->setPos(pos);
-    gl->setUV(uv);
-    gl->setWVP(engine::Mat4());
-    gl->setColor(mColor);
-    gl->drawStrip();
+    gl->drawQuad(texture->name(), pos, uv, mColor);
     gl->unbindTexture();
 }
 

@@ -22,8 +22,10 @@ BMNoteFlick::BMNoteFlick(int index, NoteData& row) : BMNoteBase(index, row) {
 
 bool BMNoteFlick::ntStateMove(float dt) {
     if (mRegion && !mPressed) mPressed = (mFingerMask & gInputPress()) != 0;
-    // Judged only by a swipe the right way; until then it moves on like any note.
-    if (mRegion && mPressed && gInputScratch(mFingerMask, mDirX, mDirY)) return ntJudgePress(dt + gInputPressOffset(mFingerMask));
+    // Judged only by a swipe the right way, at the instant of the move that completed it; until
+    // then it moves on like any note.
+    if (mRegion && mPressed && gInputScratch(mFingerMask, mDirX, mDirY))
+        return ntJudgePress(dt + gInputScratchOffset(mFingerMask, mDirX, mDirY));
     ntFollow(dt);
     return true;
 }

@@ -255,12 +255,7 @@ int DVDNoteTrace::dvdDraw() {
             const float pos[12] = {x - w / 2, y - h / 2, 0, x - w / 2, y + h / 2, 0,
                                    x + w / 2, y - h / 2, 0, x + w / 2, y + h / 2, 0};
             const float uv[8] = {0, 0, 0, head->maxT(), head->maxS(), 0, head->maxS(), head->maxT()};
-            engine::GLStateCache::bindTexture2D(head->name());
-            gl->setPos(pos);
-            gl->setUV(uv);
-            gl->setWVP(engine::Mat4());
-            gl->setColor(kWhite);
-            gl->drawStrip();
+            gl->drawQuad(head->name(), pos, uv, kWhite);
             gl->unbindTexture();
         }
         mHeadScale += (1.0f - mHeadScale) * 0.25f;

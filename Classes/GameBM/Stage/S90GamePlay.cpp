@@ -12,6 +12,7 @@
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/btnReturn.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/BGImage.h"
 #include "Classes/GameBM/Edit/EditUI.h"
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/GameBm.h"
@@ -20,6 +21,7 @@
 #include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/Stage/S96Calibration.h"
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/GameBM/ViewerUI.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/data/EditData.h"
 #include "Classes/data/GameConfig.h"
@@ -33,6 +35,19 @@ namespace {
 // The title of a chart record that had nothing to play.
 const char* const kNoVideoTitle = "dizがないよ";
 constexpr int kTutorialStartValue = 121;
+}  // namespace
+
+namespace {
+// A record with nothing to play gets the tutorial's video and built-in chart, under a title that
+// says so.
+void fallBackToTutorialChart(VazadeData* record) {
+    record->youtube_title = kNoVideoTitle;
+    record->video_id = gTutoVID();
+    record->vazade_data = gVazadeEncode(gHelloVazade);
+    gSetVazade(gHelloVazade);
+    record->youtube_duration = int(gVazadeTotalTimeSec);
+    RuraZizoredorScene::setVazadeData(record);
+}
 }  // namespace
 
 std::string gTutoVID() {
@@ -179,12 +194,7 @@ void S94Youtube::dsCreateObject() {
     }
     if (record->video_id.empty()) {
         engine::log("S94Youtube::dsCreateObject no video: the tutorial chart plays");
-        record->youtube_title = kNoVideoTitle;
-        record->video_id = gTutoVID();
-        record->vazade_data = gVazadeEncode(gHelloVazade);
-        gSetVazade(gHelloVazade);
-        record->youtube_duration = int(gVazadeTotalTimeSec);
-        RuraZizoredorScene::setVazadeData(record);
+        fallBackToTutorialChart(record);
     }
     gpPlayYoutube(record);
     // The header shows the record's title and the player's best score on it; the end of the stage
@@ -200,6 +210,34 @@ void S94Youtube::dsDeleteObject() {
     gSetSongBestScore(0);
     S90GamePlay::dsDeleteObject();
     gpStopYoutube();
+}
+
+void S97VazadeViewer::dsCreateObject() {
+    gSetupHiSpeedCo(0);
+    VazadeData* record = RuraZizoredorScene::vazade_data;
+    if (!record) {
+        record = VazadeData::create();
+        RuraZizoredorScene::setVazadeData(record);
+    }
+    if (record->video_id.empty()) {
+        engine::log("S97VazadeViewer::dsCreateObject no video: the tutorial chart shows");
+        fallBackToTutorialChart(record);
+    } else {
+        gVazadeDecode(record->vazade_data);
+        // A chart from the service: rows the stage cannot show are dropped (and logged).
+        gVazadeValidate(gVazadeData());
+    }
+    gSetSongName(record->getSongTitle());
+    gSetSongBestScore(0);
+    // The viewer always shows the bubble effects.
+    createPlay(0);
+    new ViewerUI();
+}
+
+void S97VazadeViewer::dsDeleteObject() {
+    gSetSongName(" ");
+    // No video to stop.
+    S90GamePlay::dsDeleteObject();
 }
 
 void S95YoutubeRecord::dsCreateObject() {
@@ -249,8 +287,9 @@ void ddStagesInstall() {
                 return new S95YoutubeRecord();
             case DS_STAGE_CALIBRATION:
                 return new S96Calibration();
+            case DS_STAGE_VIEWER:
+                return new S97VazadeViewer();
             default:
-                // The viewer stage comes with its own module.
                 DD_ABORT_IF(true, "stage %d not in this build", stage);
                 return nullptr;
         }
@@ -258,7 +297,10 @@ void ddStagesInstall() {
     // The cases of makeStage above.
     links.hasStage = [](DS_STAGE stage) {
         return stage == DS_STAGE_TUTORIAL || stage == DS_STAGE_TEST_PLAY || stage == DS_STAGE_PLAY ||
-               stage == DS_STAGE_RECORD;
+               stage == DS_STAGE_RECORD || stage == DS_STAGE_CALIBRATION || stage == DS_STAGE_VIEWER;
+    };
+    links.backgroundTap = [](int eval) {
+        if (BGImage::sThis) BGImage::sThis->bgTap(EVAL(eval));
     };
     links.pauseByButton = [] {
         if (BTNReturn::sThis) BTNReturn::sThis->bpSetPause();

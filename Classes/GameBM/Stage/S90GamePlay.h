@@ -50,6 +50,14 @@ class S94Youtube : public S90GamePlay {
     void dsDeleteObject() override;
 };
 
+// The chart viewer (4): the chart's notes without the video and without judgement, scrubbed by
+// dragging, with a footer that goes back or starts a paid play of the chart.
+class S97VazadeViewer : public S90GamePlay {
+  public:
+    void dsCreateObject() override;
+    void dsDeleteObject() override;
+};
+
 // The recording stage (6): the chart being edited or a new one, recorded by touching along with
 // the video and edited on the editor's screen.
 class S95YoutubeRecord : public S90GamePlay {
@@ -61,6 +69,6 @@ class S95YoutubeRecord : public S90GamePlay {
 // The tutorial video's id (setting "tutorial_video_id", environment QUILMORA_TUTORIAL_VIDEO).
 std::string gTutoVID();
 
-// Makes the game system build these stages (2, 3, 5 and 6) and the pause button and game over of the
+// Makes the game system build these stages (2 to 7) and the pause button and game over of the
 // play.
 void ddStagesInstall();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "engine/app/Application.h"
@@ -14,6 +15,7 @@
 #include "engine/backends/desktop/DesktopApplication.h"
 #include "engine/backends/desktop/SdlAudio.h"
 #include "engine/backends/desktop/WebKitView.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -77,10 +79,10 @@ struct Signals {
         if (event->type == GDK_BUTTON_PRESS && !host->mMouseDown) {
             host->mMouseDown = true;
             host->mPresses.push_back({host->mFrame + 1, steadySeconds()});
-            host->queueTouch(InputEvent::Kind::TOUCH_DOWN, 0, event->x, event->y);
+            host->queueTouch(InputEvent::Kind::TOUCH_DOWN, 0, event->x, event->y, event->time);
         } else if (event->type == GDK_BUTTON_RELEASE && host->mMouseDown) {
             host->mMouseDown = false;
-            host->queueTouch(InputEvent::Kind::TOUCH_UP, 0, event->x, event->y);
+            host->queueTouch(InputEvent::Kind::TOUCH_UP, 0, event->x, event->y, event->time);
         }
         return TRUE;
     }
@@ -88,7 +90,7 @@ struct Signals {
     static gboolean motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
         auto* host = static_cast<DesktopHost*>(self);
         if (host->mMouseDown && !gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(event)))
-            host->queueTouch(InputEvent::Kind::TOUCH_MOVE, 0, event->x, event->y);
+            host->queueTouch(InputEvent::Kind::TOUCH_MOVE, 0, event->x, event->y, event->time);
         return TRUE;
     }
 
@@ -99,15 +101,15 @@ struct Signals {
         if (finger < 0) return TRUE;  // more fingers than the game tracks, or one it never saw begin
         switch (event->type) {
             case GDK_TOUCH_BEGIN:
-                host->queueTouch(InputEvent::Kind::TOUCH_DOWN, finger, event->x, event->y);
+                host->queueTouch(InputEvent::Kind::TOUCH_DOWN, finger, event->x, event->y, event->time);
                 break;
             case GDK_TOUCH_UPDATE:
-                host->queueTouch(InputEvent::Kind::TOUCH_MOVE, finger, event->x, event->y);
+                host->queueTouch(InputEvent::Kind::TOUCH_MOVE, finger, event->x, event->y, event->time);
                 break;
             default: {
                 const bool cancelled = event->type == GDK_TOUCH_CANCEL;
                 host->queueTouch(cancelled ? InputEvent::Kind::TOUCH_CANCEL : InputEvent::Kind::TOUCH_UP, finger,
-                                 event->x, event->y);
+                                 event->x, event->y, event->time);
                 host->mFingers[finger] = nullptr;
                 break;
             }
@@ -284,6 +286,9 @@ void DesktopHost::end() {
 void DesktopHost::runFrame() {
     if (mBeforeFrame) mBeforeFrame();
     ++mFrame;
+    // Milliseconds of the run count from a frame before the first, as frame n of the headless
+    // host runs at n/60 s: scripted events stamped so land within their frame.
+    if (mFrame == 1) mInput.setTimeAtZero(Clock::current().now() - 1.0 / 60.0);
     mGL->makeCurrent();
     mInput.deliverDue(mFrame);
     FrameTiming timing;
@@ -368,9 +373,13 @@ void DesktopHost::onScreenChanged(bool onScreen) {
     }
 }
 
-void DesktopHost::queueTouch(InputEvent::Kind kind, int finger, double x, double y) {
+void DesktopHost::queueTouch(InputEvent::Kind kind, int finger, double x, double y, uint32_t timeMs) {
     const int scale = gtk_widget_get_scale_factor(mGameLayer);
-    mInput.add(InputEvent::touch(kind, mFrame + 1, finger, Vec2(float(x * scale), float(y * scale))));
+    InputEvent event = InputEvent::touch(kind, mFrame + 1, finger, Vec2(float(x * scale), float(y * scale)));
+    const double at = mEventClock.toEngine(timeMs, Clock::current().now());
+    // Before the first frame there is no run to count from: such a touch counts as at delivery.
+    if (mFrame > 0) event.instantMs = std::max<int64_t>(0, millisecondOfRun(at));
+    mInput.add(event);
 }
 
 int DesktopHost::fingerFor(const void* sequence, bool add) {

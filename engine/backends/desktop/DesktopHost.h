@@ -5,12 +5,14 @@
 // frame clock at the Director's animation interval, on the system clock; the mouse is finger 0,
 // touch screen touches are fingers, Escape and Backspace are the back key, F11 toggles full
 // screen, and the window hidden or minimised is the app leaving the screen.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/backends/desktop/EventClock.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/backends/headless/InputQueue.h"
 #include "engine/core/Math.h"
@@ -71,9 +73,15 @@ class DesktopHost {
     // is delivered (a player bot queues its touches for the coming frame here).
     void setBeforeFrame(std::function<void()> hook) { mBeforeFrame = std::move(hook); }
     void setAfterFrame(std::function<void()> hook) { mAfterFrame = std::move(hook); }
-    // Adds a scripted event; frames are counted from the host's first frame.
+    // Adds a scripted event; frames are counted from the host's first frame, and milliseconds
+    // from a frame before it (as on the headless host, where frame n runs at n/60 s).
     void queueInput(const headless::InputEvent& event) { mInput.add(event); }
     std::size_t pendingInputCount() const { return mInput.pendingCount(); }
+    // The millisecond of the run (the count scripted events are stamped in) of an engine clock
+    // reading.
+    int64_t millisecondOfRun(double engineSeconds) const {
+        return int64_t(std::llround((engineSeconds - mInput.timeAtZero()) * 1000.0));
+    }
     // Every event delivered so far (the window's and the scripted ones), stamped with its frame:
     // the headless host replays it.
     const headless::InputScript& getJournal() const { return mInput.journal(); }
@@ -121,8 +129,9 @@ class DesktopHost {
     void resizeGame(int width, int height);
     void layOutWebViews();
     void onScreenChanged(bool onScreen);
-    // Window input, queued for the coming frame.
-    void queueTouch(headless::InputEvent::Kind kind, int finger, double x, double y);
+    // Window input, queued for the coming frame and stamped with the instant its device gave it
+    // (the event's time, in the display server's milliseconds).
+    void queueTouch(headless::InputEvent::Kind kind, int finger, double x, double y, uint32_t timeMs);
     int fingerFor(const void* sequence, bool add);
 
     // The window's signal handlers (DesktopHost.cpp).
@@ -144,6 +153,7 @@ class DesktopHost {
     std::vector<PlacedView> mWebViews;
 
     headless::InputQueue mInput;
+    EventClock mEventClock;
     std::function<void()> mBeforeFrame, mAfterFrame;
     int64_t mFrame = 0;
     int64_t mLastFrameMicros = 0;

@@ -22,8 +22,9 @@ void InputQueue::deliverTouches(InputEvent::Kind kind, const std::vector<TouchPo
 }
 
 double InputQueue::eventTime(const InputEvent& event) const {
-    if (event.unit != InputEvent::TimeUnit::MILLISECOND) return -1;  // the frame's own time
-    return mTimeAtZero + double(event.time) / 1000.0;
+    if (event.unit == InputEvent::TimeUnit::MILLISECOND) return mTimeAtZero + double(event.time) / 1000.0;
+    if (event.instantMs >= 0) return mTimeAtZero + double(event.instantMs) / 1000.0;
+    return -1;  // the frame's own time
 }
 
 void InputQueue::deliverDue(int64_t frame) {
@@ -39,7 +40,8 @@ void InputQueue::deliverDue(int64_t frame) {
                 points.push_back({due[j].finger, due[j].point, eventTime(due[j])});
             for (std::size_t k = i; k < j; ++k) {
                 // An event stamped to the millisecond keeps its stamp, so a replay presses at the
-                // same instant; the others are journalled with the frame they reached.
+                // same instant; the others are journalled with the frame they reached (and the
+                // instant they happened at, when known).
                 InputEvent journalled = due[k];
                 if (journalled.unit != InputEvent::TimeUnit::MILLISECOND) {
                     journalled.unit = InputEvent::TimeUnit::FRAME;

@@ -21,6 +21,7 @@ class InputQueue {
     // The engine clock's reading (Clock::now) at 0 ms of the run, the base of events stamped to
     // the millisecond; 0 on the headless host, whose clock starts with the run.
     void setTimeAtZero(double seconds) { mTimeAtZero = seconds; }
+    double timeAtZero() const { return mTimeAtZero; }
 
     // Delivers the events due at or before the frame, in order. Consecutive touch events of one
     // kind go out as one dispatcher call, as a device reports fingers that moved together.
@@ -31,7 +32,8 @@ class InputQueue {
 
   private:
     static void deliverTouches(InputEvent::Kind kind, const std::vector<TouchPoint>& points);
-    // The event's time for the dispatcher: its millisecond on the engine clock, or "at delivery".
+    // The event's time for the dispatcher: its millisecond (or the instant of a frame event) on
+    // the engine clock, or "at delivery".
     double eventTime(const InputEvent& event) const;
     double mTimeAtZero = 0;
 

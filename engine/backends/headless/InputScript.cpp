@@ -49,9 +49,22 @@ std::string formatFloat(float v) {
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
-// Parses "<n>ms" or "f<n>"; the error text says what was wrong.
-bool parseTime(const std::string& token, InputEvent& event, std::string& error) {
+// Parses "<n>ms", "f<n>" or "f<n>@<m>ms"; the error text says what was wrong.
+bool parseTime(const std::string& whole, InputEvent& event, std::string& error) {
     int64_t value = 0;
+    std::string token = whole;
+    const std::size_t at = whole.find('@');
+    if (at != std::string::npos && whole[0] == 'f') {
+        const std::string instant = whole.substr(at + 1);
+        int64_t ms = 0;
+        if (instant.size() <= 2 || instant.compare(instant.size() - 2, 2, "ms") != 0 ||
+            !parseInt(instant.substr(0, instant.size() - 2), ms) || ms < 0 || ms > (int64_t(1) << 40)) {
+            error = "bad time \"" + whole + "\" (expected f<n>@<m>ms)";
+            return false;
+        }
+        event.instantMs = ms;
+        token = whole.substr(0, at);
+    }
     if (token.size() > 2 && token.compare(token.size() - 2, 2, "ms") == 0 &&
         parseInt(token.substr(0, token.size() - 2), value)) {
         event.unit = InputEvent::TimeUnit::MILLISECOND;
@@ -141,7 +154,7 @@ int64_t InputEvent::dueFrame() const {
 }
 
 bool InputEvent::operator==(const InputEvent& o) const {
-    if (unit != o.unit || time != o.time || kind != o.kind) return false;
+    if (unit != o.unit || time != o.time || kind != o.kind || instantMs != o.instantMs) return false;
     return isTouch() ? finger == o.finger && point == o.point : key == o.key;
 }
 
@@ -184,6 +197,8 @@ bool InputScript::loadFile(const std::string& path, InputScript& out, std::vecto
 std::string InputScript::formatLine(const InputEvent& event) {
     std::string line = event.unit == InputEvent::TimeUnit::FRAME ? "f" + std::to_string(event.time)
                                                                  : std::to_string(event.time) + "ms";
+    if (event.unit == InputEvent::TimeUnit::FRAME && event.instantMs >= 0)
+        line += "@" + std::to_string(event.instantMs) + "ms";
     line += ' ';
     line += kindName(event.kind);
     if (event.isTouch()) {

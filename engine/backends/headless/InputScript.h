@@ -6,8 +6,10 @@
 //   <time> down|move|up|cancel <finger> <x> <y>    x, y in frame pixels, y down
 //   <time> press|release <key>                     key name (BACK, A, 7, LEFT, ...) or code<n>
 //
-// <time> is "<n>ms" (milliseconds from the start of the run) or "f<n>" (frame number). Events
-// that share a frame are delivered together, in script order, before that frame runs.
+// <time> is "<n>ms" (milliseconds from the start of the run) or "f<n>" (frame number), or
+// "f<n>@<m>ms": due at frame n, having happened at millisecond m of the run (a window's event,
+// delivered by frame but stamped by its device). Events that share a frame are delivered
+// together, in script order, before that frame runs.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ struct InputEvent {
 
     TimeUnit unit = TimeUnit::FRAME;
     int64_t time = 0;
+    // For an event due at a frame: the millisecond of the run it happened at, or -1 when not
+    // known (it happened at its delivery).
+    int64_t instantMs = -1;
     Kind kind = Kind::TOUCH_DOWN;
     int finger = 0;                                                 // touch events
     Vec2 point;                                                     // touch events

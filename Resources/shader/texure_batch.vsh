@@ -1,0 +1,14 @@
+// The play screen's batched pictures: positions through "WVP", each vertex with its picture's
+// texture coordinates and colour.
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 WVP;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+
+void main() {
+    gl_Position = WVP * a_position;
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+}
