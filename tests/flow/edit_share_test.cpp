@@ -355,8 +355,10 @@ TEST_F(EditShare, TheBackKeyLeavesTheEditTabForTheChartList) {
             frames(30);
         }
         ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
-        EXPECT_NE(StandInScreen::lastReceived().find("tab=1 address= chart= ad=0"), std::string::npos)
-            << StandInScreen::lastReceived();
+        auto* select = dynamic_cast<SelectScene*>(screen());
+        ASSERT_TRUE(select);
+        EXPECT_EQ(select->getTab(), FooterNode::TAB_PLAY);
+        EXPECT_TRUE(SelectScene::isPlayStartPage(select->getStartAddress())) << select->getStartAddress();
     }
 }
 
