@@ -15,7 +15,7 @@
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
-#include "Classes/platform/PlatformCalls.h"
+#include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/screens/EditSelectScene.h"
 #include "Classes/screens/EditShareNode.h"
 #include "Classes/screens/EditShareScene.h"

@@ -172,7 +172,7 @@ TEST_F(EditShare, AFreePublicationStoresTheChartEmptiesTheRecordAndOpensItsPage)
     EXPECT_EQ(dynamic_cast<SelectScene*>(screen())->getTab(), FooterNode::TAB_PLAY);
     const std::string yid = shownChart();
     ASSERT_FALSE(yid.empty());
-    ASSERT_TRUE(runUntil([] { return platformCallCount("ApplilinkConnect::openInterstitial") > 0; }));
+    ASSERT_TRUE(runUntil([] { return ApplilinkConnect::openPlacement() == "ADL_TOP"; }));
     EXPECT_EQ(commentOf(yid), "サビの連打がポイント");
     EXPECT_EQ(serviceCoins(), 100);
     // The tab now leads to the video search.

@@ -17,7 +17,7 @@
 #include "Classes/data/SimpleSave.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
-#include "Classes/platform/PlatformCalls.h"
+#include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/screens/SettingMenuScene.h"
 #include "Classes/ui/AlertView.h"
@@ -70,7 +70,6 @@ class MenuScreens : public ::testing::Test {
         SimulatedWeb::getInstance().clearPages();
         gInstallGameModules();
         SimulatedWeb::getInstance().registerPage(QM_ROOT, [this] { return std::make_unique<SlowPage>(&scripts); });
-        platformClearCalls();
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
@@ -130,13 +129,6 @@ class MenuScreens : public ::testing::Test {
             if (auto* alert = dynamic_cast<AlertView*>(child)) return alert;
         return nullptr;
     }
-    std::string lastBannerCall() const {
-        std::string last;
-        for (const std::string& call : platformCalls())
-            if (call.rfind("ApplilinkConnect::openAdArea", 0) == 0 || call.rfind("ApplilinkConnect::closeAdArea", 0) == 0)
-                last = call;
-        return last;
-    }
 
     std::string mDir;
     std::unique_ptr<engine::headless::HeadlessHost> host;
@@ -195,14 +187,14 @@ TEST_F(MenuScreens, SelectIsBusyWhileItsPageLoadsAndShowsTheBannerExceptOnDetail
     EXPECT_FALSE(busy());
     EXPECT_TRUE(view()->isVisible());
     EXPECT_EQ(view()->getURL(), select->getStartAddress());
-    EXPECT_EQ(lastBannerCall().rfind("ApplilinkConnect::openAdArea ADL_OTHER", 0), 0u) << lastBannerCall();
+    EXPECT_EQ(ApplilinkConnect::bannerPlacement(), "ADL_OTHER");
 
     view()->loadURL(SelectScene::addressFor(FooterNode::TAB_PLAY, "", "c1"));
     host->runFrames(10);
     EXPECT_TRUE(busy());
     settle();
     EXPECT_FALSE(busy());
-    EXPECT_EQ(lastBannerCall(), "ApplilinkConnect::closeAdArea");
+    EXPECT_EQ(ApplilinkConnect::bannerPlacement(), "");
 }
 
 TEST_F(MenuScreens, APageThatFailsToLoadLeavesTheScreenFreeWithTheErrorBanner) {
