@@ -11,6 +11,8 @@
 #include "Classes/data/GameConfig.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlayGamesServiceClient.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/ForceUpdateScene.h"
@@ -64,6 +66,12 @@ void gInstallGameModules() {
     QMRunScheme::install();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
+    // Play Games is the desktop's local account with the reference service (kept once made).
+    PlayGamesServiceClient::Settings playGames;
+    playGames.serviceRoot = [] { return QM_ROOT; };
+    GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(playGames));
+    // An achievement unlocked in the cloud sends what the game still has pending for the service.
+    GooglePlayGamesServices::setOnAchievementUnlocked([] { QMWebAPI::create()->submit(nullptr); });
     ViewerFooterNode::linkViewer();
     // The viewer's play button: the same paid start as a chart page's play button.
     ddPlayLinks().beginPaidPlay = [](std::function<void()> started) {

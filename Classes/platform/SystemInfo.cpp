@@ -85,7 +85,9 @@ void SystemInfo::deviceMute(bool mute) {
 }
 
 bool SystemInfo::IsLowReso() {
-    return engine::Director::getInstance()->getFrameSize().width < 1080.0f;
+    const float width = engine::Director::getInstance()->getFrameSize().width;
+    // Before the game view has a frame the game lays out for its design width, 1080.
+    return width > 0 && width < 1080.0f;
 }
 
 namespace {

@@ -29,7 +29,8 @@ class SystemInfo {
     static void deviceMute(bool mute);
 
     static float getScale() { return 2.0f; }
-    // True when the game view's frame is narrower than 1080 pixels (the low-resolution resources).
+    // True when the game view's frame is narrower than 1080 pixels (the low-resolution resources);
+    // false before the view has a frame.
     static bool IsLowReso();
     // Whether `newest` is a later version than `current`: both split at "." into whole numbers
     // (a missing or empty part is 0; a part's number ends at its first non-digit) and compared from

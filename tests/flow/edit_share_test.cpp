@@ -246,6 +246,24 @@ TEST_F(EditShare, APaidPublicationAsksFirstThenCommitsTheUploadTransactionOnce) 
     EXPECT_EQ(serviceCoins(), 50) << "paid once";
 }
 
+TEST_F(EditShare, APriceOfNothingAsksNothingButStillOpensTheTransaction) {
+    useTheFreeUpload();
+    EditData::setUploadCoinValue(0);
+    editedChart(5);
+    openTab();
+    EXPECT_FALSE(panel()->isSharePriced());
+    tapShare();
+    ASSERT_TRUE(formOpen());
+    EXPECT_EQ(alert(), nullptr);
+    publishWith("free?");
+    // The reference service takes only its upload price: the transaction is refused, nothing is sent.
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), "コイン処理に問題が発生しました");
+    EXPECT_TRUE(mLog.contains(kBeginUpload));
+    EXPECT_EQ(EditData::getVazade(), kChart);
+    EXPECT_EQ(serviceCoins(), 100);
+}
+
 class EditShareFewCoins : public EditShare {
   protected:
     int startCoins() const override { return 30; }
