@@ -19,6 +19,7 @@
 #include "Classes/screens/MaintenanceScene.h"
 #include "Classes/screens/QMRunScheme.h"
 #include "Classes/screens/ScreenLinks.h"
+#include "Classes/screens/SelectScene.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
@@ -60,6 +61,7 @@ void gInstallGameModules() {
         return RuraZizoredorScene::createScene(stage, sub, record);
     };
     gInstallPageCommands();
+    gInstallFooterTabs();
     gInstallShareAndAdCommands();
     QMRunScheme::install();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
