@@ -11,8 +11,11 @@
 #include <future>
 #include <thread>
 
+#include "Classes/app/PageCommands.h"
+#include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/platform/PlayGamesServiceClient.h"
+#include "Classes/web/URLCommand.h"
 #include "engine/backends/headless/RecordingApplication.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -308,6 +311,22 @@ TEST_F(PlayGames, TheClientsScreensAreTheServicesPages) {
     EXPECT_NE(board.find("&lt;b&gt;Ann&lt;/b&gt;</span><span class=\"score\">1,200"), std::string::npos) << board;
     page(std::string(protocol::kPlayGamesAchievementsPage) + "nobody", &status);
     EXPECT_EQ(status, 404);
+}
+
+
+TEST_F(PlayGames, TheAchievementsCommandOfAPageSignsInFirst) {
+    gInstallPageCommands();
+    startGame(false);
+    URLCommand dispatcher;
+    const std::string command = "native:" + QMWebAPI::urlEncode(R"({"command": [{"method": "openPlayAchievement"}]})");
+    dispatcher.shouldStartLoadWithRequest(nullptr, command);
+    ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+    EXPECT_TRUE(engine::RecordingApplication::shared().openedURLs().empty());
+    dispatcher.shouldStartLoadWithRequest(nullptr, command);
+    ASSERT_TRUE(pumpUntil([] { return !engine::RecordingApplication::shared().openedURLs().empty(); }));
+    EXPECT_EQ(engine::RecordingApplication::shared().openedURLs()[0].rfind(mRoot + protocol::kPlayGamesAchievementsPage, 0),
+              0u);
+    URLCommand::resetPageCommands();
 }
 
 }  // namespace
