@@ -289,9 +289,11 @@ TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     EXPECT_NEAR(game.touches[0].x, 100, 1);
     EXPECT_NEAR(game.touches[0].y, 120, 1);
     // The touch carries the instant the display server stamped, on the engine clock: after the
-    // click was sent and before the frame that took it began (not the frame's own time).
-    EXPECT_GE(game.times[0], clicked);
-    EXPECT_LE(game.times[0], game.frameStarts[0]);
+    // click was sent and before the frame that took it began (not the frame's own time). Server
+    // stamps and a play's instants are whole milliseconds, so each bound holds to within one.
+    constexpr double kStampStep = 0.001;
+    EXPECT_GE(game.times[0], clicked - kStampStep);
+    EXPECT_LE(game.times[0], game.frameStarts[0] + kStampStep);
     EXPECT_TRUE(log.native.empty());
 
     // Page in front, through the application as the game asks for it: the page covers the
@@ -313,7 +315,7 @@ TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     EXPECT_NEAR(game.touches[1].y, 800, 1);
     EXPECT_EQ(log.native.size(), 1u);
     EXPECT_GE(game.times[1], game.times[0]);
-    EXPECT_LE(game.times[1], game.frameStarts[1]);
+    EXPECT_LE(game.times[1], game.frameStarts[1] + kStampStep);
     mHost->setBeforeFrame(nullptr);
     mHost->saveWindowScreenshot(std::string(QUILMORA_TEST_OUTPUT) + "/desktop_layers.png");
 }
