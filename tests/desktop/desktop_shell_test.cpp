@@ -27,6 +27,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/web/WebView.h"
 
 using namespace engine;
@@ -196,13 +197,22 @@ TEST_F(DesktopShell, TexturesMadeRightAfterWebViewsChangeGoToTheGameContext) {
         [&] { mViews.back()->setFrame(Rect(0, 0, 540, 480)); },
         [&] { view(second); },
     };
-    for (std::size_t i = 0; i < std::size(changes); ++i) {
-        changes[i]();
-        Texture2D* texture = Texture2D::createWithPixels(pixels.data(), 4, 4);
-        ASSERT_NE(texture, nullptr) << "after change " << i;
-        texture->release();
-        settle();
-    }
+    // Each change and upload runs inside a frame, as the game's own code does.
+    std::size_t step = 0;
+    std::vector<bool> made;
+    static int target;
+    Director::getInstance()->getScheduler()->schedule(
+        [&](float) {
+            if (step >= std::size(changes)) return;
+            changes[step++]();
+            Texture2D* texture = Texture2D::createWithPixels(pixels.data(), 4, 4);
+            made.push_back(texture != nullptr);
+            if (texture) texture->release();
+        },
+        &target, 0.1f, false, "web view changes");
+    ASSERT_TRUE(waitFor([&] { return made.size() == std::size(changes); }));
+    Director::getInstance()->getScheduler()->unschedule("web view changes", &target);
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i]) << "after change " << i;
 }
 
 TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
