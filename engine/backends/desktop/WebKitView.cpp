@@ -52,7 +52,6 @@ struct WebKitSignals {
         if (const auto& observer = view->mHost.navigationObserver()) observer(url);
         const bool approved = !view->mApprovedURL.empty() && url == view->mApprovedURL;
         view->mApprovedURL.clear();
-        view->mHost.restoreGameContext();
         if (!approved && !view->reportShouldStartLoading(url)) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
@@ -105,7 +104,6 @@ struct WebKitSignals {
         }
         if (error) g_error_free(error);
         const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source));
-        view->mHost.restoreGameContext();
         view->reportDidFinishLoading(uri ? uri : "");
     }
 
@@ -114,7 +112,6 @@ struct WebKitSignals {
         view->mLoadFailed = true;
         // A load the before-load callback refused is no failure: the page simply stays.
         if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-            view->mHost.restoreGameContext();
             view->reportDidFailLoading(uri ? uri : "", engineErrorCode(error));
         }
         // No error page of WebKit's own: the game decides what to show.
@@ -125,7 +122,6 @@ struct WebKitSignals {
         JSCValue* value = webkit_javascript_result_get_js_value(result);
         char* text = value ? jsc_value_to_string(value) : nullptr;
         auto* view = static_cast<WebKitView*>(self);
-        view->mHost.restoreGameContext();
         view->reportJavaScriptCallback(text ? text : "");
         g_free(text);
     }
