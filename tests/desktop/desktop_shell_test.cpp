@@ -205,9 +205,8 @@ TEST_F(DesktopShell, TexturesMadeRightAfterWebViewsChangeGoToTheGameContext) {
         [&](float) {
             if (step >= std::size(changes)) return;
             changes[step++]();
-            Texture2D* texture = Texture2D::createWithPixels(pixels.data(), 4, 4);
-            made.push_back(texture != nullptr);
-            if (texture) texture->release();
+            // Autoreleased: the frame's pool lets it go.
+            made.push_back(Texture2D::createWithPixels(pixels.data(), 4, 4) != nullptr);
         },
         &target, 0.1f, false, "web view changes");
     ASSERT_TRUE(waitFor([&] { return made.size() == std::size(changes); }));
