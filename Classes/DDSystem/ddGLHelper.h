@@ -51,12 +51,13 @@ class DDGLHelper {
     // One four-vertex strip from the attribute arrays set last (counted for the frame figures).
     void drawStrip();
 
-    // Draws one picture (leaving the texture bound): a quad of the texture with corners pos (x, y, z each, strip order:
+    // Draws one picture: a quad of the texture with corners pos (x, y, z each, strip order:
     // left top, left bottom, right top, right bottom, under the current transform), texture
     // coordinates uv (in the same order) and the colour. Consecutive quads of one texture under
     // one transform are queued and go out together, from a vertex buffer, in one draw call; any
     // other drawing or state change through this helper or the GL state cache, and the end of
-    // each card, sends them first. The pictures come out exactly as drawn one by one.
+    // each card or render command, sends them first, so everything keeps its order. The texture
+    // bindings of the GL state cache stay as they were.
     void drawQuad(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color);
     void drawQuad(GLuint texture, const float* pos, const float* uv, DDColor color);
     // The same with the unit quad (corners +-0.5) moved by world on the CPU.

@@ -31,6 +31,10 @@ void setBeforeChange(void (*hook)()) {
     beforeChange = hook;
 }
 
+void sendHeldDraws() {
+    willChange();
+}
+
 void useProgram(GLuint program) {
     if (state.program == program) return;
     willChange();

@@ -27,6 +27,9 @@ void invalidate();
 // that holds back draws to send them together (a quad batch) sends them here, while the state
 // they were queued under still holds.
 void setBeforeChange(void (*hook)());
+// Calls that hook: the held-back draws go out now (the renderer asks after every command, so none
+// outlives the command that queued it).
+void sendHeldDraws();
 
 }  // namespace GLStateCache
 }  // namespace engine

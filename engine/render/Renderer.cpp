@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/GLStateCache.h"
+
 namespace engine {
 
 Renderer& Renderer::getInstance() {
@@ -26,7 +28,10 @@ void Renderer::render() {
         }
         mSorted[j] = command;
     }
-    for (RenderCommand* command : mSorted) command->execute();
+    for (RenderCommand* command : mSorted) {
+        command->execute();
+        GLStateCache::sendHeldDraws();
+    }
     mSorted.clear();
     mLastDrawCalls = mDrawCalls;
     mDrawCalls = 0;

@@ -60,9 +60,14 @@ DrawnFrame drawDenseFrame(bool batching, float playTime, const std::string& name
 }
 
 TEST(PictureBatch, BusyFrameEqualsTheOneByOneDrawingInAFewDrawCalls) {
+    // The random streams are left as they were found, for the tests after this one.
+    const uint32_t seed = dcRandomSeed;
+    const float offset = BMNoteCurve::mRandomOffsetX;
     const float t = 6.0f;
     const DrawnFrame single = drawDenseFrame(false, t, "dense_frame_one_by_one");
     const DrawnFrame batched = drawDenseFrame(true, t, "dense_frame_batched");
+    dcRandomSeed = seed;
+    BMNoteCurve::mRandomOffsetX = offset;
     ASSERT_GT(single.image.width, 0) << "no headless GL context";
     ASSERT_EQ(single.image.width, batched.image.width);
     ASSERT_EQ(single.image.height, batched.image.height);
