@@ -1,7 +1,13 @@
 // The edit tab's sharing screen against the reference service: which screen the edit record
 // opens, what the panel offers, and publishing with a comment: free, paid through the upload
 // transaction, a refused comment, failures that keep the chart, deleting it.
+#include <cstdlib>
+#include <thread>
+
 #include "edit_share_fixture.h"
+#include "engine/backends/headless/InputScript.h"
+#include "engine/event/Event.h"
+#include "engine/render/Image.h"
 
 namespace {
 
@@ -76,6 +82,51 @@ TEST_F(EditShare, ThePanelShowsRankDifficultyAndTheButtonThePriceAsks) {
     for (int k = 1; k <= 6; ++k) {
         EXPECT_EQ(clipLabel("difficulty_digit_" + std::to_string(k)), ResultNode::digitLabel(level, k)) << k;
     }
+}
+
+// The video's thumbnail from a picture server of its own, shown in the panel's card frame, which
+// sits lower while publishing is not offered yet.
+TEST_F(EditShare, TheThumbnailFillsTheCardsFrameInBothStates) {
+    engine::Image picture;
+    picture.width = 120;
+    picture.height = 90;
+    for (int i = 0; i < picture.width * picture.height; ++i) picture.pixels.insert(picture.pixels.end(), {255, 136, 0, 255});
+    const std::vector<uint8_t> png = picture.encodePNG();
+    httplib::Server pictures;
+    pictures.Get(R"(/vi/([A-Za-z0-9_-]+)/default\.jpg)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    const int port = pictures.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { pictures.listen_after_bind(); });
+    setenv("QUILMORA_THUMBNAIL_ROOT", ("http://127.0.0.1:" + std::to_string(port) + "/vi/").c_str(), 1);
+    struct Case {
+        int rank;
+        float centreBelowTop;  // of the frame, in panel units
+        const char* shot;
+    };
+    for (const Case& c : {Case{4, 804, "edit_share_thumbnail_not_clear"}, Case{5, 620, "edit_share_thumbnail_clear"}}) {
+        SCOPED_TRACE(c.rank);
+        editedChart(c.rank, c.rank == 4 ? "vid01" : "vid02");
+        openTab();
+        frames(60);
+        const std::string path = mDir.path() + "/thumb.png";
+        ASSERT_TRUE(mHost->saveScreenshot(path));
+        if (std::getenv("QUILMORA_FLOW_SHOTS")) screenshot(c.shot);
+        engine::Image shot;
+        ASSERT_TRUE(shot.loadFile(path));
+        const float s = panel()->getScale();
+        const float top = panel()->getPositionY() + panel()->getHeight() * s;
+        const float frameScale = float(kFrameWidth) / 1080;
+        const int x = int((panel()->getPositionX() + 129 * s) * frameScale);
+        const int y = int((1920 - (top - c.centreBelowTop * s)) * frameScale);
+        EXPECT_EQ(shot.pixelRGBA(x, y), 0xFF8800FFu) << "at " << x << ", " << y;
+        // Just outside the frame it is the card again.
+        EXPECT_NE(shot.pixelRGBA(x, int(y + 54 * s * frameScale)), 0xFF8800FFu);
+    }
+    unsetenv("QUILMORA_THUMBNAIL_ROOT");
+    pictures.stop();
+    serving.join();
 }
 
 TEST_F(EditShare, ThePricedButtonTurnsFreeWhenTheFreeTimeComesOnScreen) {
@@ -279,6 +330,33 @@ TEST_F(EditShare, DeletingForgetsTheChartAndLeadsToTheVideoSearch) {
     ASSERT_TRUE(runUntil([&] { return screenName() == "EditSelectScene"; }));
     EXPECT_EQ(EditData::getVid(), "");
     EXPECT_EQ(EditData::getVazade(), "");
+}
+
+TEST_F(EditShare, TheBackKeyLeavesTheEditTabForTheChartList) {
+    struct Case {
+        const char* vid;
+        const char* screen;
+    };
+    for (const Case& c : {Case{"", "EditSelectScene"}, Case{"vid01", "EditShareScene"}}) {
+        SCOPED_TRACE(c.screen);
+        if (*c.vid) {
+            editedChart(5, c.vid);
+        } else {
+            EditShareScene::clearEditData();
+        }
+        openTab();
+        ASSERT_EQ(screenName(), c.screen);
+        const auto back = engine::EventKeyboard::KeyCode(ContextLayer::kBackKeyCode);
+        // The search page failed to load here: the first press takes its error banner away.
+        for (int press = 0; press < 3 && screenName() == c.screen; ++press) {
+            mHost->queueInput(engine::headless::InputEvent::keyEvent(true, mHost->getFrameCount() + 1, back));
+            mHost->queueInput(engine::headless::InputEvent::keyEvent(false, mHost->getFrameCount() + 2, back));
+            frames(30);
+        }
+        ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
+        EXPECT_NE(StandInScreen::lastReceived().find("tab=1 address= chart= ad=0"), std::string::npos)
+            << StandInScreen::lastReceived();
+    }
 }
 
 TEST_F(EditShare, ANewVideoWaitsUntilTheChartBeingMadeIsPublishedOrDeleted) {

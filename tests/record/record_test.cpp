@@ -247,6 +247,20 @@ TEST_F(EditModel, InsertRemoveAndChangeKeepTheTimeOrderAndTheIndices) {
     EXPECT_EQ(edit->mNotes[0].mT, next);
 }
 
+// What the editor screen never offers: each would break the order or the terminating row. (The
+// abort's message goes to the crash report only, so the death is what is checked.)
+TEST_F(EditModel, MovingARowInTimeOrOutOfOrderOrRemovingTheEndIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    record(40, 1.0f, chart(27000));
+    GameBmEdit* edit = GameBmEdit::current();
+    NoteData later = edit->mNotes[1];
+    later.mT += 1;
+    EXPECT_DEATH(edit->changeNote(1, later, false), "");
+    EXPECT_DEATH(edit->appendNote(1, NoteData{NOTE_TYPE_TAP, 30000, 384, 0}, nullptr), "");
+    EXPECT_DEATH(edit->appendNote(edit->mLength, NoteData{NOTE_TYPE_TAP, 30000, 384, 0}, nullptr), "");
+    EXPECT_DEATH(edit->removeNote(edit->mLength - 1), "");
+}
+
 TEST_F(EditModel, ABaseLineCommandBesideANoteSurvivesTheSave) {
     record(40, 1.0f, chart(27000));
     GameBmEdit* edit = GameBmEdit::current();
@@ -480,7 +494,7 @@ TEST_F(EditSeek, HoldingTheTimelinePausesAndSeeksTheVideoAndTheNotesFollow) {
                           {0.085f, 10.2f, {10000}, "00:10", "01:50"},
                           {1.0f, 118, {}, "01:58", "00:02"}};
     for (const Case& c : cases) {
-        holdTimeline(c.share, 6);
+        holdTimeline(c.share, 5);
         ASSERT_TRUE(paused()) << c.share;
         EXPECT_NE(MNView::sThis, nullptr) << "the pause screen is open";
         EXPECT_NEAR(playTime(), c.sec, 0.1f) << c.share;

@@ -163,6 +163,16 @@ TEST_F(SimTool, TheFrameCapIsReportedWithTheScoresSoFar) {
     EXPECT_NE(r.err.find("frame cap"), std::string::npos);
 }
 
+TEST_F(SimTool, TheViewerIsFlungToTheChartsEndJudgesNothingAndLeavesByBack) {
+    const ToolRun r = run("--no-render --stage 4 --chart chart.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json result = r.result();
+    EXPECT_EQ(result["end_status"].int_value(), 4);
+    EXPECT_GT(result["scores"]["created"].int_value(), 0);
+    EXPECT_EQ(result["scores"]["judged"].int_value(), 0);
+    EXPECT_EQ(result["scores"]["score"].int_value(), 0);
+}
+
 TEST_F(SimTool, ARecordedRunReplaysExactlyPauseAndLoadingButtonIncluded) {
     // The video loads slowly, so the loading screen's start button is pressed; the play pauses and
     // continues from the pause menu.

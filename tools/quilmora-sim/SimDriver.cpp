@@ -1,11 +1,18 @@
 #include "tools/quilmora-sim/SimDriver.h"
 
+#include <algorithm>
+
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/CalibUI.h"
 #include "Classes/GameBM/GameOver.h"
 #include "Classes/GameBM/Stage/S96Calibration.h"
+#include "Classes/GameBM/ViewerUI.h"
+#include "Classes/GameBM/bmVazade.h"
+#include "Classes/ui/ContextLayer.h"
+#include "Classes/ui/ViewerFooterNode.h"
+#include "movie/Movie.h"
 #include "support/PlayButtons.h"
 
 using engine::headless::InputEvent;
@@ -14,6 +21,22 @@ namespace {
 // The tool's own finger; the bot plays with 0-3.
 constexpr int kToolFinger = 4;
 constexpr int kBotFingers = 4;
+// The viewer: frames for the footer to slide in, and a fling of kFlingFrames frames of kFlingStep
+// field units each from kFlingTop down, made again once the drift has slowed below kReflingSpeed
+// (chart seconds a frame).
+constexpr int64_t kViewerSettleFrames = 60;
+constexpr int64_t kFlingFrames = 20;
+constexpr float kFlingTop = 120, kFlingStep = 6, kReflingSpeed = 0.01f;
+// The footer's buttons in its movie (1080 wide, 200 high, y down): back alone, back beside play.
+constexpr float kFooterWidth = 1080, kFooterButtonUp = 200 - 104, kBackAloneX = 540, kBackBesidePlayX = 290;
+
+ViewerFooterNode* viewerFooter() {
+    ContextLayer* layer = ContextLayer::sContextLayer;
+    if (!layer) return nullptr;
+    for (engine::Node* child : layer->getChildren())
+        if (auto* footer = dynamic_cast<ViewerFooterNode*>(child)) return footer;
+    return nullptr;
+}
 }  // namespace
 
 SimDriver::SimDriver(const SimOptions& o, engine::headless::HeadlessHost& host)
@@ -33,6 +56,11 @@ void SimDriver::tapPixel(const engine::Vec2& at) {
     mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, next + 2, kToolFinger, at));
 }
 
+void SimDriver::touchField(InputEvent::Kind kind, float x, float y) {
+    const engine::Vec2 at((x - gTouchWofs) * float(mO.width) / gScrW, (y - gTouchHofs) * float(mO.height) / gScrH);
+    mHost.queueInput(InputEvent::touch(kind, mHost.getFrameCount() + 1, kToolFinger, at));
+}
+
 void SimDriver::tapField(float x, float y) {
     tapPixel(engine::Vec2((x - gTouchWofs) * float(mO.width) / gScrW, (y - gTouchHofs) * float(mO.height) / gScrH));
 }
@@ -47,6 +75,7 @@ void SimDriver::beforeFrame() {
     if (mOwnPresses) {
         startButton();
         calibrationOK();
+        viewerTour();
         menus(next);
     }
     if (mBot && !(DDStroke::dsmThis && DDStroke::dsmThis->mPause)) {
@@ -62,6 +91,36 @@ void SimDriver::calibrationOK() {
     if (mOKPressed || !CalibUI::sThis || CalibUI::sThis->hitCount() < S96Calibration::kNoteCount) return;
     mOKPressed = true;
     tapField(160, gScrTopY + gScrH - 40);
+}
+
+void SimDriver::viewerTour() {
+    ViewerUI* viewer = ViewerUI::sThis;
+    if (!viewer || mBackPressed) return;
+    const int64_t frame = mHost.getFrameCount();
+    if (mViewerSeen < 0) mViewerSeen = frame;
+    if (frame - mViewerSeen < kViewerSettleFrames) return;
+    if (mFlingAt >= 0) {
+        const int64_t step = frame - mFlingAt;
+        const float y = kFlingTop + float(std::min(step, kFlingFrames)) * kFlingStep;
+        touchField(step < kFlingFrames ? InputEvent::Kind::TOUCH_MOVE : InputEvent::Kind::TOUCH_UP, 160, y);
+        if (step >= kFlingFrames) mFlingAt = -1;
+        return;
+    }
+    const float end = gVazadeTotalTimeSec + ViewerUI::kEndMargin;
+    if (DDMusicPlayer::sMU->mTime < end - 0.001f) {
+        if (viewer->scrollSpeed() < kReflingSpeed) {
+            mFlingAt = frame;
+            touchField(InputEvent::Kind::TOUCH_DOWN, 160, kFlingTop);
+        }
+        return;
+    }
+    // The end shows: back, beside the play button when the footer offers one.
+    ViewerFooterNode* footer = viewerFooter();
+    if (!footer) return;
+    mBackPressed = true;
+    const bool alone = footer->getRootMovie()->getCurrentLabel() == "back";
+    const float scale = float(mO.width) / kFooterWidth;
+    tapPixel(engine::Vec2((alone ? kBackAloneX : kBackBesidePlayX) * scale, float(mO.height) - kFooterButtonUp * scale));
 }
 
 void SimDriver::startButton() {

@@ -21,7 +21,9 @@ const char* const kHelp =
     "The run:\n"
     "  --chart FILE            chart text to play (default: the tutorial chart; stage 3: the chart\n"
     "                          being edited in the save directory)\n"
-    "  --stage 2|3|5|6|7       2 tutorial, 3 test play of the chart being edited, 5 play (default 5),\n"
+    "  --stage 2|3|4|5|6|7     2 tutorial, 3 test play of the chart being edited, 4 chart viewer:\n"
+    "                          the tool's finger flings the chart through to its end, then presses\n"
+    "                          the footer's back button; 5 play (default 5),\n"
     "                          6 record: --input's touches record a chart (added to --chart or the\n"
     "                          chart being edited); at the video's end less 2 s it is saved and its\n"
     "                          text printed instead of the JSON result; 7 calibration: one round of\n"
@@ -120,9 +122,7 @@ SimOptions parseSimOptions(int argc, char** argv) {
             if (o.uid.empty()) simFail("--uid needs a non-empty id");
         } else if (a == "--stage") {
             o.stage = int(integer(a, value(), 2, 7));
-            if (o.stage != DS_STAGE_TUTORIAL && o.stage != DS_STAGE_TEST_PLAY && o.stage != DS_STAGE_PLAY &&
-                o.stage != DS_STAGE_RECORD && o.stage != DS_STAGE_CALIBRATION)
-                simFail("--stage must be 2, 3, 5, 6 or 7");
+            if (o.stage < DS_STAGE_TUTORIAL || o.stage > DS_STAGE_CALIBRATION) simFail("--stage must be 2 to 7");
         } else if (a == "--chart") {
             o.chart = value();
         } else if (a == "--video-duration") {
@@ -198,6 +198,8 @@ SimOptions parseSimOptions(int argc, char** argv) {
     if (!o.input.empty() && !o.autoplayGiven) o.autoplay = "none";
     // Recording plays no notes: the touches come from --input.
     if (o.stage == DS_STAGE_RECORD && !o.autoplayGiven) o.autoplay = "none";
+    // Nothing is judged in the viewer.
+    if (o.stage == DS_STAGE_VIEWER) o.autoplay = "none";
 
     // Paths are checked (and made absolute) before the run, so a long run never ends in an
     // unwritable file; the game looks a relative path up among its resources, not here.
