@@ -104,12 +104,15 @@ TEST_F(RecordStage, AHeldDragIsATraceOfAtMostTheArraysPointsEndedByItsLastRow) {
         int holdFrames;
         float dx;
     };
-    // One second across the field, the second time held on far longer than a trace may grow.
+    // One second across the field, the second time held on far longer than a trace may grow: the
+    // path stops growing then, refused once with the select sound.
     const Case cases[] = {{60, 200}, {360, 200}};
+    const int sounds = refusedSounds(*host);
     for (const Case& c : cases) {
         touch(60, 240, c.dx, 0, 60, c.holdFrames);
         frame(30);
     }
+    EXPECT_EQ(refusedSounds(*host), sounds + 1);
     const std::vector<NoteData> got = rows();
     ASSERT_EQ(got.size(), std::size(cases));
     for (size_t i = 0; i < got.size(); ++i) {

@@ -306,6 +306,29 @@ Track renderTutorial(const NoteData* chart) {
     return track;
 }
 
+Track renderCalibration(const std::vector<NoteData>& chart) {
+    // The taps come every eight beats; a soft hi-hat keeps the pulse and the four beats before
+    // each tap count in, and the tap itself is a kick with a bell, sharp at its start.
+    const int taps = int(chart.size()) - 1;
+    const double first = chart[0].mT / 1000.0, last = chart[std::max(0, taps - 1)].mT / 1000.0;
+    const double beat = taps > 1 ? (last - first) / (8.0 * (taps - 1)) : 0.5;
+    Track track(last + CalibrationSong::kAfterLastTap, 11);
+    track.pad(0, track.seconds(), {midiHz(50), midiHz(57), midiHz(62)}, 0.03);
+    for (double t = first - 8 * beat; t < last + 2 * beat; t += beat) {
+        if (t < 0) continue;
+        track.hat(t, 0.12, false);
+    }
+    for (int i = 0; i < taps; ++i) {
+        const double t = chart[i].mT / 1000.0;
+        for (int b = 1; b <= 3; ++b) track.hat(t - b * beat, 0.3, false);
+        track.kick(t, 0.9);
+        track.bell(t, 0.5, midiHz(81), 0.4);
+    }
+    track.fade(0.05, 1.0);
+    track.normalise(0.89);
+    return track;
+}
+
 Track renderSelectEffect() {
     Track track(0.14, 3);
     track.bell(0, 0.14, midiHz(93), 0.5);

@@ -71,6 +71,14 @@ struct TutorialSong {
 };
 Track renderTutorial(const NoteData* chart);
 
+// The calibration video's song: a clear sound exactly at every tap of the calibration chart, and
+// a few seconds after the last.
+struct CalibrationSong {
+    static constexpr const char* kTitle = "Timing Check";
+    static constexpr double kAfterLastTap = 5.5;
+};
+Track renderCalibration(const std::vector<NoteData>& chart);
+
 // The sound effects: a short select blip and a decide chime.
 Track renderSelectEffect();
 Track renderDecideEffect();

@@ -1,5 +1,6 @@
-// Makes the game's sample content at build time: the tutorial's song, the sample songs with their
-// charts and the sound effects, with a manifest the service seeds its library from.
+// Makes the game's sample content at build time: the tutorial's song, the calibration song, the
+// sample songs with their charts and the sound effects, with a manifest the service seeds its
+// library from.
 //   quilmora-songgen --samples DIR --resources DIR [--ogg-encoder PATH] [--stamp FILE]
 // DIR/songs/ID.wav (and ID.ogg when an encoder is given and succeeds), DIR/charts/ID-LEVEL.txt,
 // DIR/samples.json; RESOURCES/game/se/SE_Select.wav and SE_Decide.wav.
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/GameBM/CalibUI.h"
+#include "Classes/GameBM/Stage/S96Calibration.h"
 #include "Classes/GameBM/bmVazade.h"
 #include "Songs.h"
 #include "Synth.h"
@@ -120,6 +123,21 @@ int main(int argc, char** argv) {
             {"first_beat_ms", Json(int(TutorialSong::kFirstMainBeat * 1000))},
             {"charts", Json(Json::array{chartEntry(samples, std::string(TutorialSong::kId) + ".txt", rows,
                                                    {"tutorial", 0, "The tutorial's chart: one kind of note at a time."})})},
+        }));
+    }
+    {
+        // The calibration stage's video: no chart of the service, the stage brings its own.
+        const std::string id = gCalibVID();
+        const fs::path wav = samples / "songs" / (id + ".wav");
+        const Track track = renderCalibration(S96Calibration::calibrationChart());
+        ok = ok && writeWav(wav.string(), track.samples());
+        songs.push_back(Json(Json::object{
+            {"id", Json(id)},
+            {"title", Json(CalibrationSong::kTitle)},
+            {"file", Json("songs/" + encode(encoder, wav))},
+            {"wav", Json("songs/" + wav.filename().string())},
+            {"duration_ms", Json(int(track.seconds() * 1000))},
+            {"charts", Json(Json::array{})},
         }));
     }
     for (const SongSheet& sheet : sampleSongs()) {

@@ -62,6 +62,11 @@ GameBmEdit::~GameBmEdit() {
     }
 }
 
+void GameBmEdit::refuseTouch(float x, float y) {
+    EOXLauncher::gLaunch(OX_REFUSED, DCvec(x, y - kMarkAbove, 0), EOXLauncher::sCo);
+    engine::AudioEngine::getInstance().playEffect(kRefusedSound);
+}
+
 void GameBmEdit::pauseRecording() {
     if (!DDStroke::dsmThis || DDStroke::dsmThis->mPause) return;
     DDStroke::dsmThis->mPause = true;
@@ -172,8 +177,7 @@ void GameBmEdit::recordTouches(int next) {
         // The top and bottom tenths belong to the editor's controls.
         if (y < 0.1f * gScrH || y > 0.9f * gScrH) continue;
         if (!recordAllowed(t, next)) {
-            EOXLauncher::gLaunch(OX_REFUSED, DCvec(f.current.x, f.current.y - kMarkAbove, 0), EOXLauncher::sCo);
-            engine::AudioEngine::getInstance().playEffect(kRefusedSound);
+            refuseTouch(f.current.x, f.current.y);
             return;
         }
         const NoteData row{NOTE_TYPE_TAP, ms, BMNoteCatcher::ncSnappedPosition(f.current.x), 0};

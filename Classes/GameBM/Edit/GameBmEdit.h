@@ -56,6 +56,8 @@ class GameBmEdit : public GameBm {
     int latestMs() const;
     BMNoteCatcher* catcherAt(int index) const;
 
+    // The recorder's refusal of a touch at a field point: the red mark above it and the select sound.
+    static void refuseTouch(float x, float y);
     // Pauses the stage and the music (the editor's pause without its menu).
     static void pauseRecording();
     // The scheduler singleton as the editor, or none outside the recording stage.

@@ -277,7 +277,13 @@ void BMNoteCatcher::ncTraceRecord() {
 void BMNoteCatcher::ncStateTrace() {
     const bool held = mTouch && mFinger && mFinger->touch == mTouch;
     if (held) {
-        if (mCount < kTraceGrowMax) ncTraceRecord();
+        if (mCount < kTraceGrowMax) {
+            ncTraceRecord();
+        } else if (!mFullShown) {
+            // The path stops here though the finger moves on: refused as a touch is refused.
+            mFullShown = true;
+            GameBmEdit::refuseTouch(mFinger->current.x, mFinger->current.y);
+        }
         return;
     }
     mTouch = nullptr;

@@ -61,6 +61,8 @@ class BMNoteCatcher : public DSAction {
     int mCount = 0;
     DCvec mPoints[kPointMax];
     int mState = kStateShown;
+    // Whether the refusal of a trace grown to its most points has been shown.
+    bool mFullShown = false;
     DVDNote* mDraw = nullptr;
     // The kind's mark drawn over a tap body (radiate, sharp, spawn).
     DVDNote* mMark = nullptr;

@@ -1,7 +1,5 @@
 #include "Classes/GameBM/Stage/S96Calibration.h"
 
-#include <cstdio>
-
 #include "Classes/DDSystem/LocalizationString.h"
 #include "Classes/Game/Effect/effOXLauncher.h"
 #include "Classes/Game/ddGame.h"
@@ -10,6 +8,7 @@
 #include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/GameBM/bmBaseLine.h"
+#include "engine/core/Log.h"
 
 std::vector<NoteData> S96Calibration::calibrationChart() {
     std::vector<NoteData> rows;
@@ -19,13 +18,13 @@ std::vector<NoteData> S96Calibration::calibrationChart() {
         row.mT = int((float(i) * 3.6923077f + 3.956f - 0.16666667f) * 1000);
         row.mP = 384;
         rows.push_back(row);
-        std::printf("\tNOTE_TYPE_TAP\t\t, %6d, 384,  0, 0,\n", row.mT);
+        engine::log("\tNOTE_TYPE_TAP\t\t, %6d, 384,  0, 0,", row.mT);
     }
     NoteData end{};
     end.mType = NOTE_TYPE_TERMINATE;
     end.mParam = 1;
     rows.push_back(end);
-    std::printf("\tNOTE_TYPE_TERMINATE\t,      0,   0,  1, 0,\n");
+    engine::log("\tNOTE_TYPE_TERMINATE\t,      0,   0,  1, 0,");
     return rows;
 }
 
