@@ -378,7 +378,10 @@ void DesktopHost::queueTouch(InputEvent::Kind kind, int finger, double x, double
     InputEvent event = InputEvent::touch(kind, mFrame + 1, finger, Vec2(float(x * scale), float(y * scale)));
     const double at = mEventClock.toEngine(timeMs, Clock::current().now());
     // Before the first frame there is no run to count from: such a touch counts as at delivery.
-    if (mFrame > 0) event.instantMs = std::max<int64_t>(0, millisecondOfRun(at));
+    // Rounded down, so that a touch never counts as later than it happened (nor than the frame
+    // it reaches).
+    if (mFrame > 0)
+        event.instantMs = std::max<int64_t>(0, int64_t(std::floor((at - mInput.timeAtZero()) * 1000.0)));
     mInput.add(event);
 }
 
