@@ -2,8 +2,13 @@
 // 300 note pictures, 20 hit bursts and 3 digit-font print queues over the base line and header.
 // Reports the time per frame, the GL draw calls per frame and the heap allocations per frame of
 // the drawing code (counted by replacing the global operator new), which must be zero.
+// --one-by-one draws every picture with its own draw call, as before the pictures of a card were
+// batched.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "Classes/DDSystem/ddGLHelper.h"
 #include "bench/support/AllocationCounter.h"
 #include "engine/backends/headless/HeadlessGL.h"
 #include "engine/core/Log.h"
@@ -11,6 +16,8 @@
 #include "support/FieldScene.h"
 
 namespace {
+
+bool gOneByOne = false;
 
 void BM_FieldDrawFrame(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -25,6 +32,7 @@ void BM_FieldDrawFrame(benchmark::State& state) {
     {
         field::FieldScene scene(w, h, 0);
         new field::FieldHeader(0.6f);
+        DDGLHelper::getInstance()->setBatching(!gOneByOne);
         const DDRC_TEX pictures[] = {23, 27, 28, 24, 26};
         for (int i = 0; i < 300; ++i) scene.addNote(pictures[i % 5], i % 5, 20.0f + 1.5f * i);
         for (int i = 0; i < 20; ++i) {
@@ -59,4 +67,10 @@ BENCHMARK(BM_FieldDrawFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--one-by-one") gOneByOne = true;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

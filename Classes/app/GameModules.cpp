@@ -6,6 +6,7 @@
 #include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/app/PageCommands.h"
+#include "Classes/app/ShareAdCommands.h"
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/data/LockManager.h"
@@ -57,6 +58,7 @@ void gInstallGameModules() {
         return RuraZizoredorScene::createScene(stage, sub, record);
     };
     gInstallPageCommands();
+    gInstallShareAndAdCommands();
     QMRunScheme::install();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();

@@ -1,5 +1,6 @@
 #include "Classes/online/OnlineHooks.h"
 
+#include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/SystemInfo.h"
 #include "engine/core/Log.h"
 
@@ -9,11 +10,12 @@ OnlineHooks defaultHooks() {
     h.headerSetCoin = [](int) {};
     h.footerSetNotificationFlg = [](bool) {};
     h.achievementsUpload = [] { engine::log("AchievementsManager::upload"); };
-    h.applilinkSetUserID = [](const std::string&) {};
-    h.applilinkIsOpenRewardAppliView = [] { return false; };
-    h.applilinkIsRewardAllInstall = [] { return false; };
-    h.applilinkIsOpenRecommendAppliView = [] { return false; };
-    h.applilinkUnReadCount = [] { return 0; };
+    h.applilinkSetUserID = [](const std::string& uid) { ApplilinkConnect::setUserID(uid); };
+    h.applilinkIsOpenRewardAppliView = [] { return ApplilinkConnect::is_openRewardAppliView(); };
+    h.applilinkIsRewardAllInstall = [] { return ApplilinkConnect::is_rewardAllInstall(); };
+    h.applilinkIsOpenRecommendAppliView = [] { return ApplilinkConnect::is_openRecommendAppliView(); };
+    h.applilinkUnReadCount = [] { return ApplilinkConnect::unReadCount(); };
+    // The desktop has no push service: no registration token to send.
     h.pushRegistrationId = [] { return std::string(); };
     h.appVersion = [] { return SystemInfo::getAppVersion(); };
     h.location = [] { return SystemInfo::getLocation(); };

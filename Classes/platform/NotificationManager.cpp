@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "Classes/platform/PlatformCalls.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
@@ -93,7 +92,7 @@ static std::string& lastRequest() {
 
 void NotificationManager::setNotification(const std::string& json) {
     lastRequest() = json;
-    platformRecordCall("NotificationManager::setNotification " + json);
+    engine::log("NotificationManager::setNotification %s", json.c_str());
     load();
     std::string why;
     std::optional<Notice> notice = parse(json, static_cast<long long>(std::time(nullptr)), why);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "Classes/platform/PlatformCalls.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -20,7 +19,7 @@ std::string& storeAddress() {
 }  // namespace
 
 void SystemInfo::openStore(const std::string& package) {
-    platformRecordCall("SystemInfo::openStore " + package);
+    engine::log("SystemInfo::openStore %s", package.c_str());
     if (!engine::Application::getInstance().openURL(storeAddress()))
         engine::log("SystemInfo::openStore could not open %s", storeAddress().c_str());
 }
@@ -77,7 +76,8 @@ int SystemInfo::getAPILevel() {
 }
 
 void SystemInfo::closeKeyBoard() {
-    platformRecordCall("SystemInfo::closeKeyBoard");
+    // The desktop's keyboard is not on the screen: nothing to hide.
+    engine::log("SystemInfo::closeKeyBoard");
 }
 
 void SystemInfo::deviceMute(bool mute) {

@@ -1,6 +1,6 @@
 #include "Classes/platform/ViewContext.h"
 
-#include "Classes/platform/PlatformCalls.h"
+#include "engine/core/Log.h"
 #include "engine/app/Application.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -11,7 +11,6 @@ bool ViewContext::sUseVideo = false;
 std::function<void()> ViewContext::sOnViewsReady = [] {};
 
 bool ViewContext::setGameViewFront(bool gameFront) {
-    platformRecordCall(std::string("ViewContext::setGameViewFront ") + (gameFront ? "1" : "0"));
     const bool changed = gameFront != sGameFront;
     sGameFront = gameFront;
     // The desktop shell reorders its overlay at once, so nothing has to be rebuilt there.
@@ -28,12 +27,12 @@ void ViewContext::setRebuildOnChange(bool rebuild) {
 }
 
 void ViewContext::onViewCreated() {
-    platformRecordCall("ViewContext::onViewCreated");
+    engine::log("ViewContext::onViewCreated");
     engine::Director::getInstance()->getScheduler()->runOnMainThread([] { sOnViewsReady(); });
 }
 
 void ViewContext::setIsUseVide(bool use) {
-    platformRecordCall(std::string("ViewContext::setIsUseVide ") + (use ? "1" : "0"));
+    // The desktop's web view plays video itself: there is no video surface to keep, only the state.
     sUseVideo = use;
 }
 

@@ -2,7 +2,7 @@
 // The order of the shell's two view layers: the game's GL view and the web view layer (header,
 // footer, pages). On the phone the Java side may have to rebuild its views to change the order
 // and reports back through its view-created callback; the desktop shell reorders its overlay at
-// once, so the stand-in keeps the order as state and answers that nothing has to be rebuilt.
+// once (engine::Application::setGameLayerInFront), so nothing has to be rebuilt there.
 #include <functional>
 
 class ViewContext {
@@ -13,15 +13,16 @@ class ViewContext {
     // The order last asked for (passed on to the engine application, which the desktop shell
     // applies to its overlay).
     static bool isGameViewFront();
-    // Stand-in only: makes setGameViewFront answer that the views are being rebuilt, as the phone
-    // does when the order changes (tests of the deferred screen start).
+    // Makes setGameViewFront answer that the views are being rebuilt when the order changes, as
+    // the phone does (the deferred screen start; off on the desktop, which reorders at once).
     static void setRebuildOnChange(bool rebuild);
     // The shell's view-created callback: runs sOnViewsReady on the main thread.
     static void onViewCreated();
     // What the screen base does once the views exist: finish the start of the current screen.
     // Default: nothing (no screen base).
     static std::function<void()> sOnViewsReady;
-    // Whether the page a web view opens next plays video (the shell keeps its video surface).
+    // Whether the page a web view opens next plays video (the phone's shell keeps its video
+    // surface). No effect on the desktop, whose web view plays video itself: the state is kept.
     static void setIsUseVide(bool use);
     static bool isUseVide();
 

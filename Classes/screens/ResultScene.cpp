@@ -13,6 +13,8 @@
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/online/ShareTexts.h"
+#include "Classes/platform/SNSShare.h"
 #include "Classes/screens/EditSelectScene.h"
 #include "Classes/screens/RankinNode.h"
 #include "Classes/screens/RatingPopupView.h"
@@ -141,7 +143,11 @@ void ResultScene::initUI() {
         ranking->setCloseEvent([] { Header::setTitle(GetLocalizationString(MSD_TITLE_RESULT)); });
         addChild(ranking, kOverlayDepth);
     };
-    mPanel->onSNSShareEvent = [] { engine::log("ResultScene: sharing is not available in this build"); };
+    mPanel->onSNSShareEvent = [this] {
+        if (!mRecord) return;
+        SNSShare::share("share", gShareResultText(mRecord->youtube_title, mScores.score, mScores.getRankString()),
+                        gShareLink(mRecord->vazade_id), true, [] {});
+    };
     mPanel->showRankinEvent = [this] {
         engine::log("RankInStart");
         mRankInReached = true;

@@ -5,6 +5,7 @@
 #include "Classes/online/OnlineHooks.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
+#include "Classes/ui/HouseAds.h"
 #include "Classes/web/CMWebView.h"
 #include "Classes/web/URLCommand.h"
 #include "engine/core/Log.h"
@@ -83,14 +84,14 @@ Header::Header(Node* parent, bool badge) {
         webStome->retain();
         webStome->addCommand("permanent_link", [](QMWebView*, const Json&) {
             ApplilinkConnect::openRecommendAppliView("ADL_PERMANENT");
-            if (!FlagData::isADIncentiveEnabled()) return;
-            QMWebAPI* api = QMWebAPI::create();
-            api->setPresent(PRESENT_AD, [](bool ok) {
-                if (ok && Header::webStome) Header::webStome->evaluateJS("setADIncentiveEnabled(false);");
-            });
-            api->submit(nullptr);
+            HouseAds::grantIncentive(Header::webStome);
         });
     }
+    // The wall's entries are seen once it closes: the badge shows the new unread count.
+    ApplilinkConnect::addCloseEvent(headerNode, [] {
+        if (Header::webStome && Header::webStome->getParent())
+            Header::webStome->loadURL(badgeAddress(LWFHelperNode::currentJobCategoryName()));
+    });
     webStome->loadURL(badgeAddress(LWFHelperNode::currentJobCategoryName()));
     webStome->addToParent(parent, kBadgeZOrder);
 }
@@ -143,6 +144,7 @@ float Header::getHeight() {
 }
 
 void Header::resetStatic() {
+    ApplilinkConnect::removeCloseEvent(headerNode);
     if (headerNode) {
         headerNode->removeFromParent();
         headerNode->release();

@@ -20,6 +20,9 @@ class Application {
     // Puts the game layer (true) or the web view layer (false) in front; the layer in front takes
     // the touches where it shows something.
     virtual void setGameLayerInFront(bool gameInFront) = 0;
+    // Puts a text on the system clipboard, for the player to paste elsewhere; false when the
+    // system has no clipboard to take it.
+    virtual bool copyText(const std::string& text) = 0;
 
     // What the game does when the program leaves the screen (hidden, minimised) and when it comes
     // back; backends call reportLeftScreen() and reportReturned().

@@ -91,9 +91,39 @@ void Director::mainLoop() {
     stacks.load(MatrixStackType::PROJECTION, getProjection());
     if (mRunningScene) mRunningScene->visit(renderer, Mat4::identity(), true);
     renderer.render();
+    if (!mCaptures.empty()) deliverCaptures();
 
     ++mTotalFrames;
     AutoreleasePool::current().drain();
+}
+
+void Director::captureNextFrame(std::function<void(const Image& frame)> done) {
+    if (done) mCaptures.push_back(std::move(done));
+}
+
+void Director::deliverCaptures() {
+    Image frame;
+    frame.width = int(mFrameSize.width);
+    frame.height = int(mFrameSize.height);
+    if (frame.width > 0 && frame.height > 0) {
+        frame.pixels.resize(size_t(frame.width) * frame.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+        // GL's first row is the bottom one.
+        const size_t stride = size_t(frame.width) * 4;
+        std::vector<uint8_t> row(stride);
+        for (int y = 0; y < frame.height / 2; ++y) {
+            uint8_t* top = frame.pixels.data() + size_t(y) * stride;
+            uint8_t* bottom = frame.pixels.data() + size_t(frame.height - 1 - y) * stride;
+            std::copy(top, top + stride, row.begin());
+            std::copy(bottom, bottom + stride, top);
+            std::copy(row.begin(), row.end(), bottom);
+        }
+    }
+    // A capture asked for by a receiver waits for the frame after this one.
+    std::vector<std::function<void(const Image&)>> waiting;
+    waiting.swap(mCaptures);
+    for (auto& done : waiting) done(frame);
 }
 
 void Director::setFrameSize(float width, float height) {
@@ -196,6 +226,7 @@ void Director::end() {
     }
     mScheduler->unscheduleAll();
     mActionManager->removeAllActions();
+    mCaptures.clear();
     Renderer::getInstance().clear();
     AutoreleasePool::current().drain();
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The director runs the frame: it owns the scheduler and the action manager, switches scenes,
 // maps design coordinates onto the GL view and draws the running scene through the renderer.
+#include <functional>
+#include <vector>
+
 #include "engine/core/Math.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
@@ -63,6 +67,10 @@ class Director {
     void setAnimationInterval(double seconds) { mAnimationInterval = seconds; }
     double getAnimationInterval() const { return mAnimationInterval; }
 
+    // Hands the next drawn frame (frame size, first row at the top) to `done`, on the main thread
+    // right after the frame is drawn: a screen capture of exactly what the player sees.
+    void captureNextFrame(std::function<void(const Image& frame)> done);
+
     Scheduler* getScheduler() const { return mScheduler; }
     ActionManager* getActionManager() const { return mActionManager; }
     void setClearColor(const Color4F& color);
@@ -77,6 +85,7 @@ class Director {
     Director();
     void setNextScene();
     void updateDesignResolution();
+    void deliverCaptures();
 
     Scheduler* mScheduler = nullptr;
     ActionManager* mActionManager = nullptr;
@@ -96,6 +105,7 @@ class Director {
     bool mDesignSet = false;
     float mScaleX = 1, mScaleY = 1;
     Rect mViewport;
+    std::vector<std::function<void(const Image&)>> mCaptures;
 };
 
 }  // namespace engine

@@ -64,7 +64,7 @@ WebPages::WebPages(Database& db, std::mutex& dbMutex, PageSettings settings, std
 
 bool WebPages::prepare(std::string& error) {
     std::lock_guard<std::mutex> lock(mDbMutex);
-    if (!preparePageSessions(mDb) || !preparePageTables(mDb)) {
+    if (!preparePageSessions(mDb) || !preparePageTables(mDb) || !prepareAdTables(mDb)) {
         error = "the tables of the pages cannot be created";
         return false;
     }
@@ -111,6 +111,10 @@ void WebPages::install(http::Server& server) {
     route(server, false, v + "recommend_view/open", pages::recommend);
     route(server, false, "/recommend_view/open", pages::recommend);
     route(server, false, "/info/?", pages::sharedLink);
+    route(server, false, v + "ad/(banner|interstitial|reward|recommend)/([A-Za-z_]{1,32})/?", pages::adPage);
+    route(server, false, v + "ad/offer/?", pages::adOffer);
+    route(server, false, v + "ad/status/?", pages::adStatus);
+    route(server, true, v + "ad/event/" + tok + "/?", pages::adEvent);
 }
 
 }  // namespace service

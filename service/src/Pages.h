@@ -83,6 +83,15 @@ void help(PageRequest& p);
 void gameConfig(PageRequest& p);
 void recommend(PageRequest& p);
 void sharedLink(PageRequest& p);
+// The house ads (PagesAds.cpp): a surface's page, the partner's reward offer page, the walls'
+// state as JSON and the measurement of impressions and taps.
+void adPage(PageRequest& p);
+void adOffer(PageRequest& p);
+void adStatus(PageRequest& p);
+void adEvent(PageRequest& p);
 }  // namespace pages
+
+// Creates the tables of the house ads (their measurements, the recommendation wall's last visit).
+bool prepareAdTables(Database& db);
 
 }  // namespace service

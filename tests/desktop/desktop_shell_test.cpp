@@ -1,6 +1,7 @@
 // The desktop shell with real parts: a GTK window on a virtual display, WebKit pages served from
 // 127.0.0.1, clicks and keys sent through the X server as a person's would be.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -360,3 +361,23 @@ TEST_F(DesktopShell, FailedRefusedAndPastLoads) {
 }
 
 }  // namespace
+
+TEST_F(DesktopShell, ACopiedTextIsOnTheClipboardAndACaptureHoldsTheGameFrame) {
+    const std::string text = "【quilmora U リザルト】 \nT\nスコア:123456 \nRank:A \n#quilmora\nhttps://q.example/info/";
+    ASSERT_TRUE(Application::getInstance().copyText(text));
+    gchar* pasted = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(std::string(pasted), text);
+    g_free(pasted);
+
+    GameLog game;
+    runGameScene(game);
+    Image capture;
+    Director::getInstance()->captureNextFrame([&capture](const Image& frame) { capture = frame; });
+    ASSERT_TRUE(waitFor([&] { return !capture.empty(); }));
+    ASSERT_EQ(capture.width, 540);
+    ASSERT_EQ(capture.height, 960);
+    // The red square fills the top-left quarter, first row at the top.
+    EXPECT_EQ(capture.pixelRGBA(100, 100), 0xff0000ffu);
+    EXPECT_EQ(capture.pixelRGBA(400, 700) & 0xffu, 0u);
+}

@@ -13,7 +13,7 @@
 #include "Classes/DDSystem/dsAction.h"
 #include "Classes/DDSystem/dvVision.h"
 #include "Classes/data/LockManager.h"
-#include "Classes/platform/PlatformCalls.h"
+#include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/screens/StandInScreen.h"
@@ -63,9 +63,17 @@ class HostFixture : public ::testing::Test {
         ddPlayLinks().makeStage = [](DS_STAGE) -> DDStroke* { return new HookStage(sHook); };
         ddPlayLinks().pauseByButton = [] { ++sPauses; };
         sPauses = 0;
-        platformClearCalls();
+        // The advertising surfaces the screens ask for, one line each ("show ADL_TOP", "hide").
+        sAdCalls.clear();
+        ApplilinkConnect::reset();
+        AdLinks ads;
+        ads.show = [](AdSurface, const std::string& placement, int, int) { sAdCalls.push_back("show " + placement); };
+        ads.hide = [](AdSurface) { sAdCalls.push_back("hide"); };
+        ApplilinkConnect::setLinks(ads);
     }
     void TearDown() override {
+        ApplilinkConnect::setLinks(AdLinks());
+        ApplilinkConnect::reset();
         engine::Director::getInstance()->reset();
         if (RuraZizoredor::ddmThis) RuraZizoredorDispose();
         ddPlayLinks().makeStage = nullptr;
@@ -93,4 +101,5 @@ class HostFixture : public ::testing::Test {
     std::function<void()> hook;
     static inline std::function<void()>* sHook = nullptr;
     static inline int sPauses = 0;
+    static inline std::vector<std::string> sAdCalls;
 };

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 
 #include "HostFixture.h"
+#include "engine/backends/headless/RecordingApplication.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "engine/event/EventDispatcher.h"
 
@@ -64,6 +66,10 @@ TEST_F(HostFixture, ViewerPlayButtonOpensANewPlayOfTheSameRecord) {
 }
 
 TEST_F(HostFixture, ScreenIsBusyUntilContentAndEntryAreDone) {
+    // A banner of the screen before: every screen start closes it.
+    ApplilinkConnect::openAdArea("ADL_OTHER", 200, 100);
+    const std::vector<std::string>& shell = host->getApplication().calls();
+    const std::size_t before = shell.size();
     RuraZizoredorScene* play = start(5);
     ASSERT_TRUE(play);
     // Built: the start hold is released, the fade-in and the entry hold remain until entered.
@@ -73,8 +79,9 @@ TEST_F(HostFixture, ScreenIsBusyUntilContentAndEntryAreDone) {
     EXPECT_GT(lockCount(play), 0);  // the 0.66 s fade-in holds it
     frame(40);
     EXPECT_EQ(lockCount(play), 0);
-    EXPECT_EQ(platformCallCount("ViewContext::setGameViewFront 1"), 1);
-    EXPECT_EQ(platformCallCount("ApplilinkConnect::closeAdArea"), 1);
+    EXPECT_EQ(std::count(shell.begin() + long(before), shell.end(), "setGameLayerInFront 1"), 1);
+    EXPECT_EQ(ApplilinkConnect::bannerPlacement(), "");
+    EXPECT_EQ(sAdCalls, (std::vector<std::string>{"show ADL_OTHER", "hide"}));
 }
 
 TEST_F(HostFixture, BackKeyIgnoredWhileBusyAndPausesAPlayAfterwards) {

@@ -69,7 +69,7 @@ TEST_F(HostFixture, InterstitialOnceWhenEnteredAndClosedThirtySecondsLater) {
     EXPECT_EQ(ApplilinkConnect::openPlacement(), "ADL_TOP");
     frame(3);
     EXPECT_EQ(ApplilinkConnect::openPlacement(), "");
-    EXPECT_EQ(platformCallCount("ApplilinkConnect::openInterstitial"), 1);
+    EXPECT_EQ(sAdCalls, (std::vector<std::string>{"show ADL_TOP", "hide"}));
 }
 
 TEST_F(HostFixture, ContentWaitsForTheShellWhenItRebuildsItsViews) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/platform/ApplilinkConnect.h"
+#include "Classes/platform/SNSShare.h"
 #include "Classes/platform/ViewContext.h"
 #include "Classes/platform/android/AndroidBitmap.h"
 #include "Classes/platform/android/JniBridges.h"
@@ -102,6 +104,10 @@ struct CallCase {
 
 TEST_F(JniBridge, CallsPassTheirArgumentsAndReturnTheJavaAnswers) {
     using namespace qmjni;
+    // The Java bridges, not the desktop classes of the same names.
+    using qmjni::ApplilinkConnect;
+    using qmjni::CAReword;
+    using qmjni::SNSShare;
     auto none = [](std::function<void()> f) { return [f] { f(); return std::string(); }; };
     auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
     const std::vector<CallCase> cases = {
@@ -368,6 +374,50 @@ TEST_F(JniBridge, CallbacksFromJavaThreadsRunOnTheMainThread) {
                                              "recommend closed"}));
     links = qmjni::EntryLinks::defaults();
     ViewContext::sOnViewsReady = [] {};
+}
+
+TEST_F(JniBridge, ShareAndWallCallbacksReachTheBridgesByDefault) {
+    const std::string p = "com/vendrel/gamekit/plugin/";
+    bind(env, (p + "sns/SNSShare").c_str(),
+         {QM_NATIVE("showCallBack", "()V", Java_com_vendrel_gamekit_plugin_sns_SNSShare_showCallBack),
+          QM_NATIVE("shareCallBack", "()V", Java_com_vendrel_gamekit_plugin_sns_SNSShare_shareCallBack)});
+    bind(env, (p + "ApplilinkConnect").c_str(),
+         {QM_NATIVE("onRecommendClose", "()V", Java_com_vendrel_gamekit_plugin_ApplilinkConnect_onRecommendClose)});
+    qmjni::entryLinks() = qmjni::EntryLinks::defaults();
+    std::vector<std::string> ran;
+    ShareLinks share;
+    share.holdScreen = [&] {
+        ran.push_back("hold");
+        return std::function<void()>([&] { ran.push_back("release"); });
+    };
+    share.shared = [&](std::function<void()> done) {
+        ran.push_back("present");
+        done();
+    };
+    // The phone's program shares through the Java bridge.
+    share.send = qmjni::SNSShare::doShare;
+    share.picturePath = qmjni::SNSShare::getPicturePath;
+    SNSShare::setLinks(share);
+    ApplilinkConnect::addCloseEvent(nullptr, [&] { ran.push_back("badge reloaded"); });
+    SNSShare::share("share", "曲を遊んだ", "https://q.example/info/", false, [&] { ran.push_back("done"); });
+    EXPECT_EQ(takeCalls(env), "share 曲を遊んだ|https://q.example/info/||share");
+    EXPECT_EQ(ran, std::vector<std::string>{"hold"});
+    ran.clear();
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    auto fire = [&](const char* cls, const char* method) {
+        jclass c = env->FindClass((p + cls).c_str());
+        env->CallStaticVoidMethod(c, env->GetStaticMethodID(c, method, "()V"));
+        env->DeleteLocalRef(c);
+    };
+    fire("sns/SNSShare", "showCallBack");
+    fire("sns/SNSShare", "shareCallBack");
+    fire("ApplilinkConnect", "onRecommendClose");
+    EXPECT_TRUE(ran.empty());
+    while (scheduler->runMainThreadQueue() > 0) {
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"release", "present", "done", "badge reloaded"}));
+    ApplilinkConnect::removeCloseEvent(nullptr);
+    SNSShare::setLinks(ShareLinks());
 }
 
 }  // namespace

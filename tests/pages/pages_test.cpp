@@ -763,5 +763,92 @@ TEST_F(Pages, PagesSpeakEnglishWhenTheGamesLanguageIsNotJapanese) {
     shot("chart_detail_en");
 }
 
+TEST_F(Pages, HouseAdPagesReportTheirCreativesAndSendTheGamesCommands) {
+    open("ad/reward/ADL_TOP?uid={t}");
+    const int cards = count(".ad-card");
+    // The newest charts, then the game's three features.
+    EXPECT_GT(cards, 3);
+    std::vector<Json> shown = commands(b().takeCommands(size_t(cards)));
+    ASSERT_EQ(shown.size(), size_t(cards));
+    for (const Json& c : shown) {
+        EXPECT_EQ(c["method"].string_value(), "showOwnAd");
+        EXPECT_EQ(c["params"]["adLocation"].string_value(), "ADL_TOP");
+        EXPECT_EQ(c["params"]["appli_id_to"].string_value(), "quilmora");
+    }
+    EXPECT_EQ(b().eval("document.querySelector('[data-ad-incentive]').hidden"), "false");
+    shot("ad_reward_wall");
+    Json tap = clickCommand(".ad-card");
+    EXPECT_EQ(tap["method"].string_value(), "touchOwnAd");
+    EXPECT_EQ(tap["params"]["creativeId"].string_value(), shown[0]["params"]["creativeId"].string_value());
+    Json close = clickCommand(".ad-close");
+    EXPECT_EQ(close["method"].string_value(), "closeAd");
+    EXPECT_EQ(close["params"]["surface"].string_value(), "reward");
+
+    struct Surface {
+        const char* path;
+        const char* shotName;
+        int cards;
+    } surfaces[] = {{"ad/banner/ADL_OTHER?uid={t}", "ad_banner", 1},
+                    {"ad/interstitial/ADL_TOP?uid={t}", "ad_interstitial", 1},
+                    {"ad/offer?uid={t}&location=ADL_TOP", "ad_offer", 3}};
+    for (const Surface& s : surfaces) {
+        open(s.path);
+        EXPECT_EQ(count(".ad-card"), s.cards) << s.path;
+        b().takeCommands(size_t(s.cards));
+        shot(s.shotName);
+    }
+    // A placement the game does not name is no page.
+    open("ad/banner/adl_top?uid={t}");
+    EXPECT_EQ(text("h1"), "見つかりません");
+}
+
+TEST_F(Pages, TheRecommendationWallMarksItsEntriesSeen) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto status = [&] {
+        auto res = client.Get(("/rc/13/ad/status?uid=" + w().token("u-p01")).c_str());
+        return res && res->status == 200 ? parse(res->body) : Json();
+    };
+    Json before = status();
+    const int unread = before["recommend_unread_count"].int_value();
+    EXPECT_GT(unread, 0);
+    EXPECT_TRUE(before["recommend_disp_status"].bool_value());
+    open("ad/recommend/ADL_PERMANENT?uid={t}", "u-p01");
+    EXPECT_EQ(count(".ad-new"), std::min(unread, count(".ad-card")));
+    b().takeCommands(size_t(count(".ad-card")));
+    shot("ad_recommend_wall");
+    EXPECT_EQ(status()["recommend_unread_count"].int_value(), 0);
+    open("ad/recommend/ADL_PERMANENT?uid={t}", "u-p01");
+    EXPECT_EQ(count(".ad-new"), 0);
+    b().takeCommands(size_t(count(".ad-card")));
+}
+
+TEST_F(Pages, MeasurementsAreKeptForTheTokensPlayerAndOddOnesRefused) {
+    httplib::Client client("127.0.0.1", w().service->port());
+    auto report = [&](const std::string& token, const std::string& kind, const std::string& creative) {
+        auto res = client.Post(("/rc/13/ad/event/" + token).c_str(),
+                               httplib::Params{{"kind", kind}, {"location", "ADL_TOP"},
+                                               {"appli_id_to", "quilmora"}, {"creative_id", creative}});
+        return res ? res->status : 0;
+    };
+    EXPECT_EQ(report(w().token("u-p02"), "bogus", "x"), 400);
+    EXPECT_EQ(report(w().token("u-p02", 10 * 24 * 3600), "touch", "x"), 403);
+    // Every creative of the offer wall tried: the wall has nothing left to offer.
+    open("ad/reward/ADL_TOP?uid={t}", "u-p02");
+    const int cards = count(".ad-card");
+    std::vector<Json> shown = commands(b().takeCommands(size_t(cards)));
+    for (const Json& c : shown)
+        EXPECT_EQ(report(w().token("u-p02"), "touch", c["params"]["creativeId"].string_value()), 200);
+    auto res = client.Get(("/rc/13/ad/status?uid=" + w().token("u-p02")).c_str());
+    ASSERT_TRUE(res);
+    EXPECT_TRUE(parse(res->body)["reward_all_install_flg"].bool_value());
+    open("ad/reward/ADL_TOP?uid={t}", "u-p02");
+    EXPECT_EQ(count(".ad-new"), 0);
+    b().takeCommands(size_t(cards));
+    // Another player has tried none.
+    res = client.Get(("/rc/13/ad/status?uid=" + w().token("u-rin")).c_str());
+    ASSERT_TRUE(res);
+    EXPECT_FALSE(parse(res->body)["reward_all_install_flg"].bool_value());
+}
+
 }  // namespace
 }  // namespace pagetest

@@ -15,7 +15,6 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
-#include "Classes/platform/PlatformCalls.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/Footer.h"
@@ -252,14 +251,25 @@ TEST_F(Dialogs, FooterTabsAndButtonsRespectABusyScreen) {
 TEST_F(Dialogs, BadgeOnlyWhenAskedForAndTheWallIsAvailable) {
     headless::SimulatedWeb::getInstance().install();
     QMWebAPI::initBaseAddresses();
+    const std::string badgePage = QM_ROOT + "recommend_view/";
+    headless::SimulatedWeb::getInstance().registerPage(badgePage, [] { return std::make_unique<headless::SimulatedPage>(); });
     struct Case {
         bool badge, available;
         bool shown, backHidden;
     } cases[] = {{false, true, false, true}, {true, false, false, false}, {true, true, true, false}};
+    std::vector<std::string> walls;
+    AdLinks ads;
+    ads.show = [&](AdSurface surface, const std::string& placement, int, int) {
+        if (surface == AdSurface::RECOMMEND_WALL) walls.push_back(placement);
+    };
+    ApplilinkConnect::setLinks(ads);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.badge) + std::to_string(c.available));
         CommonLayer::resetStatic();
-        ApplilinkConnect::setRecommendAvailable(c.available, 3);
+        ApplilinkConnect::Status status;
+        status.recommendAvailable = c.available;
+        status.unread = 3;
+        ApplilinkConnect::setStatus(status);
         Node* parent = Node::create();
         scene->addChild(parent);
         Header header(parent, c.badge);
@@ -269,14 +279,22 @@ TEST_F(Dialogs, BadgeOnlyWhenAskedForAndTheWallIsAvailable) {
             EXPECT_EQ(Header::webStome->getParent(), parent);
             EXPECT_EQ(Header::webStome->getFrame().size, Size(Header::kBadgeSize, Header::kBadgeSize));
             // The badge page's one command opens the recommendation wall.
-            platformClearCalls();
+            walls.clear();
             Header::webStome->loadURL("native:" + QMWebAPI::urlEncode(R"({"command": [{"method": "permanent_link"}]})"));
             host->runFrames(3);
-            EXPECT_EQ(platformCallCount("ApplilinkConnect::openRecommendAppliView ADL_PERMANENT"), 1);
+            EXPECT_EQ(walls, std::vector<std::string>{"ADL_PERMANENT"});
+            // The wall closed: its entries are seen and the badge shows the new count.
+            EXPECT_NE(Header::badgeAddress("SelectScene").find("&recommend_num=3"), std::string::npos);
+            ApplilinkConnect::onRecommendClose();
+            host->runFrames(2);
+            EXPECT_NE(Header::webStome->getURL().find("&recommend_num=0"), std::string::npos)
+                << Header::webStome->getURL();
         }
         parent->removeFromParent();
     }
-    ApplilinkConnect::setRecommendAvailable(false, 0);
+    ApplilinkConnect::setLinks(AdLinks());
+    ApplilinkConnect::reset();
+    headless::SimulatedWeb::getInstance().unregisterPage(badgePage);
     const std::string address = Header::badgeAddress("SelectScene");
     EXPECT_EQ(address.rfind(QM_ROOT + "recommend_view/open?uid=", 0), 0u);
     EXPECT_NE(address.find("&owner=SelectScene&os="), std::string::npos);

@@ -1,5 +1,7 @@
 #include "Classes/platform/android/JniEntryPoints.h"
 
+#include "Classes/platform/ApplilinkConnect.h"
+#include "Classes/platform/SNSShare.h"
 #include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/ViewContext.h"
 #include "Classes/platform/android/JniCall.h"
@@ -16,6 +18,9 @@ EntryLinks EntryLinks::defaults() {
     EntryLinks l;
     l.viewsCreated = [] { ViewContext::onViewCreated(); };
     l.scheme = [](const std::string& json) { SchemeHelper::setScheme(json); };
+    l.shareShown = [] { SNSShare::onShown(); };
+    l.shareDone = [] { SNSShare::onShared(); };
+    l.recommendClosed = [] { ApplilinkConnect::onRecommendClose(); };
     return l;
 }
 

@@ -21,9 +21,9 @@ struct EntryLinks {
     std::function<bool()> isTitle = [] { return false; };
     // A new push token: boot the account again so that it reaches the service.
     std::function<void()> registrationIdChanged = [] {};
-    // The share sheet was shown / the share was done.
-    std::function<void()> shareShown = [] {};
-    std::function<void()> shareDone = [] {};
+    // The share sheet was shown / the share was done. Defaults: SNSShare::onShown / onShared.
+    std::function<void()> shareShown;
+    std::function<void()> shareDone;
     // A deep link's JSON text. Default: SchemeHelper::setScheme.
     std::function<void(const std::string&)> scheme;
     // The developer menu's Bluetooth callbacks.
@@ -31,8 +31,8 @@ struct EntryLinks {
     std::function<void(const std::string& name, const std::string& address)> bluetoothDeviceFound =
         [](const std::string&, const std::string&) {};
     std::function<void()> bluetoothSearchFinished = [] {};
-    // The recommendation wall was closed.
-    std::function<void()> recommendClosed = [] {};
+    // The recommendation wall was closed. Default: ApplilinkConnect::onRecommendClose.
+    std::function<void()> recommendClosed;
 };
 
 EntryLinks& entryLinks();

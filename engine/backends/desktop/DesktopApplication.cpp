@@ -1,6 +1,7 @@
 #include "engine/backends/desktop/DesktopApplication.h"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <cctype>
 
@@ -47,6 +48,16 @@ void DesktopApplication::end() {
 
 void DesktopApplication::setGameLayerInFront(bool gameInFront) {
     mHost.setGameLayerInFront(gameInFront);
+}
+
+bool DesktopApplication::copyText(const std::string& text) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!clipboard) return false;
+    gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+    // Hands the text to a clipboard manager, where there is one, so that it outlives the game.
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    gtk_clipboard_store(clipboard);
+    return true;
 }
 
 }  // namespace desktop

@@ -20,6 +20,8 @@ class DesktopApplication : public Application {
     bool openURL(const std::string& url) override;
     void end() override;
     void setGameLayerInFront(bool gameInFront) override;
+    // The GTK clipboard (the one Ctrl+V pastes from), kept for other programs after the game ends.
+    bool copyText(const std::string& text) override;
 
     // Whether openURL would hand the address on.
     static bool isOpenable(const std::string& url);

@@ -46,6 +46,12 @@ void RecordingApplication::setGameLayerInFront(bool gameInFront) {
     mCalls.push_back(std::string("setGameLayerInFront ") + (gameInFront ? "1" : "0"));
 }
 
+bool RecordingApplication::copyText(const std::string& text) {
+    mClipboard = text;
+    mCalls.push_back("copyText " + text);
+    return true;
+}
+
 void RecordingApplication::reset() {
     *this = RecordingApplication();
 }

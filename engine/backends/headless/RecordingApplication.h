@@ -17,12 +17,15 @@ class RecordingApplication : public Application {
     bool openURL(const std::string& url) override;
     void end() override;
     void setGameLayerInFront(bool gameInFront) override;
+    // Keeps the text as the clipboard's content.
+    bool copyText(const std::string& text) override;
 
-    // One line per call: "openURL <address> -> true", "end" or "setGameLayerInFront 1".
+    // One line per call: "openURL <address> -> true", "end", "setGameLayerInFront 1" or "copyText <text>".
     const std::vector<std::string>& calls() const { return mCalls; }
     const std::vector<std::string>& openedURLs() const { return mOpened; }
     bool endRequested() const { return mEndRequested; }
     bool isGameLayerInFront() const { return mGameInFront; }
+    const std::string& clipboard() const { return mClipboard; }
     // Forgets the calls and returns to the starting state.
     void reset();
 
@@ -31,6 +34,7 @@ class RecordingApplication : public Application {
     std::vector<std::string> mOpened;
     bool mEndRequested = false;
     bool mGameInFront = false;
+    std::string mClipboard;
 };
 
 }  // namespace engine

@@ -209,7 +209,17 @@
     });
   }
 
+  // House ads report each creative on show once, as the network counts an impression.
+  function reportOwnAds() {
+    all('[data-own-ad]').forEach(function (el) {
+      try {
+        send(JSON.parse(el.getAttribute('data-own-ad')));
+      } catch (e) { /* a malformed command is not sent */ }
+    });
+  }
+
   document.addEventListener('DOMContentLoaded', function () {
+    reportOwnAds();
     setupFavourite();
     setupVideoSearch();
     setupComment();
