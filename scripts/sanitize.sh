@@ -33,7 +33,12 @@ for kind in "${kinds[@]}"; do
       cmake --build "$build" -j"$jobs"
       # The desktop plays run on the wall clock against a real page: at a sanitizer's speed the
       # bot misses notes, which says nothing about memory.
-      (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E '^DesktopPlay\.')
+      # One host test ends with LeakSanitizer's own thread tracer crashing ("Tracer caught signal
+      # 11") after the test has passed: it runs with the address checks and without the exit-time
+      # leak scan, which that tracer performs.
+      tracer_crash='^HostFixture\.ScreenIsBusyUntilContentAndEntryAreDone$'
+      (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "^DesktopPlay\\.|$tracer_crash")
+      (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure --timeout 600 -R "$tracer_crash")
       ;;
     tsan)
       build="$root/build-tsan"

@@ -1,6 +1,7 @@
 #include "Classes/DDSystem/ddResourceCommon.h"
 
 #include "Classes/DDSystem/ddSystem.h"
+#include "Classes/platform/SystemInfo.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
@@ -112,7 +113,7 @@ DVTexture* DDResourceCommon::rcTex(DDRC_TEX slot) const {
 }
 
 std::string ddResourceRoot() {
-    return dvTextureImageScale() < 3.375f ? "drawable_hdpi/game/" : "drawable_xxhdpi/game/";
+    return SystemInfo::IsLowReso() ? "drawable_hdpi/game/" : "drawable_xxhdpi/game/";
 }
 
 void ddResourceAddSearchPaths() {

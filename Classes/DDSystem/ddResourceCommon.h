@@ -76,9 +76,9 @@ class DDResourceCommon {
     DVTexture* mTex[DDRC_TEX_MAX] = {};
 };
 
-// The picture root for this device, "drawable_hdpi/game/" on low-resolution devices (a frame
-// narrower than 1080 pixels) and "drawable_xxhdpi/game/" otherwise, and the search paths below it
-// in the order the start-up appends them.
+// The picture root: "drawable_hdpi/game/" on low-resolution devices (SystemInfo::IsLowReso, a
+// frame narrower than 1080 pixels) and "drawable_xxhdpi/game/" otherwise; the start-up appends
+// the search paths below it, in their order, with ddResourceAddSearchPaths.
 std::string ddResourceRoot();
 void ddResourceAddSearchPaths();
 

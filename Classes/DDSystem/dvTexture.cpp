@@ -7,7 +7,7 @@
 #include "Classes/DDSystem/ddGLHelper.h"
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/ddUtility.h"
-#include "Classes/DDSystem/ddView.h"
+#include "Classes/platform/SystemInfo.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
@@ -21,7 +21,8 @@ int powerOfTwoAtLeast(float v) {
 }  // namespace
 
 float dvTextureImageScale() {
-    return ddViewFrameSize().width < 1080 ? 1.6875f : 3.375f;
+    // The pictures of the low-resolution root are drawn at half the size of the others.
+    return SystemInfo::IsLowReso() ? 1.6875f : 3.375f;
 }
 
 DVTexture* DVTexture::newImageFile(const std::string& path, bool, bool) {

@@ -20,7 +20,7 @@ bool gFixedBar() {
     return GameSetting::getMovebar();
 }
 int gHiSpeed() {
-    return GameSetting::getSpeed();
+    return std::clamp(GameSetting::getSpeed(), kHiSpeedMin, kHiSpeedMax);
 }
 int gCalibrate() {
     return GameSetting::getCalibrate();

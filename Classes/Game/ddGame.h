@@ -10,9 +10,11 @@ extern float gHiSpeedCo, gHiSpeedCo05;
 // gHiSpeedCo := level * 0.5 + 1; gHiSpeedCo05 := (gHiSpeedCo - 1) * 0.5 + 1.
 void gSetupHiSpeedCo(int level);
 
-// The moving-bar and note-speed preferences of the player's settings (GameSetting).
+// The moving-bar and note-speed preferences of the player's settings (GameSetting). The stored
+// speed is what the settings page sent; the play takes it bounded to the page's range.
 bool gFixedBar();
 int gHiSpeed();
+constexpr int kHiSpeedMin = 0, kHiSpeedMax = 8;
 // The calibration preference in milliseconds (GameSetting).
 int gCalibrate();
 

@@ -5,18 +5,22 @@
 #include "Classes/DDSystem/dvSetup.h"
 #include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/app/AppDelegate.h"
 #include "Classes/app/PageCommands.h"
 #include "Classes/app/ShareAdCommands.h"
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/online/OnlineHooks.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlayGamesServiceClient.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/screens/ForceUpdateScene.h"
 #include "Classes/screens/MaintenanceScene.h"
 #include "Classes/screens/QMRunScheme.h"
 #include "Classes/screens/ScreenLinks.h"
+#include "Classes/screens/SelectScene.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/ui/LWFHelperNode.h"
@@ -58,10 +62,17 @@ void gInstallGameModules() {
         return RuraZizoredorScene::createScene(stage, sub, record);
     };
     gInstallPageCommands();
+    gInstallFooterTabs();
     gInstallShareAndAdCommands();
     QMRunScheme::install();
     SystemInfo::setStorePage(GameConfig::getString("store_page", "QUILMORA_STORE_PAGE", SystemInfo::storePage()));
     LoadingView::linkVideoClock();
+    // Play Games is the desktop's local account with the reference service (kept once made).
+    PlayGamesServiceClient::Settings playGames;
+    playGames.serviceRoot = [] { return QM_ROOT; };
+    GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(playGames));
+    // An achievement unlocked in the cloud sends what the game still has pending for the service.
+    GooglePlayGamesServices::setOnAchievementUnlocked([] { QMWebAPI::create()->submit(nullptr); });
     ViewerFooterNode::linkViewer();
     // The viewer's play button: the same paid start as a chart page's play button.
     ddPlayLinks().beginPaidPlay = [](std::function<void()> started) {
@@ -73,5 +84,6 @@ void gInstallGameModules() {
         gStartChartPlay(nullptr, record, [started](VazadeData*) { started(); });
     };
     // A window hidden or minimised is the app going to the background.
-    engine::Application::setOnLeftScreen(ddgEnterBackground);
+    engine::Application::setOnLeftScreen(AppDelegate::applicationDidEnterBackground);
+    engine::Application::setOnReturned(AppDelegate::applicationWillEnterForeground);
 }

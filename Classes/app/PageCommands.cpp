@@ -10,6 +10,7 @@
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/screens/EditSelectScene.h"
 #include "Classes/screens/ForceUpdateScene.h"
@@ -232,6 +233,14 @@ void gInstallPageCommands() {
         QMWebAPI* api = QMWebAPI::create();
         api->new_toast(view);
         api->submit(nullptr);
+    });
+    // The player's Play Games achievements, after a sign-in when there is none yet.
+    URLCommand::setPageCommand("openPlayAchievement", [](QMWebView*, const Json&) {
+        if (GooglePlayGamesServices::isSignedIn()) {
+            GooglePlayGamesServices::showAchievements();
+        } else {
+            GooglePlayGamesServices::beginUserInitiatedSignIn();
+        }
     });
     URLCommand::setPageCommand("isSNSIncentiveEnabled", [](QMWebView* view, const Json&) {
         if (view) view->evaluateJS(std::string("setSNSIncentiveEnabled(") + (FlagData::isSNSIncentiveEnabled() ? "true" : "false") + ");");

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/data/AchievementsLink.h"
-#include "Classes/data/AtomicFile.h"
+#include "Classes/platform/AtomicFile.h"
 #include "Classes/data/CurrentScreenLayer.h"
 #include "Classes/data/EditData.h"
 #include "Classes/data/FlagData.h"

@@ -1,53 +1,72 @@
 #pragma once
-// The Google Play Games cloud save: one snapshot, "quilmora", holding the plain JSON text of
-// the save store, so that the player's data follows them to another device.
+// Play Games for the game: the player's sign-in (with one listener, the sign-in widget),
+// achievements, leaderboards and one saved game, the snapshot "quilmora", holding the plain JSON
+// text of the save store so that the player's data follows them to another device.
 //
-// This build has no Play Games client: the snapshot is kept as the file "quilmora.snapshot"
-// beside the save file in the writable directory, which is what the desktop and headless
-// programs use. The player starts signed in; signing out and in again is kept as state and
-// reported to the sign-in listener on the main thread, as the client reports its results.
+// It drives the client installed with InitServices (the shell's on the phone, the local account
+// of the reference service on the desktop). Until one is installed, and while the player is not
+// signed in, every call does nothing; the save store's copy and the achievements catch up after
+// the next sign-in. Main thread only: the client's answers are moved to the main thread.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Classes/platform/PlayGamesSdk.h"
 
 class GooglePlayGamesServices {
   public:
     static const char* const SNAPSHOT_NAME;  // "quilmora"
 
-    // Commits `text` as the snapshot's contents (called by the save store after every write).
-    static void save(const std::string& text);
-    // Reads the snapshot and hands its text to `done` later, on the main thread (the scheduler's
-    // next update); "" when there is none.
-    static void read(const std::function<void(std::string)>& done);
+    // Installs the client once (later calls keep the first); it may sign in silently at once.
+    static void InitServices(std::unique_ptr<playgames::PlayGamesSdk> sdk);
+    // Drops the client (a program's end, a test's); the listener stays.
+    static void shutdown();
+    static bool IsAuthorized();
+    static bool isSignedIn() { return IsAuthorized(); }
 
-    // Where the local snapshot lives.
-    static std::string snapshotPath();
-
-    static bool isSignedIn();
-    // The player asked to sign in / out: the result goes to the sign-in listener later.
+    // The player asked to sign in / out: the result goes to the sign-in listener.
     static void beginUserInitiatedSignIn();
     static void signOut();
-    // One listener (the sign-in widget); an empty function removes it.
+    // One listener (the sign-in widget), told every finished sign-in or sign-out on the main
+    // thread; an empty function removes it.
     static void setSignInListener(std::function<void(bool signedIn)> listener);
-    // Stand-in only: the state a test starts from, without telling the listener.
-    static void setSignedIn(bool signedIn);
 
-    // One achievement as Play Games holds it: unlocked, and the steps made for one with steps.
-    struct CloudAchievement {
-        std::string id;
-        bool unlocked = false;
-        int steps = 0;
-        int totalSteps = 0;
-    };
-    // Achievements. Only the game's own ids are kept; while signed out the calls are dropped, as
-    // the client drops them (the next fetch after a sign-in catches up). The stand-in keeps them
-    // in "quilmora.achievements" beside the snapshot.
+    using CloudAchievement = playgames::Achievement;
+    static void showAchievements();
     static void unlockAchievement(const std::string& id);
-    // Steps made are raised to at least `steps` (never lowered); reaching the total unlocks.
-    static void setValueAchievement(const std::string& id, int steps);
     static void incrementAchievement(const std::string& id, int steps);
-    // Every achievement of the game, answered later on the main thread with a status (1 valid,
-    // -3 not signed in) and the list (empty unless valid).
+    // Brings the cloud's steps of an achievement with steps up to `value` (never down).
+    static void setValueAchievement(const std::string& id, int value);
+    // Asks for the achievement; once it is unlocked in the cloud, runs the unlock link (the game
+    // sends its pending service requests then).
+    static void updateAchievements(const std::string& id);
+    // Every achievement of the player, with the status of the answer.
     static void FetchAll(const std::function<void(int status, std::vector<CloudAchievement>)>& done);
-    static std::string achievementsPath();
+    // What updateAchievements runs after an unlock. Default: nothing.
+    static void setOnAchievementUnlocked(std::function<void()> link);
+
+    static void showLeaderboard(const std::string& id);
+    static void submitScore(const std::string& id, std::uint64_t score);
+
+    // The player's pick among their saved games, logged (a developer's look).
+    static void showSelectUIOperation();
+    // Opens the snapshot; a conflict is resolved first, keeping the version changed last (or the
+    // one that is valid), and the snapshot opened again.
+    static void open(const std::function<void(const playgames::SnapshotOpen&)>& callback);
+    // The snapshot's text, handed to `done` on the main thread; "" when signed out, when there is
+    // none or when it cannot be read.
+    static void read(const std::function<void(std::string)>& done);
+    // Commits `text` as the snapshot's contents (the save store calls it after every write).
+    // Saves run one at a time; texts that arrive meanwhile are folded into the newest.
+    static void save(const std::string& text);
+    // A save is on its way or waiting for one (a program about to end lets it finish).
+    static bool savePending();
+
+    // Answers of the client the calls wait for (a program or a test lets them arrive).
+    static int pendingAnswers();
+
+    // Which version of a conflict open() keeps: true for `conflicting`, false for `snapshot`.
+    static bool keepsConflicting(const playgames::Snapshot& snapshot, const playgames::Snapshot& conflicting);
 };

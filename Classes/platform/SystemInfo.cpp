@@ -18,10 +18,28 @@ std::string& storeAddress() {
 }
 }  // namespace
 
+namespace {
+// An application package name as the store knows them ("com.example.app"): letters, digits,
+// underscores and dots only, so it cannot change the address it is put into.
+bool isPackageName(const std::string& package) {
+    if (package.empty() || package.size() > 255) return false;
+    return std::all_of(package.begin(), package.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    });
+}
+}  // namespace
+
+std::string SystemInfo::storeAddressFor(const std::string& package) {
+    if (package.empty()) return storeAddress();
+    if (!isPackageName(package)) return "";
+    return "https://play.google.com/store/apps/details?id=" + package;
+}
+
 void SystemInfo::openStore(const std::string& package) {
     engine::log("SystemInfo::openStore %s", package.c_str());
-    if (!engine::Application::getInstance().openURL(storeAddress()))
-        engine::log("SystemInfo::openStore could not open %s", storeAddress().c_str());
+    const std::string address = storeAddressFor(package);
+    if (address.empty() || !engine::Application::getInstance().openURL(address))
+        engine::log("SystemInfo::openStore could not open the store page of \"%s\"", package.c_str());
 }
 
 void SystemInfo::setStorePage(const std::string& address) {
@@ -85,7 +103,9 @@ void SystemInfo::deviceMute(bool mute) {
 }
 
 bool SystemInfo::IsLowReso() {
-    return engine::Director::getInstance()->getFrameSize().width < 1080.0f;
+    const float width = engine::Director::getInstance()->getFrameSize().width;
+    // Before the game view has a frame the game lays out for its design width, 1080.
+    return width > 0 && width < 1080.0f;
 }
 
 namespace {

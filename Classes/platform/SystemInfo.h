@@ -6,8 +6,11 @@
 
 class SystemInfo {
   public:
-    // Opens the application's store page in the browser; `package` "" is this application.
+    // Opens the store page of an application in the browser; `package` "" is this application
+    // (the store page setting), another is that package's page on the phone's store.
     static void openStore(const std::string& package);
+    // The address openStore opens ("" for a text that is no package name).
+    static std::string storeAddressFor(const std::string& package);
     // The store page's address (a setting the application reads at start-up).
     static void setStorePage(const std::string& address);
     static const std::string& storePage();
@@ -29,7 +32,8 @@ class SystemInfo {
     static void deviceMute(bool mute);
 
     static float getScale() { return 2.0f; }
-    // True when the game view's frame is narrower than 1080 pixels (the low-resolution resources).
+    // True when the game view's frame is narrower than 1080 pixels (the low-resolution resources);
+    // false before the view has a frame.
     static bool IsLowReso();
     // Whether `newest` is a later version than `current`: both split at "." into whole numbers
     // (a missing or empty part is 0; a part's number ends at its first non-digit) and compared from

@@ -7,6 +7,7 @@
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/NotificationManager.h"
 #include "Classes/screens/TitleScene.h"
+#include "Classes/ui/AlertView.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionEase.h"
 #include "engine/core/Clock.h"
@@ -104,9 +105,25 @@ void BootScene::nextState() {
 }
 
 void BootScene::nextScene() {
+    // A dialog over the boot screen (the start-up's warning that the phone's services are
+    // missing) keeps the game here until it is answered: leaving would take it away unread.
+    if (hasOpenDialog()) {
+        runAction(engine::Sequence::create(engine::DelayTime::create(kDialogRecheckSeconds),
+                                           engine::CallFunc::create([this] { nextScene(); })));
+        return;
+    }
     fadeOut(kFadeSeconds, [] {
         if (engine::Scene* title = TitleScene::createScene()) engine::Director::getInstance()->replaceScene(title);
     });
+}
+
+bool BootScene::hasOpenDialog() const {
+    const engine::Node* scene = getParent();
+    if (!scene) return false;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* alert = dynamic_cast<AlertView*>(child))
+            if (!alert->isClosing()) return true;
+    return false;
 }
 
 std::string BootScene::reminderRequest(long epochSeconds) {

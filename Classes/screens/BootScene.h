@@ -32,9 +32,12 @@ class BootScene : public ContextLayer {
 
     static constexpr float kFadeSeconds = 0.33f;
     static constexpr float kHoldSeconds = 1.0f;
+    // How often the end of the sequence looks again whether a dialog still holds the screen.
+    static constexpr float kDialogRecheckSeconds = 0.25f;
     static constexpr long kReminderDelay = 7 * 24 * 3600;
 
   private:
+    bool hasOpenDialog() const;
     BootScene() = default;
     int mState = 0;
     engine::Sprite* mLogo = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
@@ -162,9 +163,10 @@ void TitleScene::onExitTransitionDidStart() {
 void TitleScene::doBoot(std::function<void(bool)> done) {
     showLoading(true);
     mBooted = false;
-    retain();
     QMWebAPI* api = QMWebAPI::create();
-    api->bootAccount([this, done](int code, bool ok, Json reply) {
+    // The screen is kept while the answer is awaited; a reply that never reaches this callback
+    // (a maintenance or forced-update reply replaces the screen) lets it go with the callback.
+    api->bootAccount([this, keep = engine::RefPtr<TitleScene>(this), done](int code, bool ok, Json reply) {
         mBooted = ok;
         mBootCode = code;
         mBootReply = reply;
@@ -184,7 +186,6 @@ void TitleScene::doBoot(std::function<void(bool)> done) {
         }
         closeLoading(true);
         if (done) done(ok);
-        release();
     });
     api->submit(nullptr);
 }
@@ -238,9 +239,8 @@ void TitleScene::opneAgreement() {
 }
 
 void TitleScene::agreeToTerms() {
-    retain();
     QMWebAPI* api = QMWebAPI::create();
-    api->createAccount(GetLocalizationString(MSD_DEF_NAME), [this](int code, bool ok) {
+    api->createAccount(GetLocalizationString(MSD_DEF_NAME), [this, keep = engine::RefPtr<TitleScene>(this)](int code, bool ok) {
         mCreatingAccount = false;
         // The terms dialog's hold.
         LockManager::getInstance()->release(getMyJobCategoryName());
@@ -256,7 +256,6 @@ void TitleScene::agreeToTerms() {
             // The player may press start again.
             addChild(alert, kErrorZOrder);
         }
-        release();
     });
     api->submit(nullptr);
 }

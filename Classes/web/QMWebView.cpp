@@ -152,12 +152,14 @@ bool QMWebView::isChildAddress(const std::string& url) {
 
 bool QMWebView::shouldStartLoading(const std::string& url) {
     engine::log("WebView::setOnShouldstartPageLoading : %s", url.c_str());
-    mStartApproved = false;
+    // A request refused or handled here ("native:" calls, a busy screen) leaves the page loading
+    // untouched, so it keeps the approval it had: it is still shown when it has loaded.
+    bool approved = false;
     mTab = footerTab();
     const std::string cat = category();
     if (!mLoadedOnce) LockManager::getInstance()->clear(cat);
     retain();  // a command or the owner may drop the view while the approval runs
-    LockManager::getInstance()->lock(cat, "loadURL", [this, &url] {
+    LockManager::getInstance()->lock(cat, "loadURL", [this, &url, &approved] {
         engine::log("WebView::setOnShouldstartPageLoading : eventStart");
         if (mErrorNode) onMainThread(mAlive, [](QMWebView* view) { view->removeErrorNode(); });
         if (isOutsideLink(url)) {
@@ -165,12 +167,12 @@ bool QMWebView::shouldStartLoading(const std::string& url) {
         } else if (mDispatcher->shouldStartLoadWithRequest(this, url) &&
                    (!mOnShouldStart || mOnShouldStart(this, url))) {
             setVisible(false);
-            mStartApproved = true;
+            approved = true;
         }
         return false;
     });
-    engine::log("WebView::setOnShouldstartPageLoading : fin %d", mStartApproved ? 1 : 0);
-    const bool approved = mStartApproved;
+    if (approved) mStartApproved = true;
+    engine::log("WebView::setOnShouldstartPageLoading : fin %d", approved ? 1 : 0);
     autorelease();
     return approved;
 }
@@ -212,6 +214,11 @@ void QMWebView::didFailLoading(const std::string& url, int code) {
     if (url == "about:blank" || code == engine::WebView::kErrorCancelled || code == kErrorInterrupted) return;
     mLoadError = true;
     onMainThread(mAlive, [](QMWebView* view) { view->showLoadError(); });
+    // The platforms here report no finished load after a failed one; the owner still learns that
+    // the load has ended (with the view hidden), so a screen busy while its page loads is free
+    // again. A finish the platform reports later finds nothing approved and changes nothing.
+    didFinishLoading(url);
+    mStartApproved = false;
 }
 
 void QMWebView::showLoadError() {
@@ -312,6 +319,7 @@ void QMWebView::updateCanBack() {
 void QMWebView::clear() {
     stopLoading();
     mLoadedOnce = false;
+    mStartApproved = false;
     mOnShouldStart = nullptr;
     mOnDidFinish = nullptr;
     if (mChild) {

@@ -72,7 +72,14 @@ void Director::setNextScene() {
     }
 }
 
+void Director::startAnimation() {
+    if (mAnimating) return;
+    mAnimating = true;
+    mHasLastFrameTime = false;
+}
+
 void Director::mainLoop() {
+    if (!mAnimating) return;
     double now = Clock::current().now();
     mDeltaTime = mHasLastFrameTime ? float(std::max(0.0, now - mLastFrameTime)) : 0.0f;
     mLastFrameTime = now;
@@ -233,6 +240,7 @@ void Director::end() {
 
 void Director::reset() {
     end();
+    mAnimating = true;
     mHasLastFrameTime = false;
     mLastFrameTime = 0;
     mDeltaTime = 0;

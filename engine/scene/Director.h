@@ -37,6 +37,12 @@ class Director {
     // frame after start or reset), the pending scene switch, projection, drawing, and one drain
     // of the autorelease pool.
     void mainLoop();
+    // While stopped (the program left the screen) a frame does nothing: no scheduler, no
+    // drawing. Starting again takes the next frame's time as 0, so the time away is not played
+    // through at once.
+    void stopAnimation() { mAnimating = false; }
+    void startAnimation();
+    bool isAnimating() const { return mAnimating; }
     // Seconds of the last frame.
     float getDeltaTime() const { return mDeltaTime; }
     unsigned int getTotalFrames() const { return mTotalFrames; }
@@ -93,6 +99,7 @@ class Director {
     Scene* mNextScene = nullptr;
 
     bool mHasLastFrameTime = false;
+    bool mAnimating = true;
     double mLastFrameTime = 0;
     float mDeltaTime = 0;
     unsigned int mTotalFrames = 0;

@@ -24,7 +24,8 @@ const char* kUsage =
 const char* const kTables[] = {"accounts",   "charts",          "coin_transactions", "results",
                                "chart_best", "evaluations",     "achievements",      "news_read",
                                "applilink",  "service_meta",    "media",             "page_favourites",
-                               "page_news",  "page_sessions"};
+                               "page_news",  "page_sessions",   "play_games_players", "play_games_achievements",
+                               "play_games_scores", "play_games_snapshots"};
 
 bool prepareModuleTables(Database& db) {
     return MediaLibrary::prepare(db) && preparePageTables(db) && preparePageSessions(db);

@@ -1,6 +1,7 @@
 #include "service/src/Pages.h"
 
 
+#include "protocol/PlayGamesPaths.h"
 #include "protocol/ServicePaths.h"
 #include "service/src/Database.h"
 #include "service/src/PageData.h"
@@ -111,6 +112,8 @@ void WebPages::install(http::Server& server) {
     route(server, false, v + "recommend_view/open", pages::recommend);
     route(server, false, "/recommend_view/open", pages::recommend);
     route(server, false, "/info/?", pages::sharedLink);
+    route(server, false, std::string("/") + protocol::kPlayGamesAchievementsPage + id, pages::playGamesAchievements);
+    route(server, false, std::string("/") + protocol::kPlayGamesLeaderboardPage + id, pages::playGamesLeaderboard);
     route(server, false, v + "ad/(banner|interstitial|reward|recommend)/([A-Za-z_]{1,32})/?", pages::adPage);
     route(server, false, v + "ad/offer/?", pages::adOffer);
     route(server, false, v + "ad/status/?", pages::adStatus);

@@ -83,6 +83,9 @@ void help(PageRequest& p);
 void gameConfig(PageRequest& p);
 void recommend(PageRequest& p);
 void sharedLink(PageRequest& p);
+// The Play Games stand-in's pages (PagesPlayGames.cpp).
+void playGamesAchievements(PageRequest& p);
+void playGamesLeaderboard(PageRequest& p);
 // The house ads (PagesAds.cpp): a surface's page, the partner's reward offer page, the walls'
 // state as JSON and the measurement of impressions and taps.
 void adPage(PageRequest& p);

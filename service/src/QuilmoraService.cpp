@@ -16,6 +16,7 @@
 #include "service/src/MediaLibrary.h"
 #include "service/src/MediaRoutes.h"
 #include "service/src/PageData.h"
+#include "service/src/PlayGamesRoutes.h"
 #include "service/src/RequestToken.h"
 #include "service/src/Pages.h"
 #include "service/src/SampleContent.h"
@@ -624,6 +625,13 @@ void QuilmoraService::installRoutes() {
     installMediaRoutes(*mServer, *mDb, mDbMutex,
                        {mOptions.dataDir, mOptions.publicDir, mOptions.tokenKey, mOptions.tokenMaxAge,
                         mOptions.tokenMaxAhead, [this] { return now(); }});
+    installPlayGamesRoutes(*mServer, *mDb, mDbMutex, [this] {
+        const double seconds =
+            mOptions.clock
+                ? mOptions.clock()
+                : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        return static_cast<long long>(std::floor(seconds * 1000));
+    });
     mPages->install(*mServer);
     std::string publicDir = mOptions.publicDir;
     mServer->setFallback([publicDir](const http::Request& req, http::Response& res) {

@@ -74,6 +74,24 @@ const std::vector<Step>& steps() {
              "CREATE INDEX IF NOT EXISTS chart_best_score ON chart_best (yid, best)",
              kFillBestScores,
          }},
+        // The Play Games stand-in of the desktop: players, their achievements, leaderboard
+        // scores and saved games (slot 0 the snapshot, slot 1 a conflicting commit).
+        {3,
+         {
+             "CREATE TABLE IF NOT EXISTS play_games_players ("
+             " player TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, name TEXT NOT NULL, created BIGINT NOT NULL)",
+             "CREATE TABLE IF NOT EXISTS play_games_achievements ("
+             " player TEXT NOT NULL, achievement_id TEXT NOT NULL, steps INTEGER NOT NULL, unlocked INTEGER NOT NULL,"
+             " PRIMARY KEY (player, achievement_id))",
+             "CREATE TABLE IF NOT EXISTS play_games_scores ("
+             " leaderboard TEXT NOT NULL, player TEXT NOT NULL, score BIGINT NOT NULL, submitted BIGINT NOT NULL,"
+             " PRIMARY KEY (leaderboard, player))",
+             "CREATE INDEX IF NOT EXISTS play_games_scores_rank ON play_games_scores (leaderboard, score)",
+             "CREATE TABLE IF NOT EXISTS play_games_snapshots ("
+             " player TEXT NOT NULL, name TEXT NOT NULL, slot INTEGER NOT NULL, version BIGINT NOT NULL,"
+             " modified BIGINT NOT NULL, description TEXT NOT NULL, contents TEXT NOT NULL,"
+             " PRIMARY KEY (player, name, slot))",
+         }},
     };
     return all;
 }

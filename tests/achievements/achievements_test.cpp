@@ -1,17 +1,24 @@
 // The achievements: each game event advances its records once, unlocks are reported once to the
-// service and to Play Games (the stand-in's file), the records survive a restart, and a sync
-// takes the further side of each achievement.
+// service and to Play Games (the desktop's local account with the reference service), the
+// records survive a restart, and a sync takes the further side of each achievement.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlayGamesServiceClient.h"
 #include "data/SaveFixture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "protocol/AchievementTable.h"
+#include "protocol/TokenCipher.h"
+#include "service/src/QuilmoraService.h"
 
 namespace {
 std::string id(int key) {
@@ -23,8 +30,25 @@ class Achievements : public SaveFixture {
   protected:
     void SetUp() override {
         SaveFixture::SetUp();
+        service::ServiceOptions o;
+        o.port = 0;
+        o.dataDir = mDir + "service";
+        std::filesystem::create_directories(o.dataDir);
+        o.tokenKey = token::defaultKey();
+        o.logSink = [this](const std::string& line) {
+            std::lock_guard<std::mutex> hold(mRequestsLock);
+            if (line.find("/play_games/achievements/") != std::string::npos) ++mAchievementRequests;
+        };
+        mService = std::make_unique<service::QuilmoraService>(o);
+        std::string error;
+        ASSERT_TRUE(mService->start(error)) << error;
+        PlayGamesServiceClient::Settings settings;
+        const std::string root = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
+        settings.serviceRoot = [root] { return root; };
+        settings.accountPath = mDir + "play-games-account.json";
+        GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings));
+        setSignedIn(true);
         UserData::setUid("player");
-        GooglePlayGamesServices::setSignedIn(true);
         sent.clear();
         replyOK = true;
         AchievementsManager::setSender([this](const std::string& achievement, std::function<void(bool)> done) {
@@ -34,23 +58,55 @@ class Achievements : public SaveFixture {
         m = AchievementsManager::getInstance();
         m->installLinks();
         m->deleteSave();
+        settle();
     }
     void TearDown() override {
         AchievementsManager::setSender(nullptr);
+        GooglePlayGamesServices::shutdown();
+        mService->stop();
         SaveFixture::TearDown();
+    }
+    // Runs the main thread until Play Games has answered every call made so far.
+    void settle() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            runMainThread();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while ((GooglePlayGamesServices::pendingAnswers() > 0 || GooglePlayGamesServices::savePending()) &&
+                 std::chrono::steady_clock::now() < end);
+        EXPECT_EQ(GooglePlayGamesServices::pendingAnswers(), 0);
+    }
+    void setSignedIn(bool signedIn) const {
+        if (signedIn) {
+            GooglePlayGamesServices::beginUserInitiatedSignIn();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!GooglePlayGamesServices::IsAuthorized() && std::chrono::steady_clock::now() < end) runMainThread();
+            ASSERT_TRUE(GooglePlayGamesServices::IsAuthorized());
+        } else {
+            GooglePlayGamesServices::signOut();
+        }
+        settle();
+    }
+    int achievementRequests() {
+        std::lock_guard<std::mutex> hold(mRequestsLock);
+        return mAchievementRequests;
     }
     std::string status(int key) const { return m->record(key)["status"].string_value(); }
     int value(int key) const { return m->record(key)["value"].int_value(); }
     bool reword(int key) const { return m->record(key)["reword"].bool_value(); }
     int sentCount(int key) const { return int(std::count(sent.begin(), sent.end(), id(key))); }
     std::vector<GooglePlayGamesServices::CloudAchievement> cloud() const {
+        settle();
         std::vector<GooglePlayGamesServices::CloudAchievement> all;
         GooglePlayGamesServices::FetchAll([&](int, std::vector<GooglePlayGamesServices::CloudAchievement> a) { all = a; });
-        engine::Director::getInstance()->getScheduler()->update(0);
+        settle();
         return all;
     }
-    void runMainThread() const { engine::Director::getInstance()->getScheduler()->update(0); }
+    void runMainThread() const { engine::Director::getInstance()->getScheduler()->runMainThreadQueue(); }
 
+    std::unique_ptr<service::QuilmoraService> mService;
+    std::mutex mRequestsLock;
+    int mAchievementRequests = 0;
     AchievementsManager* m = nullptr;
     std::vector<std::string> sent;
     bool replyOK = true;
@@ -129,12 +185,14 @@ TEST_F(Achievements, ThreeRankSevenResultsCountStepsAndReportEachUnlockOnce) {
 TEST_F(Achievements, IncrementingAnUnlockedRecordChangesAndSendsNothing) {
     m->fullcombo();
     const std::string before = m->toString();
-    const auto cloudBefore = std::filesystem::last_write_time(GooglePlayGamesServices::achievementsPath());
+    settle();
+    const int requestsBefore = achievementRequests();
     m->increment(id(27), 5, true);
     m->unlock(27, true);
+    settle();
     EXPECT_EQ(m->toString(), before);
     EXPECT_EQ(sentCount(27), 1);
-    EXPECT_EQ(std::filesystem::last_write_time(GooglePlayGamesServices::achievementsPath()), cloudBefore);
+    EXPECT_EQ(achievementRequests(), requestsBefore);
 }
 
 TEST_F(Achievements, UnlockingTheLastOfTheOthersUnlocksTheMaster) {
@@ -186,15 +244,16 @@ TEST_F(Achievements, RecordsSurviveARestartAndADamagedSlotIsMended) {
 TEST_F(Achievements, SyncTakesTheFurtherSideOfEach) {
     // Local: key 3 at 5 of 7, key 26 unlocked. Cloud (another device): key 3 at 2, key 12 at 8
     // of 10, key 27 unlocked.
-    GooglePlayGamesServices::setSignedIn(false);
+    setSignedIn(false);
     for (int i = 0; i < 5; ++i) m->increment(3, true);
     m->coin(1000);
-    GooglePlayGamesServices::setSignedIn(true);
+    setSignedIn(true);
     GooglePlayGamesServices::setValueAchievement(id(3), 2);
     GooglePlayGamesServices::setValueAchievement(id(12), 8);
     GooglePlayGamesServices::unlockAchievement(id(27));
+    settle();
     m->sync();
-    runMainThread();
+    settle();
     EXPECT_EQ(value(3), 5);
     EXPECT_EQ(value(12), 8);
     EXPECT_EQ(status(27), "unlock");
@@ -204,21 +263,22 @@ TEST_F(Achievements, SyncTakesTheFurtherSideOfEach) {
     EXPECT_TRUE(all[26].unlocked);
     // A cloud that reached the end unlocks the local record.
     GooglePlayGamesServices::setValueAchievement(id(13), 100);
+    settle();
     m->sync();
-    runMainThread();
+    settle();
     EXPECT_EQ(status(13), "unlock");
 }
 
 TEST_F(Achievements, SignedOutCallsAreDroppedAndSyncWaits) {
-    GooglePlayGamesServices::setSignedIn(false);
+    setSignedIn(false);
     m->fullcombo();
     m->sync();
-    runMainThread();
+    settle();
     EXPECT_EQ(status(27), "unlock");
-    GooglePlayGamesServices::setSignedIn(true);
+    setSignedIn(true);
     EXPECT_FALSE(cloud()[27].unlocked);
     m->sync();
-    runMainThread();
+    settle();
     EXPECT_TRUE(cloud()[27].unlocked);
 }
 

@@ -27,55 +27,12 @@
 #include "engine/json/Json.h"
 #include "engine/scene/Director.h"
 #include "tools/quilmora/Autoplay.h"
+#include "ServiceProcess.h"
 
 namespace fs = std::filesystem;
 using engine::desktop::DesktopHost;
 
 namespace {
-
-// The reference service as a program of its own, on a free loopback port, with a fresh data folder
-// seeded with the build's sample songs and charts.
-class ServiceProcess {
-  public:
-    explicit ServiceProcess(const fs::path& dir) {
-        fs::create_directories(dir);
-        int out[2];
-        if (pipe(out) != 0) return;
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(out[1], 1);
-            const std::string err = (dir / "service.log").string();
-            freopen(err.c_str(), "w", stderr);
-            close(out[0]);
-            const std::string data = (dir / "data").string();
-            execl(QUILMORA_SERVICE_BINARY, "quilmora-service", "--port", "0", "--data-dir", data.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        // "quilmora-service: listening on http://127.0.0.1:PORT/ ..."
-        FILE* announce = fdopen(out[0], "r");
-        char line[512];
-        while (announce && std::fgets(line, sizeof(line), announce)) {
-            const char* at = std::strstr(line, "http://127.0.0.1:");
-            if (!at) continue;
-            mRoot.assign(at, std::strcspn(at, " \n"));
-            break;
-        }
-        if (announce) fclose(announce);
-    }
-    ~ServiceProcess() {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    const std::string& root() const { return mRoot; }
-
-  private:
-    pid_t mPid = -1;
-    std::string mRoot;
-};
 
 // The shortest sample song and its first chart, from the build's sample list.
 struct Sample {

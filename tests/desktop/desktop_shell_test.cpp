@@ -23,9 +23,11 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/web/WebView.h"
 
 using namespace engine;
@@ -183,6 +185,35 @@ class DesktopShell : public ::testing::Test {
     PageServer mServer;
 };
 
+TEST_F(DesktopShell, TexturesMadeRightAfterWebViewsChangeGoToTheGameContext) {
+    // Making, showing and moving a web view lets GTK realise and composite it with GL of its
+    // own; the game's texture uploads that follow in the same frame must still reach its context.
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 0xff);
+    ViewLog first, second;
+    const std::function<void()> changes[] = {
+        [&] { view(first); },
+        [&] { mViews.back()->setVisible(false); },
+        [&] { mViews.back()->setVisible(true); },
+        [&] { mViews.back()->setFrame(Rect(0, 0, 540, 480)); },
+        [&] { view(second); },
+    };
+    // Each change and upload runs inside a frame, as the game's own code does.
+    std::size_t step = 0;
+    std::vector<bool> made;
+    static int target;
+    Director::getInstance()->getScheduler()->schedule(
+        [&](float) {
+            if (step >= std::size(changes)) return;
+            changes[step++]();
+            // Autoreleased: the frame's pool lets it go.
+            made.push_back(Texture2D::createWithPixels(pixels.data(), 4, 4) != nullptr);
+        },
+        &target, 0.1f, false, "web view changes");
+    ASSERT_TRUE(waitFor([&] { return made.size() == std::size(changes); }));
+    Director::getInstance()->getScheduler()->unschedule("web view changes", &target);
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i]) << "after change " << i;
+}
+
 TEST_F(DesktopShell, PageAndGameTalkThroughNativeAddressesScriptsAndMessages) {
     ViewLog log;
     WebView* web = view(log);
@@ -267,9 +298,11 @@ TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     EXPECT_NEAR(game.touches[0].x, 100, 1);
     EXPECT_NEAR(game.touches[0].y, 120, 1);
     // The touch carries the instant the display server stamped, on the engine clock: after the
-    // click was sent and before the frame that took it began (not the frame's own time).
-    EXPECT_GE(game.times[0], clicked);
-    EXPECT_LE(game.times[0], game.frameStarts[0]);
+    // click was sent and before the frame that took it began (not the frame's own time). Server
+    // stamps and a play's instants are whole milliseconds, so each bound holds to within one.
+    constexpr double kStampStep = 0.001;
+    EXPECT_GE(game.times[0], clicked - kStampStep);
+    EXPECT_LE(game.times[0], game.frameStarts[0] + kStampStep);
     EXPECT_TRUE(log.native.empty());
 
     // Page in front, through the application as the game asks for it: the page covers the
@@ -291,7 +324,7 @@ TEST_F(DesktopShell, LayerInFrontIsShownAndTakesTheClick) {
     EXPECT_NEAR(game.touches[1].y, 800, 1);
     EXPECT_EQ(log.native.size(), 1u);
     EXPECT_GE(game.times[1], game.times[0]);
-    EXPECT_LE(game.times[1], game.frameStarts[1]);
+    EXPECT_LE(game.times[1], game.frameStarts[1] + kStampStep);
     mHost->setBeforeFrame(nullptr);
     mHost->saveWindowScreenshot(std::string(QUILMORA_TEST_OUTPUT) + "/desktop_layers.png");
 }

@@ -217,10 +217,8 @@ TEST_F(ChartAuthoring, ARecordedChartIsTestPlayedPublishedAndPlayedByAnotherAcco
     EXPECT_EQ(alertMessage(), "dizを公開しました。");
     pressAlertButton();
     ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
-    const std::string received = StandInScreen::lastReceived();
-    const size_t at = received.find("chart=") + 6;
-    const std::string yid = received.substr(at, received.find(' ', at) - at);
-    ASSERT_FALSE(yid.empty()) << received;
+    const std::string yid = shownChart();
+    ASSERT_FALSE(yid.empty());
     EXPECT_EQ(EditData::getVid(), "");
 
     // Another account finds it on the chart list and plays it.

@@ -168,10 +168,11 @@ TEST_F(EditShare, AFreePublicationStoresTheChartEmptiesTheRecordAndOpensItsPage)
     screenshot("edit_share_published");
     pressAlertButton();
     ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
-    const std::string received = StandInScreen::lastReceived();
-    const std::string yid = received.substr(received.find("chart=") + 6, received.find(" ad=") - received.find("chart=") - 6);
-    EXPECT_NE(received.find("tab=1"), std::string::npos) << received;
-    EXPECT_NE(received.find("ad=1"), std::string::npos) << received;
+    // The play tab on the published chart's page, with the interstitial once it has entered.
+    EXPECT_EQ(dynamic_cast<SelectScene*>(screen())->getTab(), FooterNode::TAB_PLAY);
+    const std::string yid = shownChart();
+    ASSERT_FALSE(yid.empty());
+    ASSERT_TRUE(runUntil([] { return ApplilinkConnect::openPlacement() == "ADL_TOP"; }));
     EXPECT_EQ(commentOf(yid), "サビの連打がポイント");
     EXPECT_EQ(serviceCoins(), 100);
     // The tab now leads to the video search.
@@ -243,6 +244,24 @@ TEST_F(EditShare, APaidPublicationAsksFirstThenCommitsTheUploadTransactionOnce) 
     ASSERT_TRUE(runUntil([] { return NetWorkData::getTransactionId().empty(); }));
     EXPECT_EQ(EditData::getVid(), "");
     EXPECT_EQ(serviceCoins(), 50) << "paid once";
+}
+
+TEST_F(EditShare, APriceOfNothingAsksNothingButStillOpensTheTransaction) {
+    useTheFreeUpload();
+    EditData::setUploadCoinValue(0);
+    editedChart(5);
+    openTab();
+    EXPECT_FALSE(panel()->isSharePriced());
+    tapShare();
+    ASSERT_TRUE(formOpen());
+    EXPECT_EQ(alert(), nullptr);
+    publishWith("free?");
+    // The reference service takes only its upload price: the transaction is refused, nothing is sent.
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), "コイン処理に問題が発生しました");
+    EXPECT_TRUE(mLog.contains(kBeginUpload));
+    EXPECT_EQ(EditData::getVazade(), kChart);
+    EXPECT_EQ(serviceCoins(), 100);
 }
 
 class EditShareFewCoins : public EditShare {
@@ -354,8 +373,10 @@ TEST_F(EditShare, TheBackKeyLeavesTheEditTabForTheChartList) {
             frames(30);
         }
         ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
-        EXPECT_NE(StandInScreen::lastReceived().find("tab=1 address= chart= ad=0"), std::string::npos)
-            << StandInScreen::lastReceived();
+        auto* select = dynamic_cast<SelectScene*>(screen());
+        ASSERT_TRUE(select);
+        EXPECT_EQ(select->getTab(), FooterNode::TAB_PLAY);
+        EXPECT_TRUE(SelectScene::isPlayStartPage(select->getStartAddress())) << select->getStartAddress();
     }
 }
 

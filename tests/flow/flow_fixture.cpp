@@ -15,6 +15,7 @@
 #include "Classes/data/SimpleSave.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/ContextLayer.h"
@@ -145,6 +146,15 @@ ContextLayer* FlowFixture::screen() const {
     for (engine::Node* child : scene->getChildren())
         if (auto* layer = dynamic_cast<ContextLayer*>(child)) return layer;
     return nullptr;
+}
+
+std::string FlowFixture::shownChart() const {
+    auto* select = dynamic_cast<SelectScene*>(screen());
+    if (!select) return "";
+    const std::string& opened = select->getStartAddress();
+    const size_t at = opened.find("/verbose/");
+    if (at == std::string::npos) return "";
+    return opened.substr(at + 9, opened.find('/', at + 9) - at - 9);
 }
 
 std::string FlowFixture::screenName() const {

@@ -69,6 +69,8 @@ class FlowFixture : public ::testing::Test {
     // The screen on show and its name ("" when none).
     ContextLayer* screen() const;
     std::string screenName() const;
+    // The chart whose page the select screen on show opened ("" when none).
+    std::string shownChart() const;
     // The dialog on show above the screen, or nullptr; its message.
     AlertView* alert() const;
     std::string alertMessage() const;

@@ -6,17 +6,25 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/DDSystem/ddScreen.h"
 #include "Classes/app/AppDelegate.h"
+#include "Classes/Game/ddGame.h"
+#include "Classes/data/GameSetting.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
 #include "Classes/platform/SchemeHelper.h"
-#include "Classes/screens/StandInScreen.h"
+#include "Classes/screens/RankinNode.h"
+#include "Classes/screens/RatingPopupView.h"
+#include "Classes/screens/ResultNode.h"
+#include "Classes/screens/ResultScene.h"
+#include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
 #include "support/PlayButtons.h"
 #include "Classes/scene/RuraZizoredorScene.h"
@@ -24,13 +32,41 @@
 #include "Classes/ui/ContextLayer.h"
 #include "Classes/web/QMWebView.h"
 #include "Classes/web/WebAlertView.h"
+#include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/backends/headless/SimulatedYoutubePage.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "flow_fixture.h"
 
+// The service's own pages in the simulated web: each load fetches its address from the service,
+// takes the title from the document and keeps the text, so a script can see what a page lists.
+// (The scripts of a page do not run; scripts send the commands a page would.)
+class LivePage : public engine::headless::SimulatedPage {
+  public:
+    LivePage(int port, std::map<std::string, std::string>* documents) : mPort(port), mDocuments(documents) {}
+    void onLoad(engine::headless::SimulatedPageContext& page, const std::string& url) override {
+        const std::size_t path = url.find('/', url.find("://") + 3);
+        httplib::Client client("127.0.0.1", mPort);
+        auto reply = client.Get(url.substr(path), {{"User-Agent", page.userAgent()}});
+        if (!reply) {
+            page.failLoad(engine::WebView::kErrorCannotConnect);
+            return;
+        }
+        const std::string& body = reply->body;
+        const std::size_t open = body.find("<title>"), close = body.find("</title>");
+        if (open != std::string::npos && close > open) page.setTitle(body.substr(open + 7, close - open - 7));
+        (*mDocuments)[url] = body;
+    }
+
+  private:
+    int mPort;
+    std::map<std::string, std::string>* mDocuments;
+};
+
 class SceneFlow : public FlowFixture {
   protected:
+    // The result panel's OK button, in the panel movie's points (y down from its top-left corner).
+    static constexpr float kResultOkX = 790, kResultOkY = 1518;
     // The dialog on show above the screen (the newest), or nullptr.
     WebAlertView* dialog() const {
         ContextLayer* layer = screen();
@@ -50,12 +86,22 @@ class SceneFlow : public FlowFixture {
         const float scale = float(kFrameWidth) / 1080;
         tap(((x - gTouchWofs) * kFrameWidth / gScrW) / scale, ((y - gTouchHofs) * kFrameHeight / gScrH) / scale);
     }
-    // The chart the chart list was opened on ("" when none).
-    static std::string shownChart() {
-        const std::string& received = StandInScreen::lastReceived();
-        const size_t at = received.find("chart=");
-        if (at == std::string::npos) return "";
-        return received.substr(at + 6, received.find(' ', at) - at - 6);
+    // The menu screens' web view when it is on the screen on show.
+    QMWebView* menuView() const {
+        QMWebView* view = CommonLayer::webContent;
+        return view && screen() && view->getParent() == screen() ? view : nullptr;
+    }
+    // The page on show: the top dialog's when a dialog is up, else the menu view's (or nullptr).
+    QMWebView* pageView() const {
+        WebAlertView* top = dialog();
+        return top ? top->getWebView() : menuView();
+    }
+    // The text of the page the menu view shows ("" when none).
+    std::string menuPage() const {
+        QMWebView* view = menuView();
+        if (!view) return "";
+        auto found = mDocuments.find(view->getURL());
+        return found == mDocuments.end() ? "" : found->second;
     }
     // The link a desktop browser gets from the public page shared for the chart.
     std::string sharedPageLink() {
@@ -107,6 +153,20 @@ class SceneFlow : public FlowFixture {
                     steady = ready ? steady + 1 : 0;
                     return steady >= 10;
                 }, 20)) << "on " << screenName();
+            } else if (what == "page") {
+                // The page on show has finished loading an address holding NAME (a browser engine
+                // changes the address when a load starts; the view notes it when the load ends),
+                // and the screen is free.
+                int steady = 0;
+                ASSERT_TRUE(runUntil([&] {
+                    QMWebView* view = pageView();
+                    const bool ready = view && view->isVisible() && view->getURL().find(name) != std::string::npos &&
+                                       view->getLastURL().find(name) != std::string::npos &&
+                                       !screen()->getLoadingView() &&
+                                       LockManager::getInstance()->getCount(screenName()) == 0;
+                    steady = ready ? steady + 1 : 0;
+                    return steady >= 10;
+                }, 20)) << "on " << (pageView() ? pageView()->getURL() : screenName());
             } else {
                 WebAlertView* before = mLastDialog;
                 ASSERT_TRUE(runUntil([&] { return dialog() && dialog() != before; }));
@@ -127,6 +187,9 @@ class SceneFlow : public FlowFixture {
             WebAlertView* top = dialog();
             if (top && top->getWebView()) {
                 top->getWebView()->getDispatcher().shouldStartLoadWithRequest(top->getWebView(), url);
+            } else if (QMWebView* view = menuView()) {
+                // As the page navigates: through the view's approval, under the screen's lock.
+                view->loadURL(url);
             } else {
                 URLCommand().shouldStartLoadWithRequest(nullptr, url);
             }
@@ -192,6 +255,27 @@ class SceneFlow : public FlowFixture {
                 EXPECT_TRUE(runUntil([&] { return mHooks.recorder->endRequested(); }));
             } else if (what == "chart") {
                 EXPECT_EQ(shownChart(), value);
+            } else if (what == "page") {
+                // The page on show holds the text (the rest of the line).
+                std::string rest;
+                std::getline(in >> std::ws, rest);
+                const std::string text = rest.empty() ? value : value + " " + rest;
+                EXPECT_NE(menuPage().find(text), std::string::npos) << text;
+            } else if (what == "setting") {
+                int number = 0;
+                in >> number;
+                const std::map<std::string, int> stored{{"speed", GameSetting::getSpeed()},
+                                                        {"skin", GameSetting::getSkin()},
+                                                        {"bar", GameSetting::getMovebar()},
+                                                        {"quality", GameSetting::getVideoQuality()},
+                                                        {"buffer", GameSetting::getUseBuffer()}};
+                ASSERT_TRUE(stored.count(value)) << value;
+                EXPECT_EQ(stored.at(value), number) << value;
+            } else if (what == "note-speed") {
+                // The play on show moves its notes at that high-speed coefficient.
+                ASSERT_TRUE(dynamic_cast<RuraZizoredorScene*>(screen()));
+                ASSERT_TRUE(runUntil([] { return RuraZizoredor::ddmThis != nullptr; }));
+                EXPECT_FLOAT_EQ(gHiSpeedCo, std::stof(value));
             } else if (what == "open-transaction") {
                 // The play's transaction is open with that coin value (settled when it ends).
                 EXPECT_TRUE(runUntil([] { return !NetWorkData::getTransactionId().empty(); }));
@@ -244,12 +328,64 @@ class SceneFlow : public FlowFixture {
         } else if (verb == "pause-end") {
             frames(kMenuOpenFrames);
             fieldTap(kMenuX, kMenuEndY);
+        } else if (verb == "pages") {
+            // pages live: the service's pages load in the menu view.
+            std::string how;
+            in >> how;
+            ASSERT_EQ(how, "live");
+            const int port = mService->port();
+            engine::headless::SimulatedWeb::getInstance().registerPage(
+                QM_ROOT, [this, port] { return std::make_unique<LivePage>(port, &mDocuments); });
+            mPagesRoot = QM_ROOT;
+        } else if (verb == "follow") {
+            // The player taps the page's first link whose address holds the text.
+            std::string part;
+            in >> part;
+            const std::string page = menuPage();
+            std::string target;
+            for (std::size_t at = page.find("href=\""); at != std::string::npos && target.empty();
+                 at = page.find("href=\"", at + 6)) {
+                const std::string href = page.substr(at + 6, page.find('"', at + 6) - at - 6);
+                if (href.find(part) != std::string::npos) target = href;
+            }
+            ASSERT_FALSE(target.empty()) << "no link to " << part;
+            for (std::size_t amp; (amp = target.find("&amp;")) != std::string::npos;) target.replace(amp, 5, "&");
+            if (target[0] == '/') {
+                // An address on the page's own server.
+                const std::string& shown = menuView()->getURL();
+                target = shown.substr(0, shown.find('/', shown.find("://") + 3)) + target;
+            }
+            menuView()->loadURL(target);
+            frames(2);
+        } else if (verb == "result") {
+            // result ok: past the ranking, the panel's OK; the rating question comes up.
+            std::string what;
+            in >> what;
+            ASSERT_EQ(what, "ok");
+            auto* result = dynamic_cast<ResultScene*>(screen());
+            ASSERT_TRUE(result && result->getPanel());
+            auto overlay = [&](auto* type) -> bool {
+                for (engine::Node* child : result->getChildren())
+                    if (dynamic_cast<decltype(type)>(child)) return true;
+                return false;
+            };
+            ASSERT_TRUE(runUntil([&] { return !overlay((RankinNode*)nullptr); }));
+            frames(20);
+            ResultNode* panel = result->getPanel();
+            const float scale = panel->getScale();
+            tap(panel->getPositionX() + kResultOkX * scale,
+                1920 - (panel->getPositionY() + (panel->getHeight() - kResultOkY) * scale));
+            ASSERT_TRUE(runUntil([&] { return overlay((RatingPopupView*)nullptr); }));
+        } else if (verb == "back") {
+            const auto key = engine::EventKeyboard::KeyCode(ContextLayer::kBackKeyCode);
+            mHooks.queueInput(engine::headless::InputEvent::keyEvent(true, mHooks.frameCount() + 1, key));
+            mHooks.queueInput(engine::headless::InputEvent::keyEvent(false, mHooks.frameCount() + 2, key));
+            frames(4);
         } else if (verb == "click") {
-            // The page on show (the top dialog's, else the shared one) clicks its element, as a
-            // person's click would.
+            // The page on show clicks its element, as a person's click would.
             std::string selector;
             std::getline(in >> std::ws, selector);
-            QMWebView* view = dialog() ? dialog()->getWebView() : CommonLayer::webContent;
+            QMWebView* view = pageView();
             ASSERT_TRUE(view) << "no page on show";
             view->evaluateJS("(function(){var e=document.querySelector(" + Json(selector).dump() +
                              ");if(e){e.click();}})();");
@@ -259,20 +395,11 @@ class SceneFlow : public FlowFixture {
             std::string selector, text;
             in >> selector;
             std::getline(in >> std::ws, text);
-            QMWebView* view = dialog() ? dialog()->getWebView() : CommonLayer::webContent;
+            QMWebView* view = pageView();
             ASSERT_TRUE(view) << "no page on show";
             view->evaluateJS("(function(){var e=document.querySelector(" + Json(selector).dump() + ");if(e){e.value=" +
                              Json(text).dump() + ";}})();");
             frames(2);
-        } else if (verb == "wait-page") {
-            // The page on show has loaded an address holding TEXT.
-            std::string text;
-            in >> text;
-            ASSERT_TRUE(runUntil([&] {
-                QMWebView* view = dialog() ? dialog()->getWebView() : CommonLayer::webContent;
-                return view && view->getURL().find(text) != std::string::npos;
-            }, 20));
-            frames(30);
         } else if (verb == "screenshot") {
             std::string name;
             in >> name;
@@ -296,9 +423,12 @@ class SceneFlow : public FlowFixture {
     void TearDown() override {
         FlowFixture::TearDown();
         if (!mVideoRoot.empty()) engine::headless::SimulatedYoutubePage::uninstall(mVideoRoot);
+        if (!mPagesRoot.empty()) engine::headless::SimulatedWeb::getInstance().unregisterPage(mPagesRoot);
     }
 
     WebAlertView* mLastDialog = nullptr;
     std::string mChart;
     std::string mVideoRoot;
+    std::string mPagesRoot;
+    std::map<std::string, std::string> mDocuments;
 };

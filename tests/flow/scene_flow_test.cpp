@@ -32,4 +32,12 @@ TEST_F(SceneFlow, ADeepLinkOpensTheChartPageAfterTheTitle) {
     runScript("deep_link.flow");
 }
 
+TEST_F(SceneFlow, AReturningPlayerListsTheChartsPlaysAPaidOneAndReturnsFromTheResult) {
+    runScript("returning_player.flow");
+}
+
+TEST_F(SceneFlow, SettingsChangedOnTheSettingsPageReachTheNextPlay) {
+    runScript("settings_then_play.flow");
+}
+
 }  // namespace

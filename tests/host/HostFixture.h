@@ -16,7 +16,6 @@
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/ui/ContextLayer.h"
-#include "Classes/screens/StandInScreen.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/scene/Director.h"

@@ -4,6 +4,8 @@
 #include "HostFixture.h"
 #include "engine/backends/headless/RecordingApplication.h"
 #include "Classes/GameBM/VazadeData.h"
+#include "Classes/screens/SelectScene.h"
+#include "NamedScreen.h"
 #include "engine/event/EventDispatcher.h"
 
 namespace {
@@ -13,26 +15,26 @@ struct NextCase {
     SUB_CATEGORY sub;
     END_STATUS status;
     const char* screen;
-    const char* received;  // a part of what the screen was opened with
+    const char* opens;  // for the select screen, a part of the page it opens
 };
 
 // Every row of the next-screen table, including the fall-backs to the default selection screen.
 const NextCase kNext[] = {
     {2, 2, 1, "SettingMenuScene", ""},
     {2, 1, 1, "TutorialEndScene", ""},
-    {2, 0, 3, "SelectScene", "chart= "},
-    {3, 0, 1, "ResultScene", "stage 3"},
+    {2, 0, 3, "SelectScene", "search_youtube_vazade/"},
+    {3, 0, 1, "ResultScene", ""},
     {3, 0, 3, "EditSelectScene", ""},
     {3, 0, 2, "EditSelectScene", ""},
-    {4, 0, 4, "SelectScene", "chart=c-77"},
-    {4, 0, 1, "SelectScene", "chart= "},
-    {5, 0, 3, "SelectScene", "tab=1 address= chart=c-77"},
-    {5, 0, 1, "ResultScene", "stage 5"},
-    {5, 0, 2, "ResultScene", "failed"},
+    {4, 0, 4, "SelectScene", "verbose/c-77/"},
+    {4, 0, 1, "SelectScene", "search_youtube_vazade/"},
+    {5, 0, 3, "SelectScene", "verbose/c-77/"},
+    {5, 0, 1, "ResultScene", ""},
+    {5, 0, 2, "ResultScene", ""},
     {6, 0, 5, "EditSelectScene", ""},
     {7, 2, 5, "SettingMenuScene", ""},
     {7, 1, 5, "TutorialStartScene", ""},
-    {7, 0, 5, "SelectScene", "chart= "},
+    {7, 0, 5, "SelectScene", "search_youtube_vazade/"},
 };
 
 TEST_F(HostFixture, NextScreenForEveryStageSubCategoryAndStatus) {
@@ -49,8 +51,9 @@ TEST_F(HostFixture, NextScreenForEveryStageSubCategoryAndStatus) {
         auto* screen = dynamic_cast<ContextLayer*>(next->getChildren().front());
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->getMyJobCategoryName(), c.screen);
-        if (auto* standIn = dynamic_cast<StandInScreen*>(screen)) {
-            EXPECT_NE(standIn->getReceived().find(c.received), std::string::npos) << standIn->getReceived();
+        if (auto* select = dynamic_cast<SelectScene*>(screen)) {
+            EXPECT_EQ(select->getTab(), FooterNode::TAB_PLAY);
+            EXPECT_NE(select->getStartAddress().find(c.opens), std::string::npos) << select->getStartAddress();
         }
     }
 }
@@ -155,11 +158,11 @@ TEST_F(HostFixture, EndingFromInsideAFrameFadesDisposesBetweenFramesAndHandsOver
 }
 
 TEST_F(HostFixture, EndWhenTheScreenIsNotAPlayDoesNothing) {
-    engine::Director::getInstance()->runWithScene(StandInScreen::createScene("Other", ""));
+    engine::Director::getInstance()->runWithScene(NamedScreen::createScene("Other"));
     frame(2);
     RuraZizoredorScene::transitScene(3);
     frame(40);
-    EXPECT_EQ(StandInScreen::lastName(), "Other");
+    EXPECT_EQ(ContextLayer::sContextLayer->getMyJobCategoryName(), "Other");
 }
 
 }  // namespace

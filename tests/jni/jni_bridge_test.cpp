@@ -14,6 +14,7 @@
 
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/SNSShare.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/platform/ViewContext.h"
 #include "Classes/platform/android/AndroidBitmap.h"
 #include "Classes/platform/android/JniBridges.h"
@@ -418,6 +419,111 @@ TEST_F(JniBridge, ShareAndWallCallbacksReachTheBridgesByDefault) {
     EXPECT_EQ(ran, (std::vector<std::string>{"release", "present", "done", "badge reloaded"}));
     ApplilinkConnect::removeCloseEvent(nullptr);
     SNSShare::setLinks(ShareLinks());
+}
+
+void drainMainThread() {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    while (scheduler->runMainThreadQueue() > 0) {
+    }
+}
+
+TEST_F(JniBridge, PlayGamesRunsTheShellsClientAndItsAnswersComeBackOnTheMainThread) {
+    const std::string p = "com/vendrel/gamekit/plugin/GooglePlayGamesServices";
+    bind(env, p.c_str(),
+         {QM_NATIVE("nativeOnAuthActionStarted", "(I)V",
+                    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnAuthActionStarted),
+          QM_NATIVE("nativeOnAuthActionFinished", "(II)V",
+                    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnAuthActionFinished),
+          QM_NATIVE("nativeOnResult", "(IILjava/lang/String;)V",
+                    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnResult)});
+    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeInitGPGS(env, nullptr);
+    drainMainThread();
+    // The client starts with a silent sign-in; nothing else works until the player is signed in.
+    EXPECT_EQ(takeCalls(env), "startSilentSignIn");
+    std::vector<bool> told;
+    GooglePlayGamesServices::setSignInListener([&](bool signedIn) { told.push_back(signedIn); });
+    GooglePlayGamesServices::beginUserInitiatedSignIn();
+    drainMainThread();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    takeCalls(env);
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::string received;  // what the Java client recorded
+    };
+    std::string cloud = "<none>";
+    int fetchedStatus = 0;
+    std::vector<GooglePlayGamesServices::CloudAchievement> fetched;
+    const std::vector<Case> cases = {
+        {"unlock, then the check of the unlock", [] { GooglePlayGamesServices::unlockAchievement("a1"); },
+         "unlockAchievement a1\nfetchAchievement a1"},
+        // The client holds 2 steps: reaching 5 takes 3 more.
+        {"a value", [] { GooglePlayGamesServices::setValueAchievement("a2", 5); },
+         "fetchAchievement a2\nincrementAchievement a2 3\nfetchAchievement a2"},
+        {"a value already passed", [] { GooglePlayGamesServices::setValueAchievement("a2", 1); }, "fetchAchievement a2"},
+        {"every achievement",
+         [&] {
+             GooglePlayGamesServices::FetchAll([&](int s, std::vector<GooglePlayGamesServices::CloudAchievement> a) {
+                 fetchedStatus = s;
+                 fetched = std::move(a);
+             });
+         },
+         "fetchAllAchievements"},
+        {"a score past 32 bits", [] { GooglePlayGamesServices::submitScore("board", 1234567890123ULL); },
+         "submitScore board 1234567890123"},
+        {"the screens",
+         [] {
+             GooglePlayGamesServices::showAchievements();
+             GooglePlayGamesServices::showLeaderboard("board");
+         },
+         "showAllAchievementsUI\nshowLeaderboardUI board"},
+        {"a save", [] { GooglePlayGamesServices::save("{\"名前\": \"曲 \\u00e9\"}"); },
+         "openSnapshot quilmora\ncommitSnapshot quilmora|v1|quilmora save data|{\"名前\": \"曲 \\u00e9\"}"},
+        {"a read", [&] { GooglePlayGamesServices::read([&](std::string t) { cloud = std::move(t); }); },
+         "openSnapshot quilmora\nreadSnapshot quilmora v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call();
+        drainMainThread();
+        EXPECT_EQ(takeCalls(env), c.received);
+    }
+    EXPECT_EQ(fetchedStatus, 1);
+    ASSERT_EQ(fetched.size(), 2u);
+    EXPECT_TRUE(fetched[0].unlocked);
+    EXPECT_EQ(fetched[1].steps, 4);
+    EXPECT_EQ(fetched[1].totalSteps, 10);
+    EXPECT_EQ(cloud, "{\"名前\": \"曲 \\u00e9\"}");
+
+    // A conflict keeps the version changed last and opens again.
+    jclass client = env->FindClass(p.c_str());
+    env->SetStaticBooleanField(client, env->GetStaticFieldID(client, "conflictNext", "Z"), JNI_TRUE);
+    GooglePlayGamesServices::read([&](std::string t) { cloud = std::move(t); });
+    drainMainThread();
+    EXPECT_EQ(cloud, "kept v2");
+    EXPECT_EQ(takeCalls(env), "openSnapshot quilmora\nresolveConflict c7 v2\nopenSnapshot quilmora\nreadSnapshot quilmora v1");
+
+    // Answers nobody waits for, and answers that are no JSON, change nothing.
+    jstring junk = qmjni::newJavaString(env, "{broken");
+    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnResult(env, client, 9999, 1, junk);
+    drainMainThread();
+    env->DeleteLocalRef(junk);
+    GooglePlayGamesServices::showSelectUIOperation();
+    drainMainThread();
+    EXPECT_EQ(takeCalls(env), "showSnapshotSelectUI");
+
+    // The activity stopped while signed in and the connection dropped: its start signs in again.
+    env->CallStaticVoidMethod(client, env->GetStaticMethodID(client, "disconnect", "()V"));
+    takeCalls(env);
+    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityStopped(env, client);
+    Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityStarted(env, client);
+    drainMainThread();
+    EXPECT_NE(takeCalls(env).find("startSilentSignIn"), std::string::npos);
+    env->DeleteLocalRef(client);
+
+    GooglePlayGamesServices::setSignInListener(nullptr);
+    GooglePlayGamesServices::shutdown();
 }
 
 }  // namespace

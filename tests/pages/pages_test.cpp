@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "engine/json/Json.h"
+#include "protocol/AchievementTable.h"
+#include "protocol/PlayGamesPaths.h"
 #include "service/src/PageKit.h"
 #include "tests/pages/PageFixture.h"
 
@@ -849,6 +851,36 @@ TEST_F(Pages, MeasurementsAreKeptForTheTokensPlayerAndOddOnesRefused) {
     ASSERT_TRUE(res);
     EXPECT_FALSE(parse(res->body)["reward_all_install_flg"].bool_value());
 }
+
+TEST_F(Pages, PlayGamesAchievementsAndLeaderboardShowProgressAndPlaces) {
+    ASSERT_TRUE(w().sql("INSERT INTO play_games_players (player, secret_hash, name, created) VALUES"
+                        " ('pg-ann', 'h', 'アン', 0), ('pg-bob', 'h', '<b>Bob</b>', 0), ('pg-cy', 'h', 'Cy', 0)"));
+    const std::string id1 = protocol::achievementId(1), id7 = protocol::achievementId(7),
+                      id28 = protocol::achievementId(28);
+    ASSERT_TRUE(w().sql("INSERT INTO play_games_achievements (player, achievement_id, steps, unlocked) VALUES"
+                        " ('pg-ann', '" + id1 + "', 0, 1), ('pg-ann', '" + id7 + "', 42, 0), ('pg-ann', '" + id28 +
+                        "', 0, 1)"));
+    ASSERT_TRUE(w().sql("INSERT INTO play_games_scores (leaderboard, player, score, submitted) VALUES"
+                        " ('weekly', 'pg-ann', 5000, 2), ('weekly', 'pg-bob', 7000, 1), ('weekly', 'pg-cy', 5000, 1)"));
+    ASSERT_TRUE(b().load(w().root() + "/" + protocol::kPlayGamesAchievementsPage + "pg-ann"));
+    EXPECT_EQ(count("li.achievement"), 30);
+    EXPECT_EQ(count("li.achievement.unlocked"), 2);  // keys 1 and 28; key 7 is on its way
+    EXPECT_EQ(text(".rank-head p"), "アン · 2 / 30");
+    EXPECT_EQ(text("li[data-id=\"" + id7 + "\"] .score"), "42 / 100");
+    // A secret achievement says what it is once unlocked; the other secret one stays hidden.
+    EXPECT_EQ(text("li[data-id=\"" + id28 + "\"] .name"), "スコア末尾468");
+    EXPECT_EQ(text("li[data-id=\"" + protocol::achievementId(29) + "\"] .name"), "シークレット実績");
+    shot("play_games_achievements");
+
+    ASSERT_TRUE(b().load(w().root() + "/" + protocol::kPlayGamesLeaderboardPage + "weekly"));
+    EXPECT_EQ(count(".rank-rows li"), 3);
+    EXPECT_EQ(text(".rank-rows li:first-child .name"), "<b>Bob</b>");
+    // Equal scores share a place; the earlier one is listed first.
+    EXPECT_EQ(text(".rank-rows li:nth-child(2) .name"), "Cy");
+    EXPECT_EQ(text(".rank-rows li:nth-child(3) .place"), "2");
+    shot("play_games_leaderboard");
+}
+
 
 }  // namespace
 }  // namespace pagetest

@@ -77,6 +77,22 @@ TEST(SystemInfoDesktop, DeviceTextsComeFromTheSystemAndFitTheUserAgent) {
     for (const Case& c : cases) EXPECT_EQ(SystemInfo::clean(c.raw), c.clean);
 }
 
+TEST(SystemInfoDesktop, StorePagesOfThisAndOtherPackages) {
+    // Another package's name goes into an address: anything but a package name is refused.
+    const struct {
+        const char* package;
+        std::string address;
+    } cases[] = {
+        {"", SystemInfo::storePage()},
+        {"com.google.android.gms", "https://play.google.com/store/apps/details?id=com.google.android.gms"},
+        {"com.example&id=evil", ""},
+        {"../../x", ""},
+        {"a b", ""},
+        {"pkg\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SystemInfo::storeAddressFor(c.package), c.address) << c.package;
+}
+
 TEST(SystemInfoDesktop, LocaleIsTakenFromTheEnvironmentInItsOrder) {
     struct Case {
         const char* lcAll;

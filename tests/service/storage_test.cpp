@@ -155,9 +155,9 @@ TEST(StorageSchema, AnUnversionedSqliteDatabaseGetsItsBestScoresOnce) {
         service::Database db;
         std::string error;
         ASSERT_TRUE(db.open(path, error)) << error;
-        EXPECT_EQ(db.schemaVersion(), 2);
+        EXPECT_EQ(db.schemaVersion(), 3);
         EXPECT_EQ(db.query("SELECT COUNT(*) FROM chart_best")[0].integer(0), 3);
-        EXPECT_EQ(db.query("SELECT COUNT(*) FROM schema_version")[0].integer(0), 2);
+        EXPECT_EQ(db.query("SELECT COUNT(*) FROM schema_version")[0].integer(0), 3);
         for (const Best& b : expected) {
             auto rows = db.query("SELECT best, best_rank FROM chart_best WHERE yid = ? AND uid = ?", {b.yid, b.uid});
             ASSERT_EQ(rows.size(), 1u) << b.yid << b.uid;

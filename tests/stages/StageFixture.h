@@ -26,7 +26,6 @@
 #include "Classes/app/GameModules.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/scene/YoutubeNode.h"
-#include "Classes/screens/StandInScreen.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/SimulatedWeb.h"
 #include "engine/backends/headless/SimulatedYoutubePage.h"

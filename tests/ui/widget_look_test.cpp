@@ -105,7 +105,6 @@ TEST_F(WidgetLook, ErrorBannerShowsItsMessage) {
 
 TEST_F(WidgetLook, SignInWidgetBothFaces) {
     addBackground();
-    GooglePlayGamesServices::setSignedIn(false);
     GoogleNode* node = GoogleNode::create(nullptr);
     ASSERT_TRUE(node);
     scene->addChild(node, 10);

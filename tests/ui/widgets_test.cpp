@@ -15,6 +15,7 @@
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlayGamesServiceClient.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/Footer.h"
@@ -323,59 +324,155 @@ TEST(GoogleReconcile, CloudCopyAgainstTheLocalPlayer) {
     }
 }
 
-// A save in a fresh writable directory, with the Play Games snapshot beside it.
-class SignIn : public Dialogs {
+// Two machines of one player: two writable directories (two installs of the game) signed in to
+// the same local Play Games account, whose saved game the reference service keeps.
+class CloudSave : public Dialogs {
   protected:
     void SetUp() override {
         Dialogs::SetUp();
-        std::string pattern = ::testing::TempDir() + "qm_signin_XXXXXX";
+        std::string pattern = ::testing::TempDir() + "qm_cloud_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mDir = pattern + "/";
-        FileUtils::getInstance().setWritablePath(mDir);
-        SimpleSave::getInstance()->deleteSave();
-        UserData::getInstance()->deleteSave();
-        GooglePlayGamesServices::setSignedIn(false);
+        service::ServiceOptions o;
+        o.port = 0;
+        o.dataDir = mDir + "service";
+        std::filesystem::create_directories(o.dataDir);
+        o.tokenKey = token::defaultKey();
+        o.logSink = [](const std::string&) {};
+        mService = std::make_unique<service::QuilmoraService>(o);
+        std::string error;
+        ASSERT_TRUE(mService->start(error)) << error;
+        mRoot = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
     }
     void TearDown() override {
-        GooglePlayGamesServices::setSignedIn(true);
+        GooglePlayGamesServices::shutdown();
+        GooglePlayGamesServices::setSignInListener(nullptr);
+        if (mService) mService->stop();
+        Director::getInstance()->getScheduler()->runMainThreadQueue();
         Dialogs::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(mDir, ec);
     }
-    std::string mDir;
+    // A fresh install in its own directory, with the account's client started (signed in at once
+    // when the account file says so).
+    void startMachine(const std::string& name, const std::string& uid = "", int coins = 0) {
+        FileUtils::getInstance().setWritablePath(mDir + name + "/");
+        std::filesystem::remove_all(mDir + name);
+        std::filesystem::create_directories(mDir + name);
+        GooglePlayGamesServices::shutdown();
+        SimpleSave::getInstance()->deleteSave();
+        UserData::getInstance()->deleteSave();
+        if (!uid.empty()) {
+            UserData::setUid(uid);
+            UserData::setCoin(coins);
+        }
+        SimpleSave::getInstance()->save();
+        PlayGamesServiceClient::Settings settings;
+        const std::string root = mRoot;
+        settings.serviceRoot = [root] { return root; };
+        settings.accountPath = mDir + "account/play-games-account.json";
+        GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings));
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            host->stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // The snapshot's text as the service holds it now.
+    std::string cloudText() {
+        bool answered = false;
+        std::string text;
+        GooglePlayGamesServices::read([&](std::string t) {
+            text = std::move(t);
+            answered = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return answered; }));
+        return text;
+    }
+    // Machine A: signs in with the button, plays a little and saves; the cloud copy follows.
+    void firstMachineSaves(const std::string& uid, int coins) {
+        startMachine("machine-a");
+        GooglePlayGamesServices::beginUserInitiatedSignIn();
+        ASSERT_TRUE(waitFor([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        UserData::setUid(uid);
+        UserData::setCoin(coins);
+        SimpleSave::getInstance()->save();
+        ASSERT_TRUE(waitFor([&] { return cloudText().find(uid) != std::string::npos; }));
+    }
+    AlertView* dialog() {
+        for (Node* child : scene->getChildren())
+            if (auto* view = dynamic_cast<AlertView*>(child)) return view;
+        return nullptr;
+    }
+    std::string mDir, mRoot;
+    std::unique_ptr<service::QuilmoraService> mService;
 };
 
-TEST_F(SignIn, FreshInstallRestoresTheOtherDevicesSaveAfterTheNotice) {
-    Json::object user{{UserData::KEY_UID, "other-device"}, {UserData::KEY_COIN, 77}};
-    std::ofstream(GooglePlayGamesServices::snapshotPath()) << Json(Json::object{{"0", user}}).dump();
-    GoogleNode* node = GoogleNode::create(nullptr);
-    ASSERT_TRUE(node);
-    int completions = 0;
-    node->setOnForceUpdate([&] { ++completions; });
-    scene->addChild(node);
-    host->runFrames(2);
-    tap(540, 1690);  // "Google でログイン"
-    host->runFrames(30);
-    EXPECT_EQ(UserData::getUid(), "");  // nothing replaced before the notice is closed
-    tap(540, 1170);
-    EXPECT_EQ(UserData::getUid(), "other-device");
-    EXPECT_EQ(UserData::getCoin(), 77);
-    EXPECT_EQ(completions, 1);
-}
-
-TEST_F(SignIn, TwoPlayersAskAndTheLocalChoiceKeepsTheLocalData) {
-    UserData::setUid("this-device");
-    Json::object user{{UserData::KEY_UID, "other-device"}};
-    std::ofstream(GooglePlayGamesServices::snapshotPath()) << Json(Json::object{{"0", user}}).dump();
-    GooglePlayGamesServices::setSignedIn(true);
-    GoogleNode* node = GoogleNode::create(nullptr);
-    ASSERT_TRUE(node);
-    scene->addChild(node);
-    node->setGoogleSigned(nullptr, true, true);
-    host->runFrames(30);
-    tap(340, 1170);  // "端末内"
-    host->runFrames(30);
-    EXPECT_EQ(UserData::getUid(), "this-device");
+TEST_F(CloudSave, ASecondMachineReconcilesByThePlayerEachSaveBelongsTo) {
+    enum class Press { NONE, FIRST, SECOND };
+    struct Case {
+        const char* name;
+        bool cloudSaved;       // machine A saved before
+        const char* localUid;  // machine B's own player ("" for a fresh install)
+        int dialogMessage;     // -1: no dialog
+        Press press;
+        const char* uidAfter;
+        int coinsAfter;
+    } cases[] = {
+        {"fresh install restores after the notice", true, "", MSD_ALERT_CLOUDSAVE_GET, Press::FIRST, "machine-a", 77},
+        {"two players, the server's copy chosen", true, "machine-b", MSD_ALERT_CLOUDSAVE_OVERWRITE, Press::FIRST,
+         "machine-a", 77},
+        {"two players, the local copy chosen", true, "machine-b", MSD_ALERT_CLOUDSAVE_OVERWRITE, Press::SECOND,
+         "machine-b", 5},
+        {"the same player keeps the local data", true, "machine-a", -1, Press::NONE, "machine-a", 5},
+        {"an empty cloud keeps the local data", false, "machine-b", -1, Press::NONE, "machine-b", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(mDir + "account");
+        if (c.cloudSaved) {
+            firstMachineSaves("machine-a", 77);
+        } else {
+            startMachine("machine-a");
+            GooglePlayGamesServices::beginUserInitiatedSignIn();
+            ASSERT_TRUE(waitFor([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        }
+        // Machine B: its own save (or none), then the same account signs in as the game starts.
+        GooglePlayGamesServices::shutdown();
+        GoogleNode* node = GoogleNode::create(nullptr);
+        ASSERT_TRUE(node);
+        int completions = 0;
+        node->setOnForceUpdate([&] { ++completions; });
+        scene->addChild(node);
+        quiet.clear();
+        startMachine("machine-b", c.localUid, 5);
+        ASSERT_TRUE(waitFor([&] { return quiet.text().find("load cloud fin") != std::string::npos; })) << quiet.text();
+        host->runFrames(30);
+        AlertView* alert = dialog();
+        if (c.dialogMessage < 0) {
+            EXPECT_EQ(alert, nullptr);
+        } else {
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(shown(alert, "txt_popup"), GetLocalizationString(MSD_STRING_TYPE(c.dialogMessage)));
+            // Nothing is replaced before the player answers.
+            EXPECT_EQ(UserData::getUid(), c.localUid);
+            if (c.press == Press::SECOND) tap(340, 1170);
+            else if (c.dialogMessage == MSD_ALERT_CLOUDSAVE_GET) tap(540, 1170);
+            else tap(740, 1170);
+            host->runFrames(30);
+        }
+        EXPECT_EQ(UserData::getUid(), c.uidAfter);
+        EXPECT_EQ(UserData::getCoin(), c.coinsAfter);
+        EXPECT_EQ(completions, std::string(c.uidAfter) != c.localUid ? 1 : 0);
+        // Whatever was kept is what the cloud holds after the next save.
+        SimpleSave::getInstance()->save();
+        EXPECT_TRUE(waitFor([&] { return cloudText().find(c.uidAfter) != std::string::npos; }));
+        node->removeFromParent();
+    }
 }
 
 // Pictures served by the reference service on a free loopback port.

@@ -1,7 +1,7 @@
 // The save store's delayed write runs on the screen on show; leaving the screen or the app going
 // to the background must not lose it.
 #include "Classes/DDSystem/RuraZizoredor.h"
-#include "Classes/screens/StandInScreen.h"
+#include "NamedScreen.h"
 #include "Classes/ui/LWFHelperNode.h"
 #include "WiringFixture.h"
 
@@ -11,7 +11,7 @@ class SaveAndScreens : public WiringFixture {
   protected:
     void show(const std::string& name) {
         engine::Director* director = engine::Director::getInstance();
-        engine::Scene* scene = StandInScreen::createScene(name, "");
+        engine::Scene* scene = NamedScreen::createScene(name);
         if (director->getRunningScene())
             director->replaceScene(scene);
         else

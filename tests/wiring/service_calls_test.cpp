@@ -13,7 +13,7 @@
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/scene/RuraZizoredorScene.h"
-#include "Classes/screens/StandInScreen.h"
+#include "NamedScreen.h"
 #include "WiringFixture.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(ServiceCalls, OnlyAQuitPaidPlayRollsItsTransactionBack) {
 
 TEST_F(ServiceCalls, AScreenStartResendsAPendingEvaluation) {
     QMWebAPI::addMissEvaluation("yid-4", 3);
-    engine::Director::getInstance()->runWithScene(StandInScreen::createScene("Any", ""));
+    engine::Director::getInstance()->runWithScene(NamedScreen::createScene("Any"));
     const std::vector<Arrival> got = arrivals(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].path, "vazade.json/evaluation_regist/");

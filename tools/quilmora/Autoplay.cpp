@@ -5,7 +5,9 @@
 #include "Classes/DDSystem/RuraZizoredor.h"
 #include "Classes/DDSystem/ddAudio.h"
 #include "Classes/Game/ddGame.h"
+#include "Classes/GameBM/CalibUI.h"
 #include "Classes/GameBM/GameOver.h"
+#include "Classes/GameBM/Stage/S96Calibration.h"
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
@@ -25,6 +27,7 @@ DesktopAutoplay::DesktopAutoplay(engine::desktop::DesktopHost& host, bool clicks
 void DesktopAutoplay::beforeFrame() {
     if (!RuraZizoredor::ddmThis || !DDMusicPlayer::sMU) return;
     pressStartButton();
+    pressCalibrationOK();
     if (GameOver::sThis && GameOver::sThis->mCounter >= kGameOverOpen && !mGameOverPressed) {
         mGameOverPressed = true;
         tapField(kGameOverEndX, kGameOverEndY);
@@ -32,6 +35,7 @@ void DesktopAutoplay::beforeFrame() {
     if (DDStroke::dsmThis && DDStroke::dsmThis->mPause) return;
     const float next = gNextPlayTime();
     mTouches.clear();
+    mBot.setLateOnMusicClock(RuraZizoredor::ddmThis->ddStage() == DS_STAGE_CALIBRATION);
     mBot.plan(next, mTouches);
     const engine::Size frame = engine::Director::getInstance()->getFrameSize();
     for (const BotTouch& t : mTouches) {
@@ -67,6 +71,12 @@ void DesktopAutoplay::tapField(float x, float y) {
     const int64_t next = mHost.getFrameCount() + 1;
     mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_DOWN, next, kToolFinger, at));
     mHost.queueInput(InputEvent::touch(InputEvent::Kind::TOUCH_UP, next + 2, kToolFinger, at));
+}
+
+void DesktopAutoplay::pressCalibrationOK() {
+    if (mCalibrationOKPressed || !CalibUI::sThis || CalibUI::sThis->hitCount() < S96Calibration::kNoteCount) return;
+    mCalibrationOKPressed = true;
+    tapField(160, gScrTopY + gScrH - 40);
 }
 
 void DesktopAutoplay::pressStartButton() {

@@ -2,7 +2,8 @@
 // The desktop play's autoplay: the player bot plays every note through the host's scripted input
 // (or, with clicks, plays taps with real mouse clicks through the display server), and the
 // loading view's start button is pressed once it is offered, the game over's end button once it
-// has opened.
+// has opened. On the calibration the bot presses as a device's delay makes a player late (on the
+// music clock), and the panel's OK is pressed once every note of a round was measured.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,7 @@ class DesktopAutoplay {
 
   private:
     void pressStartButton();
+    void pressCalibrationOK();
 
     engine::desktop::DesktopHost& mHost;
     bool mClicks;
@@ -36,4 +38,5 @@ class DesktopAutoplay {
     engine::Vec2 mLastPress;
     int64_t mOfferedAt = -1;
     bool mGameOverPressed = false;
+    bool mCalibrationOKPressed = false;
 };

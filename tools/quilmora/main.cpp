@@ -20,6 +20,7 @@
 #include "Classes/GameBM/bmVazade.h"
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/GameStart.h"
+#include "Classes/data/GameSetting.h"
 #include "Classes/platform/NotificationManager.h"
 #include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/SmartBeatHelper.h"
@@ -59,6 +60,9 @@ const char* const kUsage =
     "  --screenshot-at-ms T FILE saves the window (page and game) at play time T as PNG\n"
     "  --figures FILE            writes timing figures of the play as JSON\n"
     "  --result                  prints the play's result as JSON on standard output\n"
+    "  --calibrate               opens straight on the timing calibration (with --autoplay-clicks\n"
+    "                            the bot's clicks measure this machine's click-to-judgement delay;\n"
+    "                            --result then prints the offset kept, \"calibration_ms\")\n"
     "\n"
     "Exit status: 0 the play ended or the window was closed (or the link was handed over), 1 the\n"
     "game could not start, 2 bad options or chart, 3 no display, 4 no running game took the link.\n";
@@ -71,6 +75,7 @@ struct Options {
     int screenshotAtMs = -1;
     std::string screenshot, figures;
     bool result = false;
+    bool calibrate = false;
     std::string link;
     bool handOverOnly = false;
 };
@@ -111,6 +116,7 @@ Options parse(int argc, char** argv) {
             o.screenshot = value();
         } else if (a == "--figures") o.figures = value();
         else if (a == "--result") o.result = true;
+        else if (a == "--calibrate") o.calibrate = true;
         else if (a == "--hand-over") o.handOverOnly = true;
         else if (a.rfind("quilmora:", 0) == 0 && o.link.empty()) o.link = a;
         else fail("unknown option " + a);
@@ -118,6 +124,7 @@ Options parse(int argc, char** argv) {
     if (o.chart.empty() != o.media.empty()) fail("--chart and --media go together");
     if (o.handOverOnly && o.link.empty()) fail("--hand-over needs a quilmora:// link");
     if (!o.link.empty() && !o.chart.empty()) fail("a link opens the game, not a --chart play");
+    if (o.calibrate && (!o.chart.empty() || !o.link.empty())) fail("--calibrate opens the calibration alone");
     if (o.service.rfind("http://", 0) != 0 && o.service.rfind("https://", 0) != 0 && !o.service.empty())
         fail("--service needs an http or https address");
     return o;
@@ -168,10 +175,11 @@ int main(int argc, char** argv) {
     if (!o.service.empty()) setenv("QUILMORA_SERVICE_ROOT", o.service.c_str(), 1);
     gVazadeSetDebugOutput(nullptr);
 
-    const bool onePlay = !o.chart.empty();
+    // One play (a chart or the calibration) ends the program when it ends.
+    const bool onePlay = !o.chart.empty() || o.calibrate;
     std::string chartText;
     float chartSeconds = 0;
-    if (onePlay) {
+    if (!o.chart.empty()) {
         chartText = readChart(o.chart);
         const std::string problem = gChartProblem(chartText);
         if (!problem.empty()) fail(o.chart + ": " + problem);
@@ -188,7 +196,11 @@ int main(int argc, char** argv) {
                              "quilmora-sim plays headless\n");
         return 3;
     }
-    if (onePlay) {
+    if (o.calibrate) {
+        gStartGame();
+        engine::Director::getInstance()->runWithScene(
+            RuraZizoredorScene::createScene(DS_STAGE_CALIBRATION, 0, VazadeData::create()));
+    } else if (onePlay) {
         gStartGame();
         VazadeData* record = VazadeData::create();
         record->video_id = o.media;
@@ -248,7 +260,11 @@ int main(int argc, char** argv) {
     host->run();
 
     const PlayHandOver& h = RuraZizoredorScene::lastHandOver();
-    if (o.result) std::printf("%s\n", Json(resultJson(h)).dump().c_str());
+    if (o.result) {
+        Json::object result = resultJson(h);
+        if (o.calibrate) result["calibration_ms"] = GameSetting::getCalibrate();
+        std::printf("%s\n", Json(result).dump().c_str());
+    }
     if (figures) {
         std::ofstream out(o.figures);
         out << Json(figures->result()).dump() << "\n";

@@ -187,6 +187,12 @@ Arg Arg::integer(int number) {
     return a;
 }
 
+Arg Arg::int64(long long number) {
+    Arg a{Kind::Long, {}};
+    a.value.j = jlong(number);
+    return a;
+}
+
 Arg Arg::real(float number) {
     Arg a{Kind::Float, {}};
     a.value.f = number;

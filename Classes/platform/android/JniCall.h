@@ -29,13 +29,14 @@ std::string fromJavaString(JNIEnv* env, jstring text);
 
 // One argument of a call; strings become Java strings inside the call's frame.
 struct Arg {
-    enum class Kind { String, Boolean, Int, Float } kind;
+    enum class Kind { String, Boolean, Int, Long, Float } kind;
     std::string text;
     jvalue value{};
 
     static Arg str(std::string text);
     static Arg boolean(bool on);
     static Arg integer(int number);
+    static Arg int64(long long number);
     static Arg real(float number);
 };
 

@@ -2,9 +2,14 @@
 
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/platform/SNSShare.h"
+#include <memory>
+
+#include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/ViewContext.h"
 #include "Classes/platform/android/JniCall.h"
+#include "Classes/platform/android/JniPlayGames.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 
@@ -100,6 +105,75 @@ JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_Bluetooth_BluetoothRapper
 
 JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_ApplilinkConnect_onRecommendClose(JNIEnv*, jclass) {
     qmjni::post([](EntryLinks& l) { return l.recommendClosed; });
+}
+
+namespace {
+// Runs `work` on the client the activity made, on the main thread; nothing when there is none.
+void onPlayGames(std::function<void(qmjni::JniPlayGames&)> work) {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([work] {
+        if (qmjni::JniPlayGames* client = qmjni::JniPlayGames::current()) work(*client);
+    });
+}
+
+void activityEvent(const char* event) {
+    const std::string name = event;
+    onPlayGames([name](qmjni::JniPlayGames& client) { client.activityEvent(name); });
+}
+}  // namespace
+
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeInitGPGS(JNIEnv*, jclass) {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread(
+        [] { GooglePlayGamesServices::InitServices(std::make_unique<qmjni::JniPlayGames>()); });
+}
+
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityCreated(JNIEnv*, jclass) {
+    activityEvent("created");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityDestroyed(JNIEnv*, jclass) {
+    activityEvent("destroyed");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityPaused(JNIEnv*, jclass) {
+    activityEvent("paused");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityResumed(JNIEnv*, jclass) {
+    activityEvent("resumed");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivitySaveInstanceState(JNIEnv*,
+                                                                                                                 jclass) {
+    activityEvent("saveInstanceState");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityStarted(JNIEnv*, jclass) {
+    activityEvent("started");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityStopped(JNIEnv*, jclass) {
+    activityEvent("stopped");
+}
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityResult(JNIEnv*, jclass,
+                                                                                                     jint requestCode,
+                                                                                                     jint resultCode) {
+    engine::log("GooglePlayGamesServices activity result %d %d", int(requestCode), int(resultCode));
+    activityEvent("result");
+}
+
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnAuthActionStarted(JNIEnv*, jclass,
+                                                                                                        jint operation) {
+    onPlayGames([operation](qmjni::JniPlayGames& client) { client.authStarted(operation); });
+}
+
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnAuthActionFinished(JNIEnv*, jclass,
+                                                                                                         jint operation,
+                                                                                                         jint status) {
+    onPlayGames([operation, status](qmjni::JniPlayGames& client) { client.authFinished(operation, status); });
+}
+
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnResult(JNIEnv* env, jclass,
+                                                                                             jint request, jint status,
+                                                                                             jstring json) {
+    // Copied on the Java thread: the reference is only good during this call.
+    std::string text = qmjni::fromJavaString(env, json);
+    onPlayGames([request, status, text = std::move(text)](qmjni::JniPlayGames& client) {
+        client.answered(request, status, text);
+    });
 }
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {

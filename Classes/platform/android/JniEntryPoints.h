@@ -56,6 +56,26 @@ JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_Bluetooth_BluetoothRapper
                                                                                               jstring, jstring);
 JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_Bluetooth_BluetoothRapper_onFinishSerch(JNIEnv*, jclass);
 JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_ApplilinkConnect_onRecommendClose(JNIEnv*, jclass);
+// Play Games: the activity made its client (the game's Play Games start), the activity's
+// lifecycle, and the client's answers (an authorization started / finished, the answer to a
+// numbered request as JSON text).
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeInitGPGS(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityCreated(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityDestroyed(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityPaused(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityResumed(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivitySaveInstanceState(JNIEnv*,
+                                                                                                                 jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityStarted(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityStopped(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnActivityResult(JNIEnv*, jclass, jint,
+                                                                                                     jint);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnAuthActionStarted(JNIEnv*, jclass,
+                                                                                                        jint);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnAuthActionFinished(JNIEnv*, jclass,
+                                                                                                         jint, jint);
+JNIEXPORT void JNICALL Java_com_vendrel_gamekit_plugin_GooglePlayGamesServices_nativeOnResult(JNIEnv*, jclass, jint, jint,
+                                                                                             jstring);
 // Keeps the VM for the calls into Java.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*);
 }

@@ -414,6 +414,10 @@ void DesktopHost::placeWebView(GtkWidget* view, const Rect& designFrame) {
     layOutWebViews();
 }
 
+void DesktopHost::restoreGameContext() {
+    if (mGL) mGL->rebind();
+}
+
 void DesktopHost::forgetWebView(GtkWidget* view) {
     auto it = std::find_if(mWebViews.begin(), mWebViews.end(), [view](const PlacedView& p) { return p.widget == view; });
     if (it == mWebViews.end()) return;

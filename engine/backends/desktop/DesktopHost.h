@@ -120,6 +120,11 @@ class DesktopHost {
     GtkWidget* webLayer() const { return mWebLayer; }
     void placeWebView(GtkWidget* view, const Rect& designFrame);
     void forgetWebView(GtkWidget* view);
+    // Making, showing, moving or removing a web view, and GTK's own painting between frames, can
+    // make GTK's GL context current (it realises and composites the widgets); the game's drawing
+    // and texture uploads that follow, in the frame or in a page's callback, must go to the
+    // game's context again.
+    void restoreGameContext();
 
   private:
     DesktopHost() = default;

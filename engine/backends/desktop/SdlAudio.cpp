@@ -17,6 +17,9 @@ namespace {
 constexpr int kChannels = 16;
 
 bool openMixer() {
+    // SDL would otherwise catch SIGINT and SIGTERM as a quit event for an event loop the game
+    // does not run, and the program would no longer end when asked to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -111,8 +111,9 @@ struct WebKitSignals {
         auto* view = static_cast<WebKitView*>(self);
         view->mLoadFailed = true;
         // A load the before-load callback refused is no failure: the page simply stays.
-        if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
             view->reportDidFailLoading(uri ? uri : "", engineErrorCode(error));
+        }
         // No error page of WebKit's own: the game decides what to show.
         return TRUE;
     }
@@ -120,7 +121,8 @@ struct WebKitSignals {
     static void message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
         JSCValue* value = webkit_javascript_result_get_js_value(result);
         char* text = value ? jsc_value_to_string(value) : nullptr;
-        static_cast<WebKitView*>(self)->reportJavaScriptCallback(text ? text : "");
+        auto* view = static_cast<WebKitView*>(self);
+        view->reportJavaScriptCallback(text ? text : "");
         g_free(text);
     }
 
@@ -156,6 +158,7 @@ WebKitView::WebKitView(WebView& view, DesktopHost& host) : WebViewPlatform(view)
     mFrame = Rect(director->getVisibleOrigin(), director->getVisibleSize());
     mHost.placeWebView(GTK_WIDGET(mWeb), mFrame);
     gtk_widget_show(GTK_WIDGET(mWeb));
+    mHost.restoreGameContext();
 }
 
 WebKitView::~WebKitView() {
@@ -171,6 +174,7 @@ WebKitView::~WebKitView() {
     if (DesktopHost::current() == &mHost) mHost.forgetWebView(GTK_WIDGET(mWeb));
     if (mHistoryStart) g_object_unref(mHistoryStart);
     g_object_unref(mWeb);
+    if (DesktopHost::current() == &mHost) mHost.restoreGameContext();
 }
 
 void WebKitView::loadURL(const std::string& url) {
@@ -297,6 +301,7 @@ void WebKitView::setUserAgent(const std::string& userAgent) {
 void WebKitView::setVisible(bool visible) {
     mVisible = visible;
     gtk_widget_set_visible(GTK_WIDGET(mWeb), visible);
+    mHost.restoreGameContext();
 }
 
 bool WebKitView::isVisible() const {
@@ -305,7 +310,10 @@ bool WebKitView::isVisible() const {
 
 void WebKitView::setFrame(const Rect& frame) {
     mFrame = frame;
-    if (DesktopHost::current() == &mHost) mHost.placeWebView(GTK_WIDGET(mWeb), frame);
+    if (DesktopHost::current() == &mHost) {
+        mHost.placeWebView(GTK_WIDGET(mWeb), frame);
+        mHost.restoreGameContext();
+    }
 }
 
 Rect WebKitView::getFrame() const {

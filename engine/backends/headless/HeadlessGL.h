@@ -22,6 +22,9 @@ class HeadlessGL {
 
     // Binds the context and its framebuffer; call at the start of every frame.
     void makeCurrent();
+    // Makes the context current again, its bindings as they were, after other code in the
+    // process (a toolkit compositing with GL of its own) made another one current.
+    void rebind() { bindContext(); }
     void resize(int width, int height);
     int width() const { return mWidth; }
     int height() const { return mHeight; }

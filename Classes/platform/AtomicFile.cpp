@@ -1,4 +1,4 @@
-#include "Classes/data/AtomicFile.h"
+#include "Classes/platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
