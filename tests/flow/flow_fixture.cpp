@@ -26,6 +26,7 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 void FlowFixture::SetUp() {
     mService = std::make_unique<online_test::ServiceUnderTest>(mDir.path());
@@ -42,6 +43,7 @@ void FlowFixture::SetUp() {
     if (HasFatalFailure() || IsSkipped()) return;
     engine::Director::getInstance()->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::FIXED_WIDTH);
     setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(mService->port()) + "/").c_str(), 1);
+    gUseTestPlayGamesAccount(mDir.path());
     gInstallGameModules();
 }
 
