@@ -15,6 +15,7 @@
 #include "Classes/data/SimpleSave.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
@@ -67,6 +68,8 @@ void FlowFixture::dropHost() {
 }
 
 void FlowFixture::TearDown() {
+    // The next test installs its own client, with its own account.
+    GooglePlayGamesServices::shutdown();
     engine::Director::getInstance()->reset();
     // A play still running when the test ended.
     if (RuraZizoredor::ddmThis) RuraZizoredorDispose();
