@@ -2,7 +2,8 @@
 // The play screen's immediate-mode GL layer: one program from "shader/texure.vsh" and
 // "shader/texure.fsh" whose uniforms are "WVP" (the whole transform) and "diffuse" (the colour
 // the texture is multiplied by), quads as four-vertex triangle strips, and the engine's matrix
-// stacks for transforms.
+// stacks for transforms. The pictures, strips and fans of the play field go through a batch of
+// quads in a vertex buffer (drawQuad and the two after it).
 #include "Classes/DDSystem/ddColor.h"
 #include "engine/core/Math.h"
 #include "engine/render/GL.h"
@@ -62,6 +63,13 @@ class DDGLHelper {
     void drawQuad(GLuint texture, const float* pos, const float* uv, DDColor color);
     // The same with the unit quad (corners +-0.5) moved by world on the CPU.
     void drawQuad(GLuint texture, const engine::Mat4& world, const float* uv, const engine::Color4F& color);
+    // A triangle strip of count vertices (pos x, y, z each; uv) of one texture in one colour,
+    // queued as quads: vertices 2k to 2k + 3 make quad k, whose two triangles are the strip's
+    // own, vertex for vertex (an odd last vertex closes a quad whose second triangle is empty).
+    void drawTriangleStrip(GLuint texture, const float* pos, const float* uv, int count, DDColor color);
+    // A triangle fan of count vertices (pos x, y each, at z 0; uv), each of its triangles queued
+    // as a quad whose second triangle is empty, so each keeps the fan's own vertex order.
+    void drawTriangleFan(GLuint texture, const float* pos, const float* uv, int count, DDColor color);
     // Sends the queued quads.
     void flush();
     // Off: every quad is drawn at once through the program's own uniforms, one draw call each
@@ -77,6 +85,9 @@ class DDGLHelper {
     ~DDGLHelper();
     static void flushBeforeStateChange();
     void drawQuadNow(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color);
+    // The one-by-one form of a strip or fan: a draw call from client memory.
+    void drawArraysNow(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
+                       DDColor color);
     engine::GLProgram* mProgram = nullptr;
     GLint mWVP = -1;
     GLint mDiffuse = -1;
@@ -88,6 +99,10 @@ class DDGLHelper {
     struct BatchVertex {
         float x, y, z, u, v, r, g, b, a;
     };
+    // Sends the queue first unless it holds quads of this texture under the current transform.
+    void queueFor(GLuint texture);
+    // The four vertices of the next quad in the queue (sent first when full).
+    BatchVertex* nextQuad();
     static constexpr int kBatchQuads = 1024;
     static constexpr int kRingQuads = 8 * kBatchQuads;
     engine::GLProgram* mBatchProgram = nullptr;
