@@ -9,6 +9,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StreamBuffer.h"
 
 using engine::MatrixStacks;
 using engine::MatrixStackType;
@@ -35,7 +36,7 @@ DDGLHelper::~DDGLHelper() {
     if (mProgram) mProgram->release();
     if (mBatchProgram) mBatchProgram->release();
     if (mWhite) engine::GLStateCache::deleteTexture(mWhite);
-    if (mVertexBuffer) glDeleteBuffers(1, &mVertexBuffer);
+    delete mVertexRing;
     if (mIndexBuffer) glDeleteBuffers(1, &mIndexBuffer);
     delete[] mBatch;
 }
@@ -87,11 +88,7 @@ void DDGLHelper::init() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glGenBuffers(1, &mVertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingQuads) * 4 * GLsizeiptr(sizeof(BatchVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        mVertexRing = new engine::StreamBuffer(std::size_t(kRingQuads) * 4 * sizeof(BatchVertex));
         engine::GLStateCache::setBeforeChange(flushBeforeStateChange);
     }
     mProgram->use();
@@ -328,11 +325,7 @@ void DDGLHelper::flush() {
     // Emptied first: the state changes below call back into flush().
     const int n = mBatchCount;
     mBatchCount = 0;
-    if (mRingAt + n > kRingQuads) mRingAt = 0;
-    const std::size_t offset = std::size_t(mRingAt) * 4 * sizeof(BatchVertex);
-    mRingAt += n;
-    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(std::size_t(n) * 4 * sizeof(BatchVertex)), mBatch);
+    const std::size_t offset = mVertexRing->write(mBatch, std::size_t(n) * 4 * sizeof(BatchVertex));
     // The queued quads never touched the cache's bindings: what the one-by-one drawing bound
     // around them is bound again afterwards.
     const GLuint boundProgram = engine::GLStateCache::currentProgram();

@@ -10,6 +10,7 @@
 
 namespace engine {
 class GLProgram;
+class StreamBuffer;
 }
 
 class DDGLHelper {
@@ -93,9 +94,9 @@ class DDGLHelper {
     GLint mDiffuse = -1;
     GLuint mWhite = 0;
 
-    // The quad batch: vertices waiting in client memory, written into a ring in the vertex
-    // buffer when sent (so a draw never waits for the rasteriser to finish with a region), and
-    // a fixed index buffer of two triangles a quad.
+    // The quad batch: vertices waiting in client memory, written into a ring of vertex buffer
+    // when sent (so a draw never waits for the rasteriser to finish with a region), and a fixed
+    // index buffer of two triangles a quad.
     struct BatchVertex {
         float x, y, z, u, v, r, g, b, a;
     };
@@ -111,9 +112,8 @@ class DDGLHelper {
     int mBatchCount = 0;
     GLuint mBatchTexture = 0;
     engine::Mat4 mBatchWVP;
-    GLuint mVertexBuffer = 0;
+    engine::StreamBuffer* mVertexRing = nullptr;
     GLuint mIndexBuffer = 0;
-    int mRingAt = 0;
     bool mBatching = true;
 
     static DDGLHelper* sThis;
