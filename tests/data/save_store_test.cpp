@@ -67,6 +67,9 @@ class SaveStore : public SaveFixture {
         GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings));
         GooglePlayGamesServices::beginUserInitiatedSignIn();
         ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        // As the sign-in widget does with an empty cloud: read it, keep the local data.
+        cloudText();
+        GooglePlayGamesServices::releaseCloudSaves(true);
     }
     void TearDown() override {
         GooglePlayGamesServices::shutdown();

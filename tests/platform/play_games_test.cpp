@@ -110,6 +110,14 @@ class PlayGames : public ::testing::Test {
         if (!signIn) return;
         GooglePlayGamesServices::beginUserInitiatedSignIn();
         ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        keepLocalData();
+    }
+    // What the sign-in widget does when the cloud copy is the player's own: read it, keep the
+    // local data, and let the saves go to the cloud.
+    void keepLocalData() {
+        cloudText();
+        GooglePlayGamesServices::releaseCloudSaves(true);
+        EXPECT_FALSE(GooglePlayGamesServices::cloudSavesHeld());
     }
     std::string cloudText() {
         EXPECT_TRUE(pumpUntil([] { return !GooglePlayGamesServices::savePending(); }));
@@ -283,6 +291,69 @@ TEST_F(PlayGames, NoServiceAnswersEveryReadWithNothingAndLosesNoLaterSave) {
     startGame();
     GooglePlayGamesServices::save("back");
     EXPECT_EQ(cloudText(), "back");
+}
+
+TEST_F(PlayGames, AfterASignInSavesWaitUntilTheCloudCopyIsReadAndDecidedOn) {
+    startGame();
+    GooglePlayGamesServices::save("from the other device");
+    ASSERT_EQ(cloudText(), "from the other device");
+    struct Case {
+        const char* name;
+        bool sendHeld;
+        const char* cloudAfter;
+    } cases[] = {
+        {"the local copy kept", true, "from this device"},
+        {"the cloud copy kept", false, "from the other device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGame(false);  // signed in at start, as the account was
+        ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        GooglePlayGamesServices::save("from this device");
+        EXPECT_TRUE(GooglePlayGamesServices::cloudSavesHeld());
+        EXPECT_FALSE(GooglePlayGamesServices::savePending());
+        // Nobody has read the cloud copy yet: it may not be decided on.
+        GooglePlayGamesServices::releaseCloudSaves(true);
+        EXPECT_TRUE(GooglePlayGamesServices::cloudSavesHeld());
+        EXPECT_EQ(cloudText(), "from the other device");
+        GooglePlayGamesServices::releaseCloudSaves(c.sendHeld);
+        EXPECT_FALSE(GooglePlayGamesServices::cloudSavesHeld());
+        EXPECT_EQ(cloudText(), c.cloudAfter);
+        GooglePlayGamesServices::save("from the other device");
+        ASSERT_EQ(cloudText(), "from the other device");
+    }
+
+    // A save held when the player signs out is dropped; the next sign-in holds its own again.
+    startGame(false);
+    ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+    GooglePlayGamesServices::save("before the sign-out");
+    GooglePlayGamesServices::signOut();
+    GooglePlayGamesServices::beginUserInitiatedSignIn();
+    ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+    EXPECT_TRUE(GooglePlayGamesServices::cloudSavesHeld());
+    keepLocalData();
+    EXPECT_EQ(cloudText(), "from the other device");
+}
+
+TEST_F(PlayGames, AReadThatFailedKeepsTheSavesHeldUntilOneSucceeds) {
+    PlayGamesServiceClient::Settings s = settings();
+    s.serviceRoot = [this] { return mRoot; };
+    GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(s));
+    GooglePlayGamesServices::beginUserInitiatedSignIn();
+    ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+    mService->stop();
+    GooglePlayGamesServices::save("made while the service is away");
+    EXPECT_EQ(cloudText(), "");
+    GooglePlayGamesServices::releaseCloudSaves(true);
+    EXPECT_TRUE(GooglePlayGamesServices::cloudSavesHeld());
+    EXPECT_NE(mLog.text().find("refused: the cloud copy was not read"), std::string::npos);
+
+    std::string error;
+    ASSERT_TRUE(mService->start(error)) << error;
+    mRoot = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
+    EXPECT_EQ(cloudText(), "");  // a saved game never written
+    GooglePlayGamesServices::releaseCloudSaves(true);
+    EXPECT_EQ(cloudText(), "made while the service is away");
 }
 
 TEST_F(PlayGames, TheClientsScreensAreTheServicesPages) {
