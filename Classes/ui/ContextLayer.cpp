@@ -55,6 +55,23 @@ std::string ContextLayer::getMyJobCategoryName() const {
     return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
+engine::Scene* ContextLayer::createSceneWith(ContextLayer* layer, const char* name,
+                                             const engine::Color4B& backdrop) {
+    if (name) engine::log("%s::createScene", name);
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene || !layer->initWithInfo(false, backdrop)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    scene->addChild(layer);
+    return scene;
+}
+
+void ContextLayer::askToQuit(int zOrder) {
+    if (AlertView* alert = AlertView::createFin(nullptr)) addChild(alert, zOrder);
+}
+
 bool ContextLayer::initWithInfo(bool isGame, const engine::Color4B& color) {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
     if (!LayerColor::initWithColor(color, size.width, size.height)) return false;
