@@ -163,6 +163,7 @@ Play playOnce(double delay, double jitter, bool cuedFirst, bool overlay, unsigne
     ddViewSetFrameSize(1080, 1920);  // as the host reports its surface
 
     auto player = std::make_unique<YoutubeWebPlayer>();
+    links.videoPlayer = [video = player.get()]() -> DDVideoPlayer* { return video; };
     player->setVideoID("vid123", kVideoSeconds);
     double nextReport = clock.now();
     Play out;

@@ -7,7 +7,6 @@
 #include "Classes/DDSystem/ddSystem.h"
 #include "Classes/DDSystem/ddTimer.h"
 #include "Classes/DDSystem/ddView.h"
-#include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
@@ -84,8 +83,8 @@ void DDMusicPlayer::muStatePause() {}
 // Video clock.
 
 namespace {
-YoutubeWebPlayer* player() {
-    return YoutubeWebPlayer::sInstance;
+DDVideoPlayer* player() {
+    return ddPlayLinks().videoPlayer();
 }
 }  // namespace
 
@@ -157,7 +156,7 @@ bool DDYoutubePlayer::muIsPlaying() {
 
 bool DDYoutubePlayer::muIsFinished() {
     if (!player()) return false;
-    return player()->getPlayerState() == YoutubeWebPlayer::kEnd ||
+    return player()->getPlayerState() == DDVideoPlayer::kEnd ||
            player()->getCurrentTime() > player()->getDuration() - 0.2f;
 }
 
@@ -166,7 +165,7 @@ float DDYoutubePlayer::muCurrent() {
 }
 
 bool DDYoutubePlayer::muIsPlayingByAPI() {
-    return player() && player()->getPlayerState() == YoutubeWebPlayer::kPlay;
+    return player() && player()->getPlayerState() == DDVideoPlayer::kPlay;
 }
 
 void DDYoutubePlayer::muStateSeek() {}
@@ -209,7 +208,7 @@ void DDYoutubePlayer::startFromTheTop() {
 void DDYoutubePlayer::muStatePrep() {
     mLast = mTime;
     mTime = ddStageTimerPassage();
-    YoutubeWebPlayer* video = player();
+    DDVideoPlayer* video = player();
     const float loaded = video ? video->getLoadedFraction() : 0.0f;
     if (mLoadingView) mLoadingView->setNumber(int(loaded * 100));
 
@@ -220,7 +219,7 @@ void DDYoutubePlayer::muStatePrep() {
                 break;
             }
             holdAtMinusOne();
-            if (!video || video->getPlayerState() == YoutubeWebPlayer::kNone) break;
+            if (!video || video->getPlayerState() == DDVideoPlayer::kNone) break;
             // A share of 0 has not been reported yet (the page's "cued" can arrive before its first
             // status), and with nothing loaded buffering could not move on anyway: waiting for the
             // share keeps a loaded video from being taken for one still to buffer.
@@ -291,7 +290,7 @@ void DDYoutubePlayer::restartFollowing() {
 }
 
 void DDYoutubePlayer::takeReport() {
-    YoutubeWebPlayer* video = player();
+    DDVideoPlayer* video = player();
     if (!video || video->getReportCount() == mReportsSeen) return;
     mReportsSeen = video->getReportCount();
     const Report report{std::max(video->getCurrentTime(), 0.0f), video->getReportSampledAt()};
@@ -313,11 +312,11 @@ void DDYoutubePlayer::takeReport() {
 
 bool DDYoutubePlayer::estimate(double now, double& position) const {
     if (mReportsHeld == 0) return false;
-    const YoutubeWebPlayer* video = player();
-    const int state = video ? video->getPlayerState() : YoutubeWebPlayer::kNone;
+    const DDVideoPlayer* video = player();
+    const int state = video ? video->getPlayerState() : DDVideoPlayer::kNone;
     // A paused, buffering or finished video stands where it last said.
-    const bool advancing = state != YoutubeWebPlayer::kPause && state != YoutubeWebPlayer::kBuffering &&
-                           state != YoutubeWebPlayer::kSeekBuffering && state != YoutubeWebPlayer::kEnd;
+    const bool advancing = state != DDVideoPlayer::kPause && state != DDVideoPlayer::kBuffering &&
+                           state != DDVideoPlayer::kSeekBuffering && state != DDVideoPlayer::kEnd;
     position = -1e30;
     for (int i = 0; i < mReportsHeld; ++i) {
         const Report& r = mReports[i];

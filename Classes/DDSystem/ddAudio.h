@@ -22,6 +22,41 @@ class DDLoadingView {
     virtual void remove() = 0;
 };
 
+// The video player the video clock follows: it starts, stops and moves the video, and tells the
+// state, position and loaded share its page last reported. The play host owns it and hands it
+// over through ddPlayLinks().videoPlayer.
+class DDVideoPlayer {
+  public:
+    // Player states, set by the page's reports and ahead of them by the game's own commands.
+    enum : int {
+        kNone = 0,
+        kEnd = 1,
+        kPlay = 2,
+        kPause = 3,
+        kCommandSent = 4,
+        kBuffering = 5,
+        kSeekBuffering = 6,
+        kCued = 7,
+        kLoadBusy = 8,
+    };
+
+    virtual ~DDVideoPlayer() = default;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(float s) = 0;
+    virtual void mute(bool on) = 0;
+    virtual void setVisible(bool visible) = 0;
+
+    virtual float getDuration() const = 0;
+    virtual float getCurrentTime() const = 0;
+    virtual int getPlayerState() const = 0;
+    virtual float getLoadedFraction() const = 0;
+    // Counts the position reports received, so a report of an unchanged position is still seen.
+    virtual unsigned getReportCount() const = 0;
+    // The engine clock's reading (Clock::now) at which the last reported position was true.
+    virtual double getReportSampledAt() const = 0;
+};
+
 class DDMusicPlayer : public DSAction {
   public:
     enum : int { kStopped = 0, kPreparing = 1, kPlaying = 2, kSeeking = 3, kPaused = 4 };

@@ -1,5 +1,6 @@
 #include "Classes/DDSystem/ddGLHelper.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StreamBuffer.h"
 
 using engine::MatrixStacks;
 using engine::MatrixStackType;
@@ -34,7 +36,7 @@ DDGLHelper::~DDGLHelper() {
     if (mProgram) mProgram->release();
     if (mBatchProgram) mBatchProgram->release();
     if (mWhite) engine::GLStateCache::deleteTexture(mWhite);
-    if (mVertexBuffer) glDeleteBuffers(1, &mVertexBuffer);
+    delete mVertexRing;
     if (mIndexBuffer) glDeleteBuffers(1, &mIndexBuffer);
     delete[] mBatch;
 }
@@ -86,11 +88,7 @@ void DDGLHelper::init() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glGenBuffers(1, &mVertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingQuads) * 4 * GLsizeiptr(sizeof(BatchVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        mVertexRing = new engine::StreamBuffer(std::size_t(kRingQuads) * 4 * sizeof(BatchVertex));
         engine::GLStateCache::setBeforeChange(flushBeforeStateChange);
     }
     mProgram->use();
@@ -218,9 +216,28 @@ void DDGLHelper::drawQuadNow(GLuint texture, const float* pos, const float* uv, 
     drawStrip();
 }
 
+namespace {
+engine::Color4F color4F(DDColor c) {
+    return engine::Color4F(c.r() / 255.0f, c.g() / 255.0f, c.b() / 255.0f, c.a() / 255.0f);
+}
+}  // namespace
+
 void DDGLHelper::drawQuad(GLuint texture, const float* pos, const float* uv, DDColor color) {
-    drawQuad(texture, pos, uv,
-             engine::Color4F(color.r() / 255.0f, color.g() / 255.0f, color.b() / 255.0f, color.a() / 255.0f));
+    drawQuad(texture, pos, uv, color4F(color));
+}
+
+void DDGLHelper::queueFor(GLuint texture) {
+    const MatrixStacks& stacks = MatrixStacks::get();
+    const engine::Mat4 wvp = stacks.top(MatrixStackType::PROJECTION) * stacks.top(MatrixStackType::MODELVIEW);
+    if (mBatchCount > 0 && (texture != mBatchTexture || !(wvp == mBatchWVP))) flush();
+    mBatchTexture = texture;
+    mBatchWVP = wvp;
+}
+
+DDGLHelper::BatchVertex* DDGLHelper::nextQuad() {
+    // A full queue goes out under the texture and transform it was queued for, which stay.
+    if (mBatchCount == kBatchQuads) flush();
+    return mBatch + 4 * mBatchCount++;
 }
 
 void DDGLHelper::drawQuad(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color) {
@@ -228,18 +245,57 @@ void DDGLHelper::drawQuad(GLuint texture, const float* pos, const float* uv, con
         drawQuadNow(texture, pos, uv, color);
         return;
     }
-    const MatrixStacks& stacks = MatrixStacks::get();
-    const engine::Mat4 wvp = stacks.top(MatrixStackType::PROJECTION) * stacks.top(MatrixStackType::MODELVIEW);
-    if (mBatchCount > 0 && (texture != mBatchTexture || !(wvp == mBatchWVP))) flush();
-    if (mBatchCount == kBatchQuads) flush();
-    if (mBatchCount == 0) {
-        mBatchTexture = texture;
-        mBatchWVP = wvp;
-    }
-    BatchVertex* v = mBatch + mBatchCount * 4;
+    queueFor(texture);
+    BatchVertex* v = nextQuad();
     for (int i = 0; i < 4; ++i)
         v[i] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], uv[i * 2], uv[i * 2 + 1], color.r, color.g, color.b, color.a};
-    ++mBatchCount;
+}
+
+void DDGLHelper::drawArraysNow(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
+                               DDColor color) {
+    engine::GLStateCache::bindTexture2D(texture);
+    if (dims == 2) setPos2d(pos);
+    else setPos(pos);
+    setUV(uv);
+    setWVP(engine::Mat4());
+    setColor(color);
+    glDrawArrays(mode, 0, count);
+    engine::Renderer::getInstance().countDrawCall();
+}
+
+void DDGLHelper::drawTriangleStrip(GLuint texture, const float* pos, const float* uv, int count, DDColor color) {
+    if (count < 3) return;
+    if (!mBatching) {
+        drawArraysNow(GL_TRIANGLE_STRIP, texture, pos, 3, uv, count, color);
+        return;
+    }
+    const engine::Color4F c = color4F(color);
+    queueFor(texture);
+    for (int first = 0; first + 2 < count; first += 2) {
+        BatchVertex* v = nextQuad();
+        for (int k = 0; k < 4; ++k) {
+            const int i = std::min(first + k, count - 1);
+            v[k] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], uv[i * 2], uv[i * 2 + 1], c.r, c.g, c.b, c.a};
+        }
+    }
+}
+
+void DDGLHelper::drawTriangleFan(GLuint texture, const float* pos, const float* uv, int count, DDColor color) {
+    if (count < 3) return;
+    if (!mBatching) {
+        drawArraysNow(GL_TRIANGLE_FAN, texture, pos, 2, uv, count, color);
+        return;
+    }
+    const engine::Color4F c = color4F(color);
+    queueFor(texture);
+    for (int t = 1; t + 1 < count; ++t) {
+        BatchVertex* v = nextQuad();
+        const int corners[4] = {0, t, t + 1, t + 1};
+        for (int k = 0; k < 4; ++k) {
+            const int i = corners[k];
+            v[k] = {pos[i * 2], pos[i * 2 + 1], 0, uv[i * 2], uv[i * 2 + 1], c.r, c.g, c.b, c.a};
+        }
+    }
 }
 
 void DDGLHelper::drawQuad(GLuint texture, const engine::Mat4& world, const float* uv, const engine::Color4F& color) {
@@ -269,11 +325,7 @@ void DDGLHelper::flush() {
     // Emptied first: the state changes below call back into flush().
     const int n = mBatchCount;
     mBatchCount = 0;
-    if (mRingAt + n > kRingQuads) mRingAt = 0;
-    const std::size_t offset = std::size_t(mRingAt) * 4 * sizeof(BatchVertex);
-    mRingAt += n;
-    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(std::size_t(n) * 4 * sizeof(BatchVertex)), mBatch);
+    const std::size_t offset = mVertexRing->write(mBatch, std::size_t(n) * 4 * sizeof(BatchVertex));
     // The queued quads never touched the cache's bindings: what the one-by-one drawing bound
     // around them is bound again afterwards.
     const GLuint boundProgram = engine::GLStateCache::currentProgram();

@@ -2,13 +2,15 @@
 // The play screen's immediate-mode GL layer: one program from "shader/texure.vsh" and
 // "shader/texure.fsh" whose uniforms are "WVP" (the whole transform) and "diffuse" (the colour
 // the texture is multiplied by), quads as four-vertex triangle strips, and the engine's matrix
-// stacks for transforms.
+// stacks for transforms. The pictures, strips and fans of the play field go through a batch of
+// quads in a vertex buffer (drawQuad and the two after it).
 #include "Classes/DDSystem/ddColor.h"
 #include "engine/core/Math.h"
 #include "engine/render/GL.h"
 
 namespace engine {
 class GLProgram;
+class StreamBuffer;
 }
 
 class DDGLHelper {
@@ -62,6 +64,13 @@ class DDGLHelper {
     void drawQuad(GLuint texture, const float* pos, const float* uv, DDColor color);
     // The same with the unit quad (corners +-0.5) moved by world on the CPU.
     void drawQuad(GLuint texture, const engine::Mat4& world, const float* uv, const engine::Color4F& color);
+    // A triangle strip of count vertices (pos x, y, z each; uv) of one texture in one colour,
+    // queued as quads: vertices 2k to 2k + 3 make quad k, whose two triangles are the strip's
+    // own, vertex for vertex (an odd last vertex closes a quad whose second triangle is empty).
+    void drawTriangleStrip(GLuint texture, const float* pos, const float* uv, int count, DDColor color);
+    // A triangle fan of count vertices (pos x, y each, at z 0; uv), each of its triangles queued
+    // as a quad whose second triangle is empty, so each keeps the fan's own vertex order.
+    void drawTriangleFan(GLuint texture, const float* pos, const float* uv, int count, DDColor color);
     // Sends the queued quads.
     void flush();
     // Off: every quad is drawn at once through the program's own uniforms, one draw call each
@@ -77,17 +86,24 @@ class DDGLHelper {
     ~DDGLHelper();
     static void flushBeforeStateChange();
     void drawQuadNow(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color);
+    // The one-by-one form of a strip or fan: a draw call from client memory.
+    void drawArraysNow(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
+                       DDColor color);
     engine::GLProgram* mProgram = nullptr;
     GLint mWVP = -1;
     GLint mDiffuse = -1;
     GLuint mWhite = 0;
 
-    // The quad batch: vertices waiting in client memory, written into a ring in the vertex
-    // buffer when sent (so a draw never waits for the rasteriser to finish with a region), and
-    // a fixed index buffer of two triangles a quad.
+    // The quad batch: vertices waiting in client memory, written into a ring of vertex buffer
+    // when sent (so a draw never waits for the rasteriser to finish with a region), and a fixed
+    // index buffer of two triangles a quad.
     struct BatchVertex {
         float x, y, z, u, v, r, g, b, a;
     };
+    // Sends the queue first unless it holds quads of this texture under the current transform.
+    void queueFor(GLuint texture);
+    // The four vertices of the next quad in the queue (sent first when full).
+    BatchVertex* nextQuad();
     static constexpr int kBatchQuads = 1024;
     static constexpr int kRingQuads = 8 * kBatchQuads;
     engine::GLProgram* mBatchProgram = nullptr;
@@ -96,9 +112,8 @@ class DDGLHelper {
     int mBatchCount = 0;
     GLuint mBatchTexture = 0;
     engine::Mat4 mBatchWVP;
-    GLuint mVertexBuffer = 0;
+    engine::StreamBuffer* mVertexRing = nullptr;
     GLuint mIndexBuffer = 0;
-    int mRingAt = 0;
     bool mBatching = true;
 
     static DDGLHelper* sThis;

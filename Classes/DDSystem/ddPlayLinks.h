@@ -1,10 +1,11 @@
 #pragma once
 // Entry points of the modules built on top of the game system: the stage classes, the rendering
 // set-up, the texture table, the pause button, the game over, the chart editor and the play
-// screen. Each is one named function with a working default for a program without that module
-// (nothing to do, nothing to show it on); the module replaces it when the program starts. The one
-// exception is the stage maker, without which no stage can be built: its default is fatal, as
-// for an unknown stage. `ddPlayLinks() = DDPlayLinks()` puts every entry back to its default.
+// screen with its video. Each is one named function with a working default for a program without
+// that module (nothing to do, nothing to show it on); the module replaces it when the program
+// starts. The one exception is the stage maker, without which no stage can be built: its default
+// is fatal, as for an unknown stage. `ddPlayLinks() = DDPlayLinks()` puts every entry back to its
+// default.
 #include <functional>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 class DDStroke;
 class DDLoadingView;
+class DDVideoPlayer;
 
 // The stage maker's default: a fatal assertion naming the stage.
 DDStroke* ddNoStageModule(DS_STAGE stage);
@@ -60,6 +62,14 @@ struct DDPlayLinks {
     std::function<void(int endStatus)> endScreen = [](int) {};
     // The video duration in seconds of the chart record being played (0: no record).
     std::function<float()> recordDuration = [] { return 0.0f; };
+    // The video player of the plays, while one exists; none without the play host.
+    std::function<DDVideoPlayer*()> videoPlayer = [] { return nullptr; };
+    // Shows a video behind the field (on the screen on show) and loads it; the same video as the
+    // kept player's only plays. Nothing without the play host.
+    std::function<void(const std::string& videoId, float duration)> showVideo = [](const std::string&, float) {};
+    // Stops and hides the video; the player is kept for a replay when the setting asks for it and
+    // it has loaded something, else it goes. Nothing without the play host.
+    std::function<void()> stopVideo = [] {};
     // Puts a loading overlay with its cancel button enabled over the current scene (z-order 1000);
     // nullptr (no overlay) by default.
     std::function<DDLoadingView*(std::function<void()> onCancel)> makeLoadingView =

@@ -76,7 +76,7 @@ void gInstallGameModules() {
     ViewerFooterNode::linkViewer();
     // The viewer's play button: the same paid start as a chart page's play button.
     ddPlayLinks().beginPaidPlay = [](std::function<void()> started) {
-        VazadeData* record = RuraZizoredorScene::vazade_data;
+        VazadeData* record = S90GamePlay::gpRecord();
         if (!record) return;
         // Held while the service answers (a second press waits); a refusal's alert gives it back,
         // a start leaves it with the viewer's screen, which is replaced.

@@ -24,6 +24,12 @@ struct State {
     // A save is on its way; the newest text asked for meanwhile waits here.
     bool saving = false;
     std::optional<std::string> nextSave;
+    // Saves go to the cloud only once the snapshot read after the sign-in was decided on; a read
+    // that succeeded since the sign-in is what allows it.
+    bool cloudReleased = false;
+    bool cloudRead = false;
+    // Counts the ends of sign-ins: a read started before one does not count after it.
+    int authChanges = 0;
 };
 
 State& state() {
@@ -117,6 +123,14 @@ void GooglePlayGamesServices::InitServices(std::unique_ptr<PlayGamesSdk> sdk) {
             if (state().sdk.get() != sdkNow) return;
             engine::log("Sign in finished with a result of %d", status);
             const bool signedIn = status == VALID && IsAuthorized();
+            // Signed out: the next sign-in starts with its saves held and its cloud copy unread
+            // (a read or a save of the session that ended counts for nothing after it).
+            if (!signedIn) {
+                ++state().authChanges;
+                state().cloudReleased = false;
+                state().cloudRead = false;
+                state().nextSave.reset();
+            }
             if (state().listener) state().listener(signedIn);
         });
     };
@@ -130,6 +144,8 @@ void GooglePlayGamesServices::shutdown() {
     valuesFetching().clear();
     state().saving = false;
     state().nextSave.reset();
+    state().cloudReleased = false;
+    state().cloudRead = false;
 }
 
 bool GooglePlayGamesServices::IsAuthorized() {
@@ -251,7 +267,7 @@ void openResolving(PlayGamesSdk* sdk, int roundsLeft, std::function<void(const S
 void commitNext() {
     State& s = state();
     PlayGamesSdk* sdk = authorized();
-    if (s.saving || !s.nextSave) return;
+    if (s.saving || !s.nextSave || !s.cloudReleased) return;
     if (!sdk) {
         s.nextSave.reset();
         return;
@@ -284,14 +300,16 @@ void GooglePlayGamesServices::read(const std::function<void(std::string)>& done)
     // Whoever waits for the text is always answered: "" when there is none to read (the sign-in
     // widget closes its loading indicator either way, and ignores a text that is no save).
     if (!authorized()) return onMain([done] { done(""); });
-    openResolving(authorized(), 3, [done](const SnapshotOpen& r) {
+    const int authChanges = state().authChanges;
+    openResolving(authorized(), 3, [done, authChanges](const SnapshotOpen& r) {
         PlayGamesSdk* sdk = authorized();
         if (!sdk || !isSuccess(r.status) || !r.snapshot.valid) {
             engine::log("GooglePlayGamesServices::read not open (%d)", r.status);
             return done("");
         }
         engine::log("GooglePlayGamesServices::read Reading file");
-        sdk->readSnapshot(r.snapshot, onMainThread<int, std::string>([done](int status, std::string bytes) {
+        sdk->readSnapshot(r.snapshot, onMainThread<int, std::string>([done, authChanges](int status, std::string bytes) {
+            if (isSuccess(status) && authChanges == state().authChanges) state().cloudRead = true;
             done(isSuccess(status) ? bytes : std::string());
         }));
     });
@@ -301,11 +319,31 @@ void GooglePlayGamesServices::save(const std::string& text) {
     engine::log("GooglePlayGamesServices::save");
     if (!authorized()) return;
     state().nextSave = text;
+    if (!state().cloudReleased) {
+        engine::log("GooglePlayGamesServices::save held until the cloud copy is decided on");
+        return;
+    }
     commitNext();
 }
 
 bool GooglePlayGamesServices::savePending() {
-    return state().saving || state().nextSave.has_value();
+    return state().saving || (state().nextSave.has_value() && state().cloudReleased);
+}
+
+bool GooglePlayGamesServices::cloudSavesHeld() {
+    return IsAuthorized() && !state().cloudReleased;
+}
+
+void GooglePlayGamesServices::releaseCloudSaves(bool sendHeld) {
+    State& s = state();
+    if (!IsAuthorized() || s.cloudReleased) return;
+    if (!s.cloudRead) {
+        engine::log("GooglePlayGamesServices::releaseCloudSaves refused: the cloud copy was not read");
+        return;
+    }
+    s.cloudReleased = true;
+    if (!sendHeld) s.nextSave.reset();
+    commitNext();
 }
 
 int GooglePlayGamesServices::pendingAnswers() {

@@ -61,8 +61,18 @@ class GooglePlayGamesServices {
     // Commits `text` as the snapshot's contents (the save store calls it after every write).
     // Saves run one at a time; texts that arrive meanwhile are folded into the newest.
     static void save(const std::string& text);
-    // A save is on its way or waiting for one (a program about to end lets it finish).
+    // A save is on its way or waiting for one (a program about to end lets it finish); a held
+    // save is not.
     static bool savePending();
+
+    // After every sign-in the snapshot may hold another device's data, which a save must not
+    // overwrite before the player has seen it: saves are held (the newest kept) until the
+    // sign-in widget has read the snapshot and the player's choice is made.
+    static bool cloudSavesHeld();
+    // The choice is made: the held save goes to the cloud (`sendHeld`), or is dropped (the cloud
+    // copy replaced the local data). Refused, and saves stay held until the next sign-in, when
+    // no read of the snapshot has succeeded since the sign-in.
+    static void releaseCloudSaves(bool sendHeld);
 
     // Answers of the client the calls wait for (a program or a test lets them arrive).
     static int pendingAnswers();

@@ -8,6 +8,7 @@
 #include "Classes/DDSystem/ddPlayLinks.h"
 #include "Classes/DDSystem/ddView.h"
 #include "Classes/DDSystem/diTouch.h"
+#include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/online/QMWebAPI.h"
@@ -25,7 +26,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-VazadeData* RuraZizoredorScene::vazade_data = nullptr;
 
 namespace {
 PlayHandOver sHandOver;
@@ -67,7 +67,7 @@ bool RuraZizoredorScene::init(DS_STAGE stage, SUB_CATEGORY sub, VazadeData* data
     engine::log("RuraZizoredorScene::init");
     mStage = stage;
     mSub = sub;
-    setVazadeData(data);
+    S90GamePlay::gpSetRecord(data);
     mReady = false;
     DDGLHelper::release();
     engine::log("RuraZizoredorScene::init fin");
@@ -77,15 +77,6 @@ bool RuraZizoredorScene::init(DS_STAGE stage, SUB_CATEGORY sub, VazadeData* data
 RuraZizoredorScene::~RuraZizoredorScene() {
     mEvents.clear();
     mCommand.func = nullptr;
-}
-
-void RuraZizoredorScene::setVazadeData(VazadeData* p) {
-    if (p && p == vazade_data) return;
-    if (vazade_data) vazade_data->release();
-    vazade_data = nullptr;
-    if (!p) p = VazadeData::create();
-    p->retain();
-    vazade_data = p;
 }
 
 void RuraZizoredorScene::addEvent(std::function<void()> event) {
@@ -243,7 +234,7 @@ void RuraZizoredorScene::endAfterFade(END_STATUS status) {
         ddRunOnMainThread([this, status] {
             engine::Director* director = engine::Director::getInstance();
             director->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::FIXED_WIDTH);
-            engine::Scene* next = nextScene(mStage, mSub, status, vazade_data, sHandOver.scores);
+            engine::Scene* next = nextScene(mStage, mSub, status, S90GamePlay::gpRecord(), sHandOver.scores);
             if (ContextLayer::sContextLayer && ContextLayer::sContextLayer != this) {
                 sHandOver.nextScene = ContextLayer::sContextLayer->getMyJobCategoryName();
             }

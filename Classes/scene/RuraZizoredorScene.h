@@ -51,8 +51,6 @@ class RuraZizoredorScene : public ContextLayer {
     void onBack() override;
     virtual bool init(DS_STAGE stage, SUB_CATEGORY sub, VazadeData* data);
 
-    // Holds p as the current chart record (none: an empty record is made).
-    static void setVazadeData(VazadeData* p);
     // Queues a callback to run after the next game frame.
     void addEvent(std::function<void()> event);
     // Ends the play screen: fade out, copy the score, dispose of the game system between frames,
@@ -70,8 +68,6 @@ class RuraZizoredorScene : public ContextLayer {
     bool isEnding() const { return mEnding; }
     std::size_t pendingEvents() const { return mEvents.size(); }
 
-    // The chart record of the current play; it outlives the play screen.
-    static VazadeData* vazade_data;
     // The hand-over of the last play screen that ended.
     static const PlayHandOver& lastHandOver();
 

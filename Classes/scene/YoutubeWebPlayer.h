@@ -5,41 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "Classes/DDSystem/ddAudio.h"
+
 namespace engine {
 class WebView;
 }
 
-class YoutubeWebPlayer {
+class YoutubeWebPlayer : public DDVideoPlayer {
   public:
-    // Player states, set by the page's reports and ahead of them by the game's own commands.
-    enum : int {
-        kNone = 0,
-        kEnd = 1,
-        kPlay = 2,
-        kPause = 3,
-        kCommandSent = 4,
-        kBuffering = 5,
-        kSeekBuffering = 6,
-        kCued = 7,
-        kLoadBusy = 8,
-    };
-
     YoutubeWebPlayer();
-    virtual ~YoutubeWebPlayer();
+    ~YoutubeWebPlayer() override;
     YoutubeWebPlayer(const YoutubeWebPlayer&) = delete;
     YoutubeWebPlayer& operator=(const YoutubeWebPlayer&) = delete;
 
     // Loads the player page for a video; the same id again only plays. A duration that is not
     // positive is taken as 549 s.
     void setVideoID(const std::string& id, float duration);
-    void play();
-    void pause();
-    void seek(float s);
-    void mute(bool on);
+    void play() override;
+    void pause() override;
+    void seek(float s) override;
+    void mute(bool on) override;
     // Clamps to 0-100.
     void setVolume(int v);
     int getVolume() const { return mVolume; }
-    void setVisible(bool visible);
+    void setVisible(bool visible) override;
     // Gives the web view to the screen on show: the engine's web view is a platform overlay, not
     // a scene node, so this lays it over that screen's visible area.
     void doAddChild();
@@ -52,16 +41,15 @@ class YoutubeWebPlayer {
     bool onShouldStartLoading(const std::string& url);
 
     const std::string& getVideoID() const { return mVideoID; }
-    float getDuration() const { return mDuration; }
-    float getCurrentTime() const { return mPosition; }
-    int getPlayerState() const { return mState; }
-    float getLoadedFraction() const { return mLoaded; }
-    // Counts the position reports received, so a report of an unchanged position is still seen.
-    unsigned getReportCount() const { return mReportCount; }
+    float getDuration() const override { return mDuration; }
+    float getCurrentTime() const override { return mPosition; }
+    int getPlayerState() const override { return mState; }
+    float getLoadedFraction() const override { return mLoaded; }
+    unsigned getReportCount() const override { return mReportCount; }
     // The engine clock's reading (Clock::now) at which the last reported position was true: when
     // the page sent its own sample time, the arrival moved back by the report's age, else the
     // arrival itself.
-    double getReportSampledAt() const { return mReportSampledAt; }
+    double getReportSampledAt() const override { return mReportSampledAt; }
     engine::WebView* getWebView() const { return mWebView; }
 
     static YoutubeWebPlayer* sInstance;

@@ -67,7 +67,7 @@ bool ResultScene::init(DS_STAGE stage, VazadeData* record, const Scores& scores)
     mRecord = record ? record : VazadeData::create();
     mRecord->retain();
     mScores = scores;
-    return initWithInfo(false, engine::Color4B(10, 14, 26, 255));
+    return initWithInfo(false, kMenuBackdrop);
 }
 
 ResultScene::~ResultScene() {

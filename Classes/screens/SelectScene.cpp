@@ -93,6 +93,11 @@ void SelectScene::initContext() {
         // A chart's detail page keeps its whole height for the chart: no banner there.
         return url.find("detail") == std::string::npos;
     });
+    // The header's back button does what the back key does; on the play tab's start page the back
+    // key only asks whether to quit, so there the button is hidden.
+    mWebView->checkExGoBack = [tab = mTab, view = mWebView] {
+        return tab != FooterNode::TAB_PLAY || !isPlayStartPage(view->getURL());
+    };
     engine::log("load url = %s", mStartAddress.c_str());
     mWebView->loadURL(mStartAddress);
     mWebView->addToParent(this, 1);
@@ -118,7 +123,7 @@ void SelectScene::onBack() {
         nextScene();
         return;
     }
-    if (AlertView* alert = AlertView::createFin(nullptr)) addChild(alert, kAlertZOrder);
+    askToQuit(kAlertZOrder);
 }
 
 void SelectScene::nextScene() {

@@ -38,7 +38,9 @@ GoogleNode* GoogleNode::create(ContextLayer* owner) {
     GooglePlayGamesServices::setSignInListener([alive, owner](bool signedIn) {
         if (*alive) (*alive)->setGoogleSigned(owner, signedIn, true);
     });
-    node->setGoogleSigned(owner, GooglePlayGamesServices::isSignedIn(), false);
+    // A sign-in whose cloud copy nobody has looked at yet (it finished before this widget, or on
+    // a screen without one) is reconciled now: until then no save reaches the cloud.
+    node->setGoogleSigned(owner, GooglePlayGamesServices::isSignedIn(), GooglePlayGamesServices::cloudSavesHeld());
     return node;
 }
 
@@ -79,11 +81,15 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
     auto alive = mAlive;
     switch (outcome) {
         case Reconcile::INVALID:
+            // No save in the cloud to keep (none, or not one of the game's); a read that failed
+            // leaves the saves held (the release is refused).
             log("GoogleNode::setGoogleSigned json error...");
+            GooglePlayGamesServices::releaseCloudSaves(true);
             return;
         case Reconcile::KEEP_LOCAL:
             log(cloud["0"][UserData::KEY_UID].string_value().empty() ? "GoogleNode::setGoogleSigned cloudUid == empty"
                                                                       : "GoogleNode::setGoogleSigned cloudUid == localUid");
+            GooglePlayGamesServices::releaseCloudSaves(true);
             return;
         case Reconcile::RESTORE: {
             AlertView* alert = AlertView::create();
@@ -105,8 +111,10 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
             alert->setButtonText(GetLocalizationString(MSD_ALERT_CLOUDSAVE_SERVER),
                                  GetLocalizationString(MSD_ALERT_CLOUDSAVE_LOCAL));
             alert->setOnButtonListener([alive, cloud](bool server) {
-                // The local choice keeps the data; the next save overwrites the cloud copy.
-                if (server && *alive) (*alive)->forceUpdate(cloud);
+                // The local choice keeps the data; the held save (or the next) overwrites the
+                // cloud copy.
+                if (!server) GooglePlayGamesServices::releaseCloudSaves(true);
+                else if (*alive) (*alive)->forceUpdate(cloud);
                 return false;
             });
             parent->addChild(alert, kAlertZOrder);
@@ -117,6 +125,9 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
 
 void GoogleNode::forceUpdate(const Json& cloud) {
     log("GoogleNode::forceUpdate!!");
+    // The local save held back is the one being replaced: dropped, and the restored data's own
+    // write goes to the cloud.
+    GooglePlayGamesServices::releaseCloudSaves(false);
     SimpleSave::getInstance()->forceUpdate(cloud);
     if (mOnForceUpdate) mOnForceUpdate();
 }

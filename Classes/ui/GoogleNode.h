@@ -2,7 +2,8 @@
 // The Google sign-in widget of the title screen: a button that signs in or out, and, after a
 // sign-in, the reconciliation of the local save with the cloud copy: the same player or no cloud
 // player keeps the local data; a cloud player on a fresh install is restored after a notice; two
-// different players make the player choose.
+// different players make the player choose. Until that is decided no save reaches the cloud (the
+// Play Games bridge holds them), so another device's copy is never overwritten unseen.
 #include <functional>
 #include <string>
 

@@ -322,6 +322,7 @@ void QMWebView::clear() {
     mStartApproved = false;
     mOnShouldStart = nullptr;
     mOnDidFinish = nullptr;
+    checkExGoBack = nullptr;
     if (mChild) {
         QMWebView* child = mChild;
         mChild = nullptr;

@@ -47,7 +47,8 @@ class QMWebView : public engine::WebView {
 
     // Run when a root view is closed; default does nothing.
     std::function<void()> closeEvent;
-    // Asked whether the back button may stay hidden on a root page; default true.
+    // Whether the owner still goes back from a root page that has no history (the header's back
+    // button then stays shown); default true. clear() puts the default back.
     std::function<bool()> checkExGoBack;
 
     // Puts the view on a screen (its holder node is added to parent) / takes it off.

@@ -92,6 +92,7 @@ class VideoClock : public testing::Test {
             return new RecordingLoadingView(std::move(onCancel));
         };
         mPlayer = std::make_unique<YoutubeWebPlayer>();
+        links.videoPlayer = [player = mPlayer.get()]() -> DDVideoPlayer* { return player; };
         mPlayer->setVideoID("vid123", 200);
         step();  // the page loads
         ASSERT_NE(gPage, nullptr);
@@ -344,7 +345,9 @@ TEST_F(VideoClock, StaleAndJitteredReportsKeepPaceWithTheMusic) {
             RuraZizoredorProcess();
             // Once the first report is in (it is taken outright, which may step back a late
             // one's delay), the clock never stands still or runs backwards while the music plays.
-            if (f >= 6) EXPECT_GT(clock().mTime, before) << "frame " << f;
+            if (f >= 6) {
+                EXPECT_GT(clock().mTime, before) << "frame " << f;
+            }
             before = clock().mTime;
             if (f >= 60 * 3) worst = std::max(worst, std::fabs(clock().mTime - video.position()));
         }

@@ -9,6 +9,7 @@
 #include "Classes/DDSystem/ddScreen.h"
 #include "Classes/GameBM/Edit/GameBmEdit.h"
 #include "Classes/GameBM/Note/bmNoteBase.h"
+#include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/scene/RuraZizoredorScene.h"
 #include "Classes/screens/ResultNode.h"
 #include "Classes/screens/ResultScene.h"
@@ -229,7 +230,7 @@ TEST_F(ChartAuthoring, ARecordedChartIsTestPlayedPublishedAndPlayedByAnotherAcco
     sendCommand(R"({"command": [{"method": "openGame", "params": {"yid": ")" + yid + R"("}}]})");
     ASSERT_TRUE(stepUntil([&] { return playScreen() != nullptr; }, 600));
     EXPECT_EQ(playScreen()->getStage(), 5);
-    EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_data, published);
+    EXPECT_EQ(S90GamePlay::gpRecord()->vazade_data, published);
     playToTheResult();
     screenshot("authoring_other_player_result");
     EXPECT_EQ(result()->getRanking(), 1) << "the chart's first score";

@@ -30,19 +30,38 @@
 void FlowFixture::SetUp() {
     mService = std::make_unique<online_test::ServiceUnderTest>(mDir.path());
     const int coins = startCoins();
-    mService->configure = [coins](service::ServiceOptions& o) { o.startCoins = coins; };
+    mService->configure = [this, coins](service::ServiceOptions& o) {
+        o.startCoins = coins;
+        configureService(o);
+    };
     ASSERT_TRUE(mService->start());
     engine::FileUtils::getInstance().setWritablePath(mDir.path() + "/");
     SimpleSave::getInstance()->deleteSave();
     SimpleSave::getInstance()->forceUpdate(Json());
+    makeHost();
+    if (HasFatalFailure() || IsSkipped()) return;
+    engine::Director::getInstance()->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::FIXED_WIDTH);
+    setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(mService->port()) + "/").c_str(), 1);
+    gInstallGameModules();
+}
+
+void FlowFixture::makeHost() {
     mHost = engine::headless::HeadlessHost::create(kFrameWidth, kFrameHeight);
     ASSERT_TRUE(mHost);
     // The service takes tokens made near its own time only.
     mHost->getClock().setEpoch(double(std::time(nullptr)));
-    engine::Director::getInstance()->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::FIXED_WIDTH);
     engine::headless::SimulatedWeb::getInstance().install();
-    setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(mService->port()) + "/").c_str(), 1);
-    gInstallGameModules();
+    engine::headless::HeadlessHost* host = mHost.get();
+    mHooks.stepFrame = [host] { host->stepFrame(); };
+    mHooks.queueInput = [host](const engine::headless::InputEvent& event) { host->queueInput(event); };
+    mHooks.frameCount = [host] { return host->getFrameCount(); };
+    mHooks.saveScreenshot = [host](const std::string& path) { return host->saveScreenshot(path); };
+    mHooks.recorder = &host->getApplication();
+}
+
+void FlowFixture::dropHost() {
+    mHooks = Host();
+    mHost.reset();
 }
 
 void FlowFixture::TearDown() {
@@ -50,7 +69,7 @@ void FlowFixture::TearDown() {
     // A play still running when the test ended.
     if (RuraZizoredor::ddmThis) RuraZizoredorDispose();
     CommonLayer::resetStatic();
-    mHost.reset();
+    dropHost();
     engine::AutoreleasePool::current().drain();
     mService.reset();
     // Back to the closed address the test run gives.
@@ -62,14 +81,14 @@ bool FlowFixture::runUntil(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (int frame = 0; !done(); ++frame) {
         if (std::chrono::steady_clock::now() > end || frame > 20 * 60) return false;
-        mHost->stepFrame();
+        mHooks.stepFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return true;
 }
 
 void FlowFixture::frames(int count) {
-    mHost->runFrames(count);
+    for (int i = 0; i < count; ++i) mHooks.stepFrame();
 }
 
 void FlowFixture::signUp(const std::string& name) {
@@ -87,11 +106,11 @@ void FlowFixture::signUp(const std::string& name) {
     ASSERT_TRUE(booted) << mLog.text();
 }
 
-std::string FlowFixture::publishChart() {
+std::string FlowFixture::publishChart(const std::string& media) {
     std::string yid;
     bool answered = false;
     QMWebAPI* api = QMWebAPI::create();
-    api->upload_vazade("vid01", "1,1000,384,0\n1,2000,200,0\n", 95, 24, "a chart",
+    api->upload_vazade(media, "1,1000,384,0\n1,2000,200,0\n", 95, 24, "a chart",
                        [&](int, bool ok, Json reply) { yid = ok ? reply["yid"].string_value() : ""; });
     api->submit([&](bool) { answered = true; });
     EXPECT_TRUE(runUntil([&] { return answered; }));
@@ -109,10 +128,10 @@ void FlowFixture::tap(float x, float yDown) {
     const float scale = float(kFrameWidth) / 1080;
     const engine::Vec2 point(x * scale, yDown * scale);
     using Kind = engine::headless::InputEvent::Kind;
-    mHost->queueInput(engine::headless::InputEvent::touch(Kind::TOUCH_DOWN, mHost->getFrameCount() + 1, 0, point));
-    mHost->stepFrame();
-    mHost->queueInput(engine::headless::InputEvent::touch(Kind::TOUCH_UP, mHost->getFrameCount() + 1, 0, point));
-    mHost->runFrames(2);
+    mHooks.queueInput(engine::headless::InputEvent::touch(Kind::TOUCH_DOWN, mHooks.frameCount() + 1, 0, point));
+    mHooks.stepFrame();
+    mHooks.queueInput(engine::headless::InputEvent::touch(Kind::TOUCH_UP, mHooks.frameCount() + 1, 0, point));
+    frames(2);
 }
 
 void FlowFixture::show(engine::Scene* scene) {
@@ -192,5 +211,5 @@ bool FlowFixture::boot() {
 void FlowFixture::screenshot(const std::string& name) {
     const char* folder = std::getenv("QUILMORA_FLOW_SHOTS");
     if (!folder || !*folder) return;
-    mHost->saveScreenshot(std::string(folder) + "/" + name + ".png");
+    mHooks.saveScreenshot(std::string(folder) + "/" + name + ".png");
 }

@@ -15,6 +15,7 @@
 class AlertView;
 class ContextLayer;
 namespace engine {
+class RecordingApplication;
 class Scene;
 }
 
@@ -22,9 +23,26 @@ class FlowFixture : public ::testing::Test {
   protected:
     static constexpr int kFrameWidth = 540, kFrameHeight = 960;
 
+    // What the fixture needs of the host the game runs on: one frame, a touch queued for a
+    // coming frame, the frame count, a screenshot and, on the headless host, its recording
+    // application (nullptr elsewhere).
+    struct Host {
+        std::function<void()> stepFrame;
+        std::function<void(const engine::headless::InputEvent&)> queueInput;
+        std::function<int64_t()> frameCount;
+        std::function<bool(const std::string& path)> saveScreenshot;
+        engine::RecordingApplication* recorder = nullptr;
+    };
+    // Makes the host (the headless one with the simulated pages, on a clock set near the
+    // service's time); a fixture for another host replaces both.
+    virtual void makeHost();
+    virtual void dropHost();
+
     void SetUp() override;
     // The coins the service gives a new account.
     virtual int startCoins() const { return 100; }
+    // Anything else a fixture sets on the service before it starts.
+    virtual void configureService(service::ServiceOptions&) const {}
     void TearDown() override;
 
     // Steps frames until `done` holds; false after `seconds` of wall time (the service answers on
@@ -33,8 +51,8 @@ class FlowFixture : public ::testing::Test {
     void frames(int count);
     // Makes an account on this device with the service and boots it.
     void signUp(const std::string& name);
-    // Publishes a chart from the current account; its id.
-    std::string publishChart();
+    // Publishes a chart from the current account, for that media item; its id.
+    std::string publishChart(const std::string& media = "vid01");
     // Runs a "native:" command list as a page would send it, through a bare dispatcher.
     void sendCommand(const std::string& json);
     // A tap at a point of the design screen, y down as the movies are laid out.
@@ -62,6 +80,7 @@ class FlowFixture : public ::testing::Test {
 
     online_test::TempDir mDir;
     std::unique_ptr<online_test::ServiceUnderTest> mService;
-    std::unique_ptr<engine::headless::HeadlessHost> mHost;
+    std::unique_ptr<engine::headless::HeadlessHost> mHost;  // the headless host, when it is the one
+    Host mHooks;
     engine::LogCapture mLog;
 };

@@ -1,5 +1,6 @@
 // The page commands that change screens and start plays, against the reference service.
 #include "Classes/DDSystem/ddPlayLinks.h"
+#include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/data/LockManager.h"
 #include "Classes/data/NetWorkData.h"
@@ -49,7 +50,7 @@ TEST_F(PageCommands, OpenGameOpensThePlayTransactionThenThePlay) {
     openGame(mChart);
     ASSERT_TRUE(runUntil([&] { return play() != nullptr; }));
     EXPECT_EQ(play()->getStage(), 5);
-    EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_id, mChart);
+    EXPECT_EQ(S90GamePlay::gpRecord()->vazade_id, mChart);
     EXPECT_FALSE(NetWorkData::getTransactionId().empty());
     EXPECT_EQ(NetWorkData::getTransactionCoin(), -10);
 }
@@ -69,14 +70,14 @@ constexpr float kBackAloneX = 540, kPlayX = 770;
 TEST_F(PageCommands, ThePreviewShowsTheChartAndItsPlayButtonStartsThePaidPlay) {
     sendCommand(R"({"command": [{"method": "openPreview", "params": {"yid": ")" + mChart + R"("}}]})");
     ASSERT_TRUE(runUntil([&] { return play() && play()->getStage() == DS_STAGE_VIEWER && viewerFooter(); }));
-    EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_id, mChart);
+    EXPECT_EQ(S90GamePlay::gpRecord()->vazade_id, mChart);
     // Looking costs nothing.
     EXPECT_TRUE(NetWorkData::getTransactionId().empty());
     EXPECT_EQ(viewerFooter()->getRootMovie()->getCurrentLabel(), "back_play");
     screenshot("viewer");
     tap(kPlayX, kFooterButtonY);
     ASSERT_TRUE(runUntil([&] { return play() && play()->getStage() == DS_STAGE_PLAY; }));
-    EXPECT_EQ(RuraZizoredorScene::vazade_data->vazade_id, mChart);
+    EXPECT_EQ(S90GamePlay::gpRecord()->vazade_id, mChart);
     EXPECT_FALSE(NetWorkData::getTransactionId().empty());
     EXPECT_EQ(NetWorkData::getTransactionCoin(), -10);
 }

@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 #include "engine/backends/headless/RecordingApplication.h"
+#include "Classes/GameBM/Stage/S90GamePlay.h"
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/screens/SelectScene.h"
 #include "NamedScreen.h"
@@ -65,7 +66,7 @@ TEST_F(HostFixture, ViewerPlayButtonOpensANewPlayOfTheSameRecord) {
     auto* play = dynamic_cast<RuraZizoredorScene*>(next->getChildByTag(RuraZizoredorScene::kLayerTag));
     ASSERT_TRUE(play);
     EXPECT_EQ(play->getStage(), 5);
-    EXPECT_EQ(RuraZizoredorScene::vazade_data, record);
+    EXPECT_EQ(S90GamePlay::gpRecord(), record);
 }
 
 TEST_F(HostFixture, ScreenIsBusyUntilContentAndEntryAreDone) {

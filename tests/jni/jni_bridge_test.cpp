@@ -478,7 +478,15 @@ TEST_F(JniBridge, PlayGamesRunsTheShellsClientAndItsAnswersComeBackOnTheMainThre
              GooglePlayGamesServices::showLeaderboard("board");
          },
          "showAllAchievementsUI\nshowLeaderboardUI board"},
-        {"a save", [] { GooglePlayGamesServices::save("{\"名前\": \"曲 \\u00e9\"}"); },
+        // After the sign-in a save waits until the cloud copy has been read and decided on.
+        {"a save", [] { GooglePlayGamesServices::save("{\"名前\": \"曲 \\u00e9\"}"); }, ""},
+        {"the cloud copy read and the local data kept",
+         [] {
+             GooglePlayGamesServices::read([](std::string) {});
+             drainMainThread();
+             GooglePlayGamesServices::releaseCloudSaves(true);
+         },
+         "openSnapshot quilmora\nreadSnapshot quilmora v1\n"
          "openSnapshot quilmora\ncommitSnapshot quilmora|v1|quilmora save data|{\"名前\": \"曲 \\u00e9\"}"},
         {"a read", [&] { GooglePlayGamesServices::read([&](std::string t) { cloud = std::move(t); }); },
          "openSnapshot quilmora\nreadSnapshot quilmora v1"},

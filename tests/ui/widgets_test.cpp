@@ -3,6 +3,7 @@
 // message table.
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Sprite.h"
+#include "protocol/PlayGamesPaths.h"
 #include "protocol/TokenCipher.h"
 #include "service/src/QuilmoraService.h"
 #include "tests/ui/ui_fixture.h"
@@ -338,7 +340,9 @@ class CloudSave : public Dialogs {
         o.dataDir = mDir + "service";
         std::filesystem::create_directories(o.dataDir);
         o.tokenKey = token::defaultKey();
-        o.logSink = [](const std::string&) {};
+        o.logSink = [this](const std::string& line) {
+            if (line.find(protocol::kPlayGamesSnapshotCommit) != std::string::npos) ++mCommits;
+        };
         mService = std::make_unique<service::QuilmoraService>(o);
         std::string error;
         ASSERT_TRUE(mService->start(error)) << error;
@@ -393,11 +397,18 @@ class CloudSave : public Dialogs {
         EXPECT_TRUE(waitFor([&] { return answered; }));
         return text;
     }
-    // Machine A: signs in with the button, plays a little and saves; the cloud copy follows.
+    // Machine A: signs in with the widget's button (its empty cloud keeps the local data),
+    // plays a little and saves; the cloud copy follows.
     void firstMachineSaves(const std::string& uid, int coins) {
         startMachine("machine-a");
+        GoogleNode* node = GoogleNode::create(nullptr);
+        ASSERT_TRUE(node);
+        scene->addChild(node);
+        quiet.clear();
         GooglePlayGamesServices::beginUserInitiatedSignIn();
-        ASSERT_TRUE(waitFor([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        ASSERT_TRUE(waitFor([&] { return quiet.text().find("load cloud fin") != std::string::npos; }));
+        EXPECT_FALSE(GooglePlayGamesServices::cloudSavesHeld());
+        node->removeFromParent();
         UserData::setUid(uid);
         UserData::setCoin(coins);
         SimpleSave::getInstance()->save();
@@ -410,6 +421,8 @@ class CloudSave : public Dialogs {
     }
     std::string mDir, mRoot;
     std::unique_ptr<service::QuilmoraService> mService;
+    // Commits of a saved game the service has answered.
+    std::atomic<int> mCommits{0};
 };
 
 TEST_F(CloudSave, ASecondMachineReconcilesByThePlayerEachSaveBelongsTo) {
@@ -471,6 +484,58 @@ TEST_F(CloudSave, ASecondMachineReconcilesByThePlayerEachSaveBelongsTo) {
         // Whatever was kept is what the cloud holds after the next save.
         SimpleSave::getInstance()->save();
         EXPECT_TRUE(waitFor([&] { return cloudText().find(c.uidAfter) != std::string::npos; }));
+        node->removeFromParent();
+    }
+}
+
+TEST_F(CloudSave, ASaveMadeBeforeTheCloudCopyIsReadWaitsForThePlayersChoice) {
+    struct Case {
+        const char* name;
+        bool server;  // the button pressed: the server's copy, or the local one
+        const char* uidAfter;
+        int coinsAfter;
+    } cases[] = {
+        {"the server's copy chosen", true, "machine-a", 77},
+        {"the local copy chosen", false, "machine-b", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(mDir + "account");
+        firstMachineSaves("machine-a", 77);
+        GooglePlayGamesServices::shutdown();
+        GoogleNode* node = GoogleNode::create(nullptr);
+        ASSERT_TRUE(node);
+        scene->addChild(node);
+        quiet.clear();
+        const int commitsBefore = mCommits;
+        // Machine B, its own player's data, signed in at start, saves at once: before the
+        // cloud copy has arrived.
+        startMachine("machine-b", "machine-b", 5);
+        ASSERT_TRUE(waitFor([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        UserData::setCoin(6);
+        SimpleSave::getInstance()->save();
+        ASSERT_TRUE(waitFor([&] { return quiet.text().find("load cloud fin") != std::string::npos; })) << quiet.text();
+        host->runFrames(30);
+        AlertView* alert = dialog();
+        ASSERT_NE(alert, nullptr) << "the cloud copy was overwritten before it was read";
+        EXPECT_EQ(shown(alert, "txt_popup"), GetLocalizationString(MSD_ALERT_CLOUDSAVE_OVERWRITE));
+        // While the player decides, the other machine's copy stays as it is.
+        UserData::setCoin(7);
+        SimpleSave::getInstance()->save();
+        host->runFrames(30);
+        EXPECT_EQ(mCommits, commitsBefore);
+        EXPECT_TRUE(GooglePlayGamesServices::cloudSavesHeld());
+        EXPECT_NE(cloudText().find("\"KEY_COIN\": 77"), std::string::npos);
+        tap(c.server ? 740 : 340, 1170);
+        host->runFrames(30);
+        EXPECT_EQ(UserData::getUid(), c.uidAfter);
+        EXPECT_EQ(UserData::getCoin(), c.coinsAfter);
+        // The kept data reaches the cloud without another save.
+        EXPECT_TRUE(waitFor([&] {
+            const std::string text = cloudText();
+            return text.find(c.uidAfter) != std::string::npos &&
+                   text.find("\"KEY_COIN\": " + std::to_string(c.coinsAfter)) != std::string::npos;
+        }));
         node->removeFromParent();
     }
 }

@@ -23,6 +23,7 @@
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/Footer.h"
+#include "Classes/ui/Header.h"
 #include "Classes/web/QMWebView.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/SimulatedWeb.h"
@@ -212,16 +213,20 @@ TEST_F(MenuScreens, BackOnThePlayTabWalksThePagesThenAsksToQuit) {
     show(SelectScene::createScene(1, "", "", false));
     SelectScene* select = shown<SelectScene>();
     ASSERT_TRUE(select);
+    // The header's back button is there only where the back key goes back.
     const std::string start = view()->getURL();
+    EXPECT_TRUE(Header::headerNode->isBackHidden());
     view()->loadURL(SelectScene::addressFor(FooterNode::TAB_PLAY, "", "c1"));
     settle();
     ASSERT_NE(view()->getURL(), start);
+    EXPECT_FALSE(Header::headerNode->isBackHidden());
 
     pressBack();  // back in the page history, on the same screen
     settle();
     EXPECT_EQ(shown<SelectScene>(), select);
     EXPECT_EQ(view()->getURL(), start);
     EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(Header::headerNode->isBackHidden());
 
     pressBack();  // on the start page: the quit dialog
     ASSERT_TRUE(dialog());
@@ -243,6 +248,7 @@ TEST_F(MenuScreens, BackWithNoHistoryReturnsToThePlayTabsStartPage) {
         SCOPED_TRACE(c.what);
         show(c.make());
         ContextLayer* before = screen();
+        EXPECT_FALSE(Header::headerNode->isBackHidden());
         pressBack();
         settle();
         auto* select = shown<SelectScene>();
@@ -251,6 +257,7 @@ TEST_F(MenuScreens, BackWithNoHistoryReturnsToThePlayTabsStartPage) {
         EXPECT_EQ(select->getTab(), FooterNode::TAB_PLAY);
         EXPECT_TRUE(SelectScene::isPlayStartPage(view()->getURL())) << view()->getURL();
         EXPECT_EQ(dialog(), nullptr);
+        EXPECT_TRUE(Header::headerNode->isBackHidden());
     }
 }
 

@@ -239,11 +239,13 @@ int main(int argc, char** argv) {
     host->setAfterFrame([&] {
         if (figures) figures->afterFrame();
         if (inbox) {
-            inbox->poll([](const std::string& url) {
+            inbox->poll([&host](const std::string& url) {
                 Json scheme;
                 std::string problem;
                 if (SchemeHelper::parseLink(url, scheme, problem)) {
                     SchemeHelper::setScheme(scheme.dump());
+                    // The player clicked the link elsewhere: the game comes to the front.
+                    host->present();
                 } else {
                     engine::log("a link handed over was refused: %s", problem.c_str());
                 }

@@ -11,8 +11,6 @@
 #include "Classes/GameBM/GameBm.h"
 #include "Classes/GameBM/Stage/PlayAssembly.h"
 #include "Classes/GameBM/bmBaseLine.h"
-#include "engine/render/GLStateCache.h"
-#include "engine/render/Renderer.h"
 
 namespace {
 constexpr DDColor kWhite{0xFFFFFFFFu};
@@ -238,13 +236,7 @@ int DVDNoteTrace::dvdDraw() {
     DVTexture* texture = ddTex(mTex);
     const int n = dntVertexCount();
     if (texture && n >= 3) {
-        engine::GLStateCache::bindTexture2D(texture->name());
-        gl->setPos(mVtx + dntFirstVertex() * 3);
-        gl->setUV(mUV + dntFirstVertex() * 2);
-        gl->setWVP(engine::Mat4());
-        gl->setColor(mColor);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
-        engine::Renderer::getInstance().countDrawCall();
+        gl->drawTriangleStrip(texture->name(), mVtx + dntFirstVertex() * 3, mUV + dntFirstVertex() * 2, n, mColor);
         gl->unbindTexture();
     }
     gl->popMatrix();

@@ -15,8 +15,6 @@
 #include "Classes/DDSystem/dvTexture.h"
 #include "Classes/Game/ddGame.h"
 #include "Classes/GameBM/bmVazade.h"
-#include "engine/render/GLStateCache.h"
-#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -214,13 +212,7 @@ void ScoreDrawPlay::drawTimer(bool, float top) {
     for (float a = 0; a < end && n < kMax - 1; a += float(M_PI) / 8) put(std::cos(a - float(M_PI_2)), std::sin(a - float(M_PI_2)));
     put(std::cos(end - float(M_PI_2)), std::sin(end - float(M_PI_2)));
     DDGLHelper* gl = DDGLHelper::getInstance();
-    engine::GLStateCache::bindTexture2D(pie->name());
-    gl->setPos2d(pos);
-    gl->setUV(uv);
-    gl->setWVP(engine::Mat4());
-    gl->setColor(kWhite);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, n);
-    engine::Renderer::getInstance().countDrawCall();
+    gl->drawTriangleFan(pie->name(), pos, uv, n, kWhite);
     gl->unbindTexture();
 }
 

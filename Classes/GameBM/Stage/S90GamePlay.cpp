@@ -26,9 +26,6 @@
 #include "Classes/data/EditData.h"
 #include "Classes/data/GameConfig.h"
 #include "Classes/data/GameSetting.h"
-#include "Classes/scene/RuraZizoredorScene.h"
-#include "Classes/scene/YoutubeNode.h"
-#include "Classes/scene/YoutubeWebPlayer.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -46,7 +43,7 @@ void fallBackToTutorialChart(VazadeData* record) {
     record->vazade_data = gVazadeEncode(gHelloVazade);
     gSetVazade(gHelloVazade);
     record->youtube_duration = int(gVazadeTotalTimeSec);
-    RuraZizoredorScene::setVazadeData(record);
+    S90GamePlay::gpSetRecord(record);
 }
 }  // namespace
 
@@ -111,45 +108,28 @@ void S90GamePlay::dsDeleteObject() {
 }
 
 void S90GamePlay::gpPlayYoutube(VazadeData* chart) {
-    YoutubeNode* node = YoutubeNode::getInstance();
-    if (!node || !chart) return;
-    const std::string& held = node->getPlayer()->getVideoID();
-    if (!held.empty() && held != chart->video_id) {
-        // A kept player of another video goes; the new video gets a fresh one.
-        node->removeFromParent();
-        node->release();
-        node = YoutubeNode::getInstance();
-        if (!node) return;
-    }
-    if (ContextLayer::sContextLayer && node->getParent() != ContextLayer::sContextLayer) {
-        node->removeFromParent();
-        ContextLayer::sContextLayer->addChild(node, -1);
-    }
-    node->getPlayer()->doAddChild();
-    node->setYoutubeID(chart->video_id, float(chart->youtube_duration));
+    if (chart) ddPlayLinks().showVideo(chart->video_id, float(chart->youtube_duration));
 }
 
+namespace {
+VazadeData* gHeldRecord = nullptr;
+}  // namespace
+
 void S90GamePlay::gpSetRecord(VazadeData* record) {
-    RuraZizoredorScene::setVazadeData(record);
+    if (record && record == gHeldRecord) return;
+    if (gHeldRecord) gHeldRecord->release();
+    gHeldRecord = nullptr;
+    if (!record) record = VazadeData::create();
+    record->retain();
+    gHeldRecord = record;
 }
 
 VazadeData* S90GamePlay::gpRecord() {
-    return RuraZizoredorScene::vazade_data;
+    return gHeldRecord;
 }
 
 void S90GamePlay::gpStopYoutube() {
-    YoutubeNode* node = YoutubeNode::peekInstance();
-    if (!node) return;
-    // An end-of-chart fade still running belongs to this play, not to the next one on this node.
-    node->stopAllActions();
-    YoutubeWebPlayer* player = node->getPlayer();
-    player->pause();
-    player->seek(0);
-    player->setVisible(false);
-    const bool keep = GameSetting::getUseBuffer() && player->getLoadedFraction() > 0;
-    node->removeFromParent();
-    // Kept, a replay of the same video starts without loading it again.
-    if (!keep) node->release();
+    ddPlayLinks().stopVideo();
 }
 
 void S92Tutorial::dsCreateObject() {
@@ -157,7 +137,7 @@ void S92Tutorial::dsCreateObject() {
     record->youtube_title = GetLocalizationString(MSD_TITLE_TUTORIAL);
     record->video_id = gTutoVID();
     record->youtube_duration = kTutorialStartValue;
-    RuraZizoredorScene::setVazadeData(record);
+    gpSetRecord(record);
     gpPlayYoutube(record);
     gSetSongName(record->getSongTitle());
     gSetSongBestScore(0);
@@ -176,14 +156,14 @@ void S92Tutorial::dsDeleteObject() {
 }
 
 void S94Youtube::dsCreateObject() {
-    RuraZizoredorScene::setVazadeData(RuraZizoredorScene::vazade_data);
-    VazadeData* record = RuraZizoredorScene::vazade_data;
+    gpSetRecord(gpRecord());
+    VazadeData* record = gpRecord();
     const DS_STAGE stage = RuraZizoredor::ddmThis ? RuraZizoredor::ddmThis->ddStage() : 5;
     if (stage == DS_STAGE_TEST_PLAY) {
         record->video_id = EditData::getVid();
         record->vazade_data = EditData::getVazade();
         record->youtube_title = EditData::getTitle();
-        RuraZizoredorScene::setVazadeData(record);
+        gpSetRecord(record);
         gVazadeDecode(record->vazade_data);
         gVazadeValidate(gVazadeData());
         record->youtube_duration = int(gVazadeTotalTimeSec);
@@ -214,10 +194,10 @@ void S94Youtube::dsDeleteObject() {
 
 void S97VazadeViewer::dsCreateObject() {
     gSetupHiSpeedCo(0);
-    VazadeData* record = RuraZizoredorScene::vazade_data;
+    VazadeData* record = gpRecord();
     if (!record) {
         record = VazadeData::create();
-        RuraZizoredorScene::setVazadeData(record);
+        gpSetRecord(record);
     }
     if (record->video_id.empty()) {
         engine::log("S97VazadeViewer::dsCreateObject no video: the tutorial chart shows");
@@ -242,10 +222,10 @@ void S97VazadeViewer::dsDeleteObject() {
 
 void S95YoutubeRecord::dsCreateObject() {
     gSetupHiSpeedCo(0);
-    VazadeData* record = RuraZizoredorScene::vazade_data;
+    VazadeData* record = gpRecord();
     if (!record) {
         record = VazadeData::create();
-        RuraZizoredorScene::setVazadeData(record);
+        gpSetRecord(record);
     }
     gVazadeDecode(record->vazade_data);
     // The chart being edited comes from the save: rows the editor cannot show are dropped (and logged).

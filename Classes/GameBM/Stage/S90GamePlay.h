@@ -28,9 +28,10 @@ class S90GamePlay : public DDStroke {
     void gpPlayYoutube(VazadeData* chart);
     void gpStopYoutube();
 
-    // Hands the chart record of this stage to the play host.
+    // Holds record (retained) as the chart record of the plays (none: an empty record is made);
+    // it outlives the play screen, which reads it for the screen that follows.
     static void gpSetRecord(VazadeData* record);
-    // The play host's chart record (none before a play screen was made).
+    // The chart record of the plays (none before a play screen was made).
     static VazadeData* gpRecord();
 
   protected:

@@ -498,6 +498,16 @@ bool DesktopHost::saveWindowScreenshot(const std::string& fullPath) {
     return saved;
 }
 
+void DesktopHost::present() {
+    if (!mWindow) return;
+    // A window manager that prevents focus stealing compares this time with the player's last
+    // input: the server's current time stands for the click that sent the link.
+    guint32 time = GDK_CURRENT_TIME;
+    GdkWindow* window = gtk_widget_get_window(mWindow);
+    if (window && GDK_IS_X11_WINDOW(window)) time = gdk_x11_get_server_time(window);
+    gtk_window_present_with_time(GTK_WINDOW(mWindow), time);
+}
+
 unsigned long DesktopHost::windowId() const {
     if (!mWindow) return 0;
     GdkWindow* window = gtk_widget_get_window(mWindow);

@@ -91,6 +91,9 @@ class DesktopHost {
     bool isGameLayerInFront() const { return mGameInFront; }
     // False while the window is hidden or minimised.
     bool isOnScreen() const { return mOnScreen; }
+    // Brings the window back from minimised and in front of the others, with the keyboard focus,
+    // as the player asked for it just now (a link clicked elsewhere was handed to this game).
+    void present();
 
     // What the window shows, page and game layer together, first row at the top; the game layer
     // in it is the frame gameLayerPixels() then gives.
