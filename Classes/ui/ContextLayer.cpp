@@ -12,6 +12,7 @@
 #include "Classes/data/SimpleSave.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
+#include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/SmartBeatHelper.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/platform/ViewContext.h"
@@ -134,6 +135,16 @@ void ContextLayer::onEnter() {
 void ContextLayer::onEnterTransitionDidFinish() {
     LayerColor::onEnterTransitionDidFinish();
     LockManager::getInstance()->release(getMyJobCategoryName());
+    // A link that came while the screens on show could not take it (a play, its result, the first
+    // start's tutorial) waited for the first screen that takes links: it opens now, in place of
+    // the interstitial (whose closing timer would go with this screen).
+    if (SchemeHelper::hasScheme() && SchemeHelper::sScreenTakesScheme()) {
+        mShowAdOnEnter = false;
+        ddRunOnMainThread([] {
+            if (SchemeHelper::hasScheme() && SchemeHelper::sScreenTakesScheme()) SchemeHelper::sRunScheme();
+        });
+        return;
+    }
     openAD();
 }
 
