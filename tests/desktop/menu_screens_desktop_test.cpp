@@ -26,6 +26,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 namespace fs = std::filesystem;
 using engine::desktop::DesktopHost;
@@ -56,6 +57,7 @@ TEST(DesktopMenuScreens, TheChartListAndTheSettingsPagesComeFromTheServiceAndThe
     ASSERT_FALSE(service.root().empty()) << "the service did not start; see " << (dir / "service" / "service.log");
     setenv("QUILMORA_SERVICE_ROOT", service.root().c_str(), 1);
     setenv("QUILMORA_WRITABLE_DIR", (dir / "save/").c_str(), 1);
+    gUseTestPlayGamesAccount((dir / "save").string());
     fs::create_directories(dir / "save");
     engine::LogCapture quiet;
 
