@@ -271,10 +271,7 @@ void ResultScene::showRanking() {
         return;
     }
     rankin->setRank(mRanking);
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    rankin->FitForInside(visible.width, visible.height);
-    rankin->setPosition(rankin->getPosition() + director->getVisibleOrigin());
+    rankin->fitToVisibleArea();
     rankin->setEndFunction([this, rankin] {
         if (mPanel) mPanel->showLastAnimation();
         rankin->retain();

@@ -13,13 +13,9 @@
 #include "engine/scene/Scene.h"
 
 void TutorialScreen::initContext() {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    const engine::Vec2 origin = director->getVisibleOrigin();
     mMovie = LWFHelperNode::create(mMoviePath);
     if (mMovie) {
-        mMovie->FitForInside(visible.width, visible.height);
-        mMovie->setPosition(mMovie->getPosition() + origin);
+        mMovie->fitToVisibleArea();
         mMovie->setEventhandler(mEvent, [this] {
             onNext();
             return false;

@@ -81,4 +81,7 @@ class BMNoteBase : public DSAction {
     static bool ntViewer();
     // A judged hit dt seconds off its time: the scheduler learns the hit time of the row.
     virtual void ntReportHit(float dt);
+    // The note went past its window unpressed (its region is gone): a miss, greyed, except in
+    // the viewer.
+    virtual void ntPassed();
 };

@@ -6,10 +6,9 @@
 class BMNoteCalib : public BMNoteTap {
   public:
     BMNoteCalib(int index, NoteData& row);
-    bool ntStateMove(float dt) override;
-    // The tap's region upkeep without the miss: 0.2 s late the region goes and the note passes.
-    void ntRegionCalib(float dt);
 
   protected:
     void ntReportHit(float dt) override;
+    // Passing unpressed is no miss.
+    void ntPassed() override {}
 };
