@@ -6,7 +6,6 @@
 #include "Classes/data/GameConfig.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
 #include "engine/core/Log.h"
-#include "protocol/AchievementTable.h"
 
 namespace {
 std::uint64_t score(const Scores& s) {
@@ -17,14 +16,13 @@ std::uint64_t longestCombo(const Scores& s) {
 }
 }  // namespace
 
-// The entry numbers its items in one sequence: the 30 achievements, then these.
 const Leaderboards::Board Leaderboards::kBoards[kCount] = {
-    {"leaderboard_score", "QUILMORA_LEADERBOARD_SCORE", "Hw", score},
-    {"leaderboard_combo", "QUILMORA_LEADERBOARD_COMBO", "IA", longestCombo},
+    {protocol::LEADERBOARD_SCORE, "leaderboard_score", "QUILMORA_LEADERBOARD_SCORE", score},
+    {protocol::LEADERBOARD_COMBO, "leaderboard_combo", "QUILMORA_LEADERBOARD_COMBO", longestCombo},
 };
 
 std::string Leaderboards::id(const Board& board) {
-    return GameConfig::getString(board.setting, board.envName, protocol::playGamesEntryId(board.idSuffix));
+    return GameConfig::getString(board.setting, board.envName, protocol::leaderboardId(board.key));
 }
 
 void Leaderboards::submit(const Scores& scores) {

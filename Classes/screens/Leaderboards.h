@@ -5,21 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/LeaderboardTable.h"
+
 struct Scores;
 
 class Leaderboards {
   public:
     struct Board {
+        // Which of the entry's boards (its default id).
+        protocol::LeaderboardKey key;
         // The setting naming its id ("leaderboard_score" in quilmora.conf, or the environment
         // variable).
         const char* setting;
         const char* envName;
-        // The default id: the entry's id prefix and these two characters.
-        const char* idSuffix;
         // What a play submits.
         std::uint64_t (*value)(const Scores& scores);
     };
-    static constexpr int kCount = 2;
+    static constexpr int kCount = int(protocol::kLeaderboardCount);
     static const Board kBoards[kCount];
 
     // The board's configured id; "" (set so in the configuration) turns the board off.
