@@ -44,7 +44,10 @@ GoogleNode::~GoogleNode() {
 
 void GoogleNode::setGoogleSigned(ContextLayer* owner, bool signedIn, bool loadCloud) {
     gotoAndPlay(signedIn ? "google_logout" : "google_login", "googleplus_mc");
-    if (!signedIn || !loadCloud) return;
+    // One reconciliation at a time: a sign-in reported while the cloud copy is being read or the
+    // player is being asked is the same sign-in.
+    if (!signedIn || !loadCloud || mReconciling) return;
+    mReconciling = true;
     log("GoogleNode::setGoogleSigned load cloud...");
     if (owner) owner->showLoading(true);
     auto alive = mAlive;
@@ -72,6 +75,8 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
     const Reconcile outcome = reconcile(text, localUid, cloud);
     Node* parent = owner ? static_cast<Node*>(owner) : static_cast<Node*>(Director::getInstance()->getRunningScene());
     auto alive = mAlive;
+    // Decided here, or by the player's answer to the dialog below.
+    mReconciling = outcome == Reconcile::RESTORE || outcome == Reconcile::ASK;
     switch (outcome) {
         case Reconcile::INVALID:
             // No save in the cloud to keep (none, or not one of the game's); a read that failed
@@ -86,10 +91,14 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
             return;
         case Reconcile::RESTORE: {
             AlertView* alert = AlertView::create();
-            if (!alert || !parent) return;
+            if (!alert || !parent) {
+                mReconciling = false;
+                return;
+            }
             alert->setMessage(GetLocalizationString(MSD_ALERT_CLOUDSAVE_GET));
             alert->setOnButtonListener([alive, cloud](bool) {
                 if (*alive) (*alive)->forceUpdate(cloud);
+                if (*alive) (*alive)->mReconciling = false;
                 return false;
             });
             parent->addChild(alert, kAlertZOrder);
@@ -98,7 +107,10 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
         case Reconcile::ASK: {
             log("GoogleNode::setGoogleSigned cloudUid != localUid");
             AlertView* alert = AlertView::create();
-            if (!alert || !parent) return;
+            if (!alert || !parent) {
+                mReconciling = false;
+                return;
+            }
             alert->setMessage(GetLocalizationString(MSD_ALERT_CLOUDSAVE_OVERWRITE));
             alert->setButtonCount(2);
             alert->setButtonText(GetLocalizationString(MSD_ALERT_CLOUDSAVE_SERVER),
@@ -108,6 +120,7 @@ void GoogleNode::onCloud(ContextLayer* owner, const std::string& text) {
                 // cloud copy.
                 if (!server) GooglePlayGamesServices::releaseCloudSaves(true);
                 else if (*alive) (*alive)->forceUpdate(cloud);
+                if (*alive) (*alive)->mReconciling = false;
                 return false;
             });
             parent->addChild(alert, kAlertZOrder);

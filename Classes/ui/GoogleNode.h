@@ -35,5 +35,7 @@ class GoogleNode : public LWFHelperNode {
     void onCloud(ContextLayer* owner, const std::string& text);
 
     std::function<void()> mOnForceUpdate;
+    // The cloud copy is being read, or the player asked about it.
+    bool mReconciling = false;
     std::shared_ptr<GoogleNode*> mAlive = std::make_shared<GoogleNode*>(this);
 };

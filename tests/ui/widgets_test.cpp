@@ -491,21 +491,28 @@ TEST_F(CloudSave, ASecondMachineReconcilesByThePlayerEachSaveBelongsTo) {
 TEST_F(CloudSave, ASaveMadeBeforeTheCloudCopyIsReadWaitsForThePlayersChoice) {
     struct Case {
         const char* name;
+        // The sign-in widget is there when the sign-in finishes, or comes after it (a title
+        // shown later): either way it reads the cloud copy.
+        bool widgetFirst;
         bool server;  // the button pressed: the server's copy, or the local one
         const char* uidAfter;
         int coinsAfter;
     } cases[] = {
-        {"the server's copy chosen", true, "machine-a", 77},
-        {"the local copy chosen", false, "machine-b", 7},
+        {"the server's copy chosen", true, true, "machine-a", 77},
+        {"the local copy chosen, the widget after the sign-in", false, false, "machine-b", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(mDir + "account");
         firstMachineSaves("machine-a", 77);
         GooglePlayGamesServices::shutdown();
-        GoogleNode* node = GoogleNode::create(nullptr);
-        ASSERT_TRUE(node);
-        scene->addChild(node);
+        GoogleNode* node = nullptr;
+        auto addWidget = [&] {
+            node = GoogleNode::create(nullptr);
+            ASSERT_TRUE(node);
+            scene->addChild(node);
+        };
+        if (c.widgetFirst) addWidget();
         quiet.clear();
         const int commitsBefore = mCommits;
         // Machine B, its own player's data, signed in at start, saves at once: before the
@@ -514,11 +521,20 @@ TEST_F(CloudSave, ASaveMadeBeforeTheCloudCopyIsReadWaitsForThePlayersChoice) {
         ASSERT_TRUE(waitFor([] { return GooglePlayGamesServices::IsAuthorized(); }));
         UserData::setCoin(6);
         SimpleSave::getInstance()->save();
+        if (!c.widgetFirst) {
+            host->runFrames(10);
+            EXPECT_EQ(quiet.text().find("load cloud"), std::string::npos);
+            addWidget();
+        }
+        ASSERT_TRUE(node);
         ASSERT_TRUE(waitFor([&] { return quiet.text().find("load cloud fin") != std::string::npos; })) << quiet.text();
         host->runFrames(30);
         AlertView* alert = dialog();
         ASSERT_NE(alert, nullptr) << "the cloud copy was overwritten before it was read";
         EXPECT_EQ(shown(alert, "txt_popup"), GetLocalizationString(MSD_ALERT_CLOUDSAVE_OVERWRITE));
+        int dialogs = 0;
+        for (Node* child : scene->getChildren()) dialogs += dynamic_cast<AlertView*>(child) != nullptr;
+        EXPECT_EQ(dialogs, 1);
         // While the player decides, the other machine's copy stays as it is.
         UserData::setCoin(7);
         SimpleSave::getInstance()->save();
