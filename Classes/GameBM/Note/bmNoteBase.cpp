@@ -160,12 +160,15 @@ void BMNoteBase::ntRegion(float dt) {
         return;
     }
     ntRegionDelete();
-    if (!ntViewer()) {
-        ntSetScore(EVAL_MISS);
-        launch(OX_MISS, mField, EOXLauncher::sCo);
-        if (mDraw) mDraw->mColor = kGrey;
-    }
+    ntPassUnpressed();
     mState = kStateOver;
+}
+
+void BMNoteBase::ntPassUnpressed() {
+    if (ntViewer()) return;
+    ntSetScore(EVAL_MISS);
+    launch(OX_MISS, mField, EOXLauncher::sCo);
+    if (mDraw) mDraw->mColor = kGrey;
 }
 
 void BMNoteBase::ntJustDraw(float dt) {

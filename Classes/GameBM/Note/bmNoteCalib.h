@@ -6,10 +6,9 @@
 class BMNoteCalib : public BMNoteTap {
   public:
     BMNoteCalib(int index, NoteData& row);
-    bool ntStateMove(float dt) override;
-    // The tap's region upkeep without the miss: 0.2 s late the region goes and the note passes.
-    void ntRegionCalib(float dt);
 
   protected:
+    // No miss: the calibration only measures the presses it gets.
+    void ntPassUnpressed() override;
     void ntReportHit(float dt) override;
 };
