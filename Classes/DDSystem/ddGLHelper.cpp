@@ -104,6 +104,7 @@ void DDGLHelper::beforDraw() {
 }
 void DDGLHelper::afterDraw() {
     flush();
+    if (mVertexRing) mVertexRing->endFrame();
     engine::GLStateCache::setDepthTest(false);
 }
 
