@@ -19,9 +19,13 @@ const AchievementInfo kAchievements[kAchievementCount] = {
     {"Gg", 0, false},    {"Gw", 0, false},   {"HA", 0, false},   {"HQ", 0, true},   {"Hg", 0, true},
 };
 
+std::string playGamesEntryId(const char* suffix) {
+    return std::string(QUILMORA_ACHIEVEMENT_ID_PREFIX) + suffix;
+}
+
 std::string achievementId(std::size_t key) {
     if (key >= kAchievementCount) return "";
-    return std::string(QUILMORA_ACHIEVEMENT_ID_PREFIX) + kAchievements[key].idSuffix;
+    return playGamesEntryId(kAchievements[key].idSuffix);
 }
 
 int achievementKey(const std::string& id) {

@@ -22,6 +22,8 @@ struct AchievementInfo {
 // Indexed by the achievement key, 0 to 29.
 extern const AchievementInfo kAchievements[kAchievementCount];
 
+// An id of the game's Play Games entry: the entry's prefix and `suffix` (two characters).
+std::string playGamesEntryId(const char* suffix);
 // The Play Games id of the achievement `key` (0 to 29); empty for any other key.
 std::string achievementId(std::size_t key);
 // The key of an achievement id, or -1 when it is not one of the game's own.

@@ -24,6 +24,13 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+# Mesa's software renderer rasterizes on threads of its own (one per core, left running until
+# exit). ThreadSanitizer cannot see into them (it reports their locks as races), and LeakSanitizer's
+# exit-time scan, which stops and reads every thread, crashed on them now and then ("Tracer caught
+# signal 11") after a test had passed. With none, Mesa draws on the calling thread: the same pixels,
+# and only the program's own threads are alive at exit.
+export LP_NUM_THREADS=0
+
 for kind in "${kinds[@]}"; do
   start=$SECONDS
   case "$kind" in
@@ -33,12 +40,7 @@ for kind in "${kinds[@]}"; do
       cmake --build "$build" -j"$jobs"
       # The desktop plays run on the wall clock against a real page: at a sanitizer's speed the
       # bot misses notes, which says nothing about memory.
-      # One host test ends with LeakSanitizer's own thread tracer crashing ("Tracer caught signal
-      # 11") after the test has passed: it runs with the address checks and without the exit-time
-      # leak scan, which that tracer performs.
-      tracer_crash='^HostFixture\.ScreenIsBusyUntilContentAndEntryAreDone$'
-      (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "^DesktopPlay\\.|$tracer_crash")
-      (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure --timeout 600 -R "$tracer_crash")
+      (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "^DesktopPlay\\.")
       ;;
     tsan)
       build="$root/build-tsan"
@@ -47,9 +49,6 @@ for kind in "${kinds[@]}"; do
       cmake --build "$build" -j"$jobs" --target "${suites[@]}"
       # The suites run whole, one process each, with the environment the test properties give.
       export QUILMORA_RESOURCES="$root/Resources" QUILMORA_SERVICE_ROOT="http://127.0.0.1:1/"
-      # Mesa's software renderer rasterizes on threads of its own, which ThreadSanitizer cannot see
-      # into (it reports their locks as races); with none it draws on the calling thread.
-      export LP_NUM_THREADS=0
       logs="$build/sanitize-logs"
       mkdir -p "$logs"
       pids=()

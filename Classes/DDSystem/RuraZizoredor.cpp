@@ -137,8 +137,11 @@ void RuraZizoredorDispose() {
 void ddgEnterBackground() {
     // The app may be ended while in the background: a save write waiting for its delay goes now.
     SimpleSave::getInstance()->flush();
-    if (!RuraZizoredor::ddmThis) return;
-    switch (RuraZizoredor::ddmThis->ddStage()) {
+    if (RuraZizoredor::ddmThis) ddPauseStage(RuraZizoredor::ddmThis->ddStage());
+}
+
+void ddPauseStage(DS_STAGE stage) {
+    switch (stage) {
         case DS_STAGE_TUTORIAL:
         case DS_STAGE_TEST_PLAY:
         case DS_STAGE_PLAY:

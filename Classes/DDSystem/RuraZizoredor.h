@@ -71,6 +71,8 @@ void RuraZizoredorSetView(DS_STAGE stage);
 // Does nothing when there is no game system.
 void RuraZizoredorProcess();
 void RuraZizoredorDispose();
-// The app went to the background: write a save still waiting for its delay, then pause the play
-// or open the editor's pause menu.
+// The app went to the background: write a save still waiting for its delay, then pause the stage.
 void ddgEnterBackground();
+// Pauses a stage as the player's pause does: the plays and calibration through the pause button,
+// the recording stage with the editor's pause menu; other stages have no pause.
+void ddPauseStage(DS_STAGE stage);

@@ -176,21 +176,11 @@ void RuraZizoredorScene::runEvents() {
 
 void RuraZizoredorScene::onBack() {
     if (!mReady) return;
-    switch (mStage) {
-        case DS_STAGE_TUTORIAL:
-        case DS_STAGE_TEST_PLAY:
-        case DS_STAGE_PLAY:
-        case DS_STAGE_CALIBRATION:
-            ddPlayLinks().pauseByButton();
-            break;
-        case DS_STAGE_VIEWER:
-            transitScene(4);
-            break;
-        case DS_STAGE_RECORD:
-            ddPlayLinks().openEditorPauseMenu();
-            break;
-        default:
-            break;
+    // The viewer has no pause: back leaves it.
+    if (mStage == DS_STAGE_VIEWER) {
+        transitScene(4);
+    } else {
+        ddPauseStage(mStage);
     }
 }
 

@@ -6,24 +6,10 @@
 #include "Classes/ui/Header.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
 
 namespace {
-const engine::Color4B kBackdrop(10, 14, 26, 255);
 constexpr float kEndFade = 0.5f;
 }  // namespace
-
-engine::Scene* gBlockingScene(BlockingScreen* layer, const char* name) {
-    engine::log("%s::createScene", name);
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene || !layer->initWithInfo(false, kBackdrop)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
-    return scene;
-}
 
 void BlockingScreen::initContext() {
     if (CommonLayer* frame = CommonLayer::create(this, false, false)) addChild(frame, 0);
@@ -53,5 +39,5 @@ void BlockingScreen::initContext() {
 }
 
 void BlockingScreen::onBack() {
-    if (AlertView* alert = AlertView::createFin(nullptr)) addChild(alert, kAlertZOrder + 1);
+    askToQuit(kAlertZOrder + 1);
 }

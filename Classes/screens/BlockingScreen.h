@@ -8,9 +8,6 @@
 #include "Classes/ui/ContextLayer.h"
 
 class AlertView;
-namespace engine {
-class Scene;
-}
 
 class BlockingScreen : public ContextLayer {
   public:
@@ -37,6 +34,3 @@ class BlockingScreen : public ContextLayer {
     AlertView* mAlert = nullptr;
     bool mEnding = false;
 };
-
-// Puts a blocking screen into a scene of its own; nullptr when it cannot be set up.
-engine::Scene* gBlockingScene(BlockingScreen* layer, const char* name);

@@ -21,7 +21,7 @@ ForceUpdateScene::ForceUpdateScene(std::string newVersion)
 
 engine::Scene* ForceUpdateScene::createScene(const std::string& newVersion) {
     engine::log("ForceUpdateScene new version %s", newVersion.c_str());
-    return gBlockingScene(new ForceUpdateScene(newVersion), "ForceUpdateScene");
+    return createSceneWith(new ForceUpdateScene(newVersion), "ForceUpdateScene");
 }
 
 void ForceUpdateScene::onFirstButton() {

@@ -8,7 +8,7 @@ MaintenanceScene::MaintenanceScene()
                      GetLocalizationString(MSD_ALERT_OFFICIAL)) {}
 
 engine::Scene* MaintenanceScene::createScene() {
-    return gBlockingScene(new MaintenanceScene(), "MaintenanceScene");
+    return createSceneWith(new MaintenanceScene(), "MaintenanceScene");
 }
 
 void MaintenanceScene::onFirstButton() {

@@ -16,6 +16,7 @@
 #include "Classes/online/ShareTexts.h"
 #include "Classes/platform/SNSShare.h"
 #include "Classes/screens/EditSelectScene.h"
+#include "Classes/screens/Leaderboards.h"
 #include "Classes/screens/RankinNode.h"
 #include "Classes/screens/RatingPopupView.h"
 #include "Classes/screens/ResultNode.h"
@@ -67,7 +68,7 @@ bool ResultScene::init(DS_STAGE stage, VazadeData* record, const Scores& scores)
     mRecord = record ? record : VazadeData::create();
     mRecord->retain();
     mScores = scores;
-    return initWithInfo(false, engine::Color4B(10, 14, 26, 255));
+    return initWithInfo(false, kMenuBackdrop);
 }
 
 ResultScene::~ResultScene() {
@@ -195,6 +196,8 @@ void ResultScene::sendScore() {
             return;
         }
         mRankingKnown = false;
+        // Play Games keeps the player's best on its leaderboards; its answer is not waited for.
+        Leaderboards::submit(mScores);
         retain();
         QMWebAPI* api = QMWebAPI::create();
         api->store_results(mRecord->vazade_id, mScores.score, int(mScores.getRank()), [this](int, bool ok, int ranking) {
@@ -268,10 +271,7 @@ void ResultScene::showRanking() {
         return;
     }
     rankin->setRank(mRanking);
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    rankin->FitForInside(visible.width, visible.height);
-    rankin->setPosition(rankin->getPosition() + director->getVisibleOrigin());
+    rankin->fitToVisibleArea();
     rankin->setEndFunction([this, rankin] {
         if (mPanel) mPanel->showLastAnimation();
         rankin->retain();

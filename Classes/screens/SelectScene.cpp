@@ -123,7 +123,7 @@ void SelectScene::onBack() {
         nextScene();
         return;
     }
-    if (AlertView* alert = AlertView::createFin(nullptr)) addChild(alert, kAlertZOrder);
+    askToQuit(kAlertZOrder);
 }
 
 void SelectScene::nextScene() {

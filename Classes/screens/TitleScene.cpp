@@ -101,7 +101,7 @@ TitleScene* TitleScene::create() {
 }
 
 bool TitleScene::init() {
-    return initWithInfo(false, engine::Color4B(10, 14, 26, 255));
+    return initWithInfo(false, kMenuBackdrop);
 }
 
 void TitleScene::initContext() {
@@ -150,7 +150,7 @@ void TitleScene::start() {
 }
 
 void TitleScene::onBack() {
-    if (AlertView* alert = AlertView::createFin(nullptr)) addChild(alert, kDialogZOrder);
+    askToQuit(kDialogZOrder);
 }
 
 void TitleScene::onExitTransitionDidStart() {
@@ -276,19 +276,12 @@ engine::Scene* TitleInfoScene::createScene(const Json& bootReply) {
         if (QMRunScheme::run()) return nullptr;
         return SelectScene::createScene(1, "", "", false);
     }
-    engine::Scene* scene = engine::Scene::create();
     auto* layer = new TitleInfoScene();
     layer->mPlayBonus = playBonus;
     layer->mAuthorBonus = authorBonus;
     layer->mNewsText = news;
     layer->mNewsId = bootReply["news_info"]["id"].string_value();
-    if (!scene || !layer->initWithInfo(false, engine::Color4B(10, 14, 26, 255))) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
-    return scene;
+    return createSceneWith(layer);
 }
 
 void TitleInfoScene::initContext() {

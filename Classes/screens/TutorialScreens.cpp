@@ -12,34 +12,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-namespace {
-
-constexpr int kAlertZOrder = 100;
-const engine::Color4B kBackdrop(10, 14, 26, 255);
-
-template <class T>
-engine::Scene* sceneWith(T* layer, const char* name) {
-    engine::log("%s::createScene", name);
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene || !layer->initWithInfo(false, kBackdrop)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
-    return scene;
-}
-
-}  // namespace
-
 void TutorialScreen::initContext() {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    const engine::Vec2 origin = director->getVisibleOrigin();
     mMovie = LWFHelperNode::create(mMoviePath);
     if (mMovie) {
-        mMovie->FitForInside(visible.width, visible.height);
-        mMovie->setPosition(mMovie->getPosition() + origin);
+        mMovie->fitToVisibleArea();
         mMovie->setEventhandler(mEvent, [this] {
             onNext();
             return false;
@@ -52,8 +28,7 @@ void TutorialScreen::initContext() {
 }
 
 void TutorialScreen::onBack() {
-    AlertView* alert = AlertView::createFin(nullptr);
-    if (alert) addChild(alert, kAlertZOrder);
+    askToQuit();
 }
 
 void TutorialScreen::openPlay(int stage, int sub, engine::Scene* (*fallback)()) {
@@ -73,7 +48,7 @@ void TutorialScreen::openPlay(int stage, int sub, engine::Scene* (*fallback)()) 
 }
 
 engine::Scene* TutorialWelcomeScene::createScene() {
-    return sceneWith(new TutorialWelcomeScene(), "TutorialWelcomeScene");
+    return createSceneWith(new TutorialWelcomeScene(), "TutorialWelcomeScene");
 }
 
 void TutorialWelcomeScene::onNext() {
@@ -82,7 +57,7 @@ void TutorialWelcomeScene::onNext() {
 }
 
 engine::Scene* TutorialStartScene::createScene() {
-    return sceneWith(new TutorialStartScene(), "TutorialStartScene");
+    return createSceneWith(new TutorialStartScene(), "TutorialStartScene");
 }
 
 void TutorialStartScene::onNext() {
@@ -91,7 +66,7 @@ void TutorialStartScene::onNext() {
 }
 
 engine::Scene* TutorialEndScene::createScene() {
-    return sceneWith(new TutorialEndScene(), "TutorialEndScene");
+    return createSceneWith(new TutorialEndScene(), "TutorialEndScene");
 }
 
 void TutorialEndScene::initContext() {
@@ -126,7 +101,7 @@ void TutorialEndScene::onNext() {
         if (ok) {
             openSelect();
         } else if (AlertView* alert = AlertView::createError(code, false, "")) {
-            addChild(alert, kAlertZOrder);
+            addChild(alert, kZOrderDialog);
         }
     });
 }

@@ -12,6 +12,7 @@
 #include "Classes/data/SimpleSave.h"
 #include "Classes/online/QMWebAPI.h"
 #include "Classes/platform/ApplilinkConnect.h"
+#include "Classes/platform/SchemeHelper.h"
 #include "Classes/platform/SmartBeatHelper.h"
 #include "Classes/platform/SystemInfo.h"
 #include "Classes/platform/ViewContext.h"
@@ -52,6 +53,23 @@ std::string ContextLayer::getMyJobCategoryName() const {
     std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                    std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+}
+
+engine::Scene* ContextLayer::createSceneWith(ContextLayer* layer, const char* name,
+                                             const engine::Color4B& backdrop) {
+    if (name) engine::log("%s::createScene", name);
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene || !layer->initWithInfo(false, backdrop)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    scene->addChild(layer);
+    return scene;
+}
+
+void ContextLayer::askToQuit(int zOrder) {
+    if (AlertView* alert = AlertView::createFin(nullptr)) addChild(alert, zOrder);
 }
 
 bool ContextLayer::initWithInfo(bool isGame, const engine::Color4B& color) {
@@ -117,6 +135,16 @@ void ContextLayer::onEnter() {
 void ContextLayer::onEnterTransitionDidFinish() {
     LayerColor::onEnterTransitionDidFinish();
     LockManager::getInstance()->release(getMyJobCategoryName());
+    // A link that came while the screens on show could not take it (a play, its result, the first
+    // start's tutorial) waited for the first screen that takes links: it opens now, in place of
+    // the interstitial (whose closing timer would go with this screen).
+    if (SchemeHelper::hasScheme() && SchemeHelper::sScreenTakesScheme()) {
+        mShowAdOnEnter = false;
+        ddRunOnMainThread([] {
+            if (SchemeHelper::hasScheme() && SchemeHelper::sScreenTakesScheme()) SchemeHelper::sRunScheme();
+        });
+        return;
+    }
     openAD();
 }
 

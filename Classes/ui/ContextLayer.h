@@ -12,6 +12,9 @@
 #include "engine/scene/Layer.h"
 
 class LoadingView;
+namespace engine {
+class Scene;
+}
 
 class ContextLayer : public engine::LayerColor {
   public:
@@ -21,6 +24,11 @@ class ContextLayer : public engine::LayerColor {
     bool init() override;
     // The start of every screen; false when the colour layer cannot be set up.
     bool initWithInfo(bool isGame, const engine::Color4B& color);
+    // Starts a menu screen's layer (initWithInfo(false, backdrop)) in a scene of its own, logging
+    // "<name>::createScene" when a name is given; nullptr, with the layer deleted, when either
+    // cannot be made.
+    static engine::Scene* createSceneWith(ContextLayer* layer, const char* name = nullptr,
+                                          const engine::Color4B& backdrop = kMenuBackdrop);
     // Puts the game view or the web view layer in front and builds the content (at once, or when
     // the shell reports its rebuilt views).
     void isGameScene(bool isGame);
@@ -31,6 +39,9 @@ class ContextLayer : public engine::LayerColor {
     virtual void initContext() {}
     // The back key, run under the screen's lock.
     virtual void onBack() {}
+    // Shows the dialog that asks whether to end the application (the back key of a screen with
+    // nothing to go back to).
+    void askToQuit(int zOrder = kZOrderDialog);
     // The lock manager category of this screen: the runtime class name of the object.
     virtual std::string getMyJobCategoryName() const;
 
@@ -69,6 +80,9 @@ class ContextLayer : public engine::LayerColor {
     // Makes the web views reach the header, footer, dialogs, error banner and loading indicator.
     static void installWebViewLinks();
 
+    // The colour behind the menu screens' content.
+    static constexpr engine::Color4B kMenuBackdrop{10, 14, 26, 255};
+    static constexpr int kZOrderDialog = 100;
     static constexpr int kZOrderLoading = 1000;
     static constexpr int kZOrderFade = 100000;
     // The Android back key's code.

@@ -17,15 +17,8 @@ constexpr int kAlertZOrder = 1000;
 }
 
 GoogleNode* GoogleNode::create(ContextLayer* owner) {
-    auto* node = new GoogleNode();
-    if (!node->initWithFile("ui/google/google.lwf")) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    Director* director = Director::getInstance();
-    node->setPosition(director->getVisibleOrigin());
-    node->FitForInside(director->getVisibleSize().width, director->getVisibleSize().height);
+    GoogleNode* node = createFitted(new GoogleNode(), "ui/google/google.lwf");
+    if (!node) return nullptr;
     node->setOnReleaseEvent("btn_googleplus_login", [] {
         GooglePlayGamesServices::beginUserInitiatedSignIn();
         return false;

@@ -2,6 +2,7 @@
 
 #include "Classes/data/LockManager.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 
 namespace {
 
@@ -61,6 +62,13 @@ void LWFHelperNode::FitForInside(float w, float h) {
     } else {
         fitForHeight(w, h);
     }
+}
+
+void LWFHelperNode::fitToVisibleArea() {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    FitForInside(visible.width, visible.height);
+    setPosition(getPosition() + director->getVisibleOrigin());
 }
 
 void LWFHelperNode::ScaleForInside(float w, float h) {

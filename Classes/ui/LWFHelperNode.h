@@ -29,6 +29,8 @@ class LWFHelperNode : public engine::MovieNode {
     void FitForInside(float w, float h);
     // The same choice of the limiting side, scaling to that width or height only.
     void ScaleForInside(float w, float h);
+    // Fits the movie inside the visible area and moves it there (the full-screen widgets).
+    void fitToVisibleArea();
 
     // Where the current screen's job category comes from: the screen base layer installs a source
     // returning its current layer's category. Without one the category is "".
@@ -38,4 +40,16 @@ class LWFHelperNode : public engine::MovieNode {
 
   protected:
     LWFHelperNode() = default;
+    // Loads `path` into `node`, a new widget of a subclass, hands it to the autorelease pool and
+    // fits it to the visible area; nullptr (the node deleted) when the movie cannot be loaded.
+    template <class T>
+    static T* createFitted(T* node, const char* path) {
+        if (!node->initWithFile(path)) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        node->fitToVisibleArea();
+        return node;
+    }
 };

@@ -1,25 +1,11 @@
 #include "Classes/ui/Toasts.h"
 
 #include "engine/action/Action.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 
 using namespace engine;
 
 namespace {
-
-template <typename T>
-T* loadFitted(T* node, const char* file) {
-    if (!node->initWithFile(file)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    Director* director = Director::getInstance();
-    node->setPosition(director->getVisibleOrigin());
-    node->FitForInside(director->getVisibleSize().width, director->getVisibleSize().height);
-    return node;
-}
 
 constexpr float kToastFontSize = 34;
 // The platform font "Arial" of the toast: here the one font the game ships.
@@ -29,7 +15,7 @@ constexpr float kToastFadeSeconds = 0.3f;
 }  // namespace
 
 ToastNode* ToastNode::create() {
-    ToastNode* node = loadFitted(new ToastNode(), "ui/toast/toast.lwf");
+    ToastNode* node = createFitted(new ToastNode(), "ui/toast/toast.lwf");
     if (!node) return nullptr;
     // Its own end: not a user action, so not through the screen's lock.
     node->setEventHandler("ToastEnd", [node] {
@@ -69,7 +55,7 @@ void GamekitToast::removeToast(Node* parent) {
 }
 
 ErrorNode* ErrorNode::create() {
-    ErrorNode* node = loadFitted(new ErrorNode(), "ui/error/error.lwf");
+    ErrorNode* node = createFitted(new ErrorNode(), "ui/error/error.lwf");
     if (node) node->setMessage(MESSAGE_NETWORK);
     return node;
 }

@@ -3,6 +3,7 @@
 // is named by the display name of its first sign-in, never by its secret).
 
 #include "protocol/AchievementTable.h"
+#include "protocol/LeaderboardTable.h"
 #include "service/src/Database.h"
 #include "service/src/Pages.h"
 
@@ -12,13 +13,14 @@ namespace pages {
 namespace {
 using page::html;
 
-struct AchievementText {
+// A name in Japanese and in English.
+struct Title {
     const char* ja;
     const char* en;
 };
 
 // What each achievement asks, by key, as the Play Games entry lists it.
-AchievementText achievementText(std::size_t key) {
+Title achievementText(std::size_t key) {
     static const char* const kJa[] = {"すべての実績を解除", "はじめての一歩", "ログイン", "", "", "", "", "", "", "",
                                       "", "Aランク以上", "", "", "", "Sランク以上", "", "", "", "Lランク", "", "",
                                       "譜面を公開", "", "", "初めて遊ばれた", "コイン999枚", "フルコンボ",
@@ -61,7 +63,7 @@ void playGamesAchievements(PageRequest& p) {
         unlockedCount += unlocked ? 1 : 0;
         // A secret achievement shows what it is once it is unlocked.
         const bool secret = info.hidden && !unlocked;
-        const AchievementText text = achievementText(key);
+        const Title text = achievementText(key);
         std::string title = secret ? p.tr("シークレット実績", "Secret achievement") : p.tr(text.ja, text.en);
         if (!secret && info.max > 0) title += " " + std::to_string(info.max);
         std::string progress;
@@ -86,13 +88,17 @@ void playGamesAchievements(PageRequest& p) {
 
 void playGamesLeaderboard(PageRequest& p) {
     const std::string board = p.group(1);
+    // The game's own boards by name, as the Play Games entry lists them; any other by its id.
+    static const Title kBoardNames[protocol::kLeaderboardCount] = {{"スコア", "Score"}, {"最大コンボ", "Longest combo"}};
+    const int key = protocol::leaderboardKey(board);
+    const std::string name = key < 0 ? board : p.tr(kBoardNames[key].ja, kBoardNames[key].en);
     auto rows = p.db.query(
         "SELECT pl.name, s.score FROM play_games_scores s JOIN play_games_players pl ON pl.player = s.player"
         " WHERE s.leaderboard = ? ORDER BY s.score DESC, s.submitted ASC LIMIT 100",
         {board});
     const std::string heading = p.tr("リーダーボード", "Leaderboard");
     std::string body = "<main class=\"play-games\"><section class=\"rank-head\"><div><h1>" + html(heading) +
-                       "</h1><p>" + html(board) + "</p></div></section>";
+                       "</h1><p>" + html(name) + "</p></div></section>";
     if (rows.empty()) {
         body += std::string("<p class=\"empty\">") + p.tr("まだスコアがありません。", "No scores yet.") + "</p>";
     } else {

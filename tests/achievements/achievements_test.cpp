@@ -3,8 +3,6 @@
 // records survive a restart, and a sync takes the further side of each achievement.
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,13 +10,11 @@
 
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/platform/GooglePlayGamesServices.h"
-#include "Classes/platform/PlayGamesServiceClient.h"
+#include "PlayGamesCloud.h"
 #include "data/SaveFixture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "protocol/AchievementTable.h"
-#include "protocol/TokenCipher.h"
-#include "service/src/QuilmoraService.h"
 
 namespace {
 std::string id(int key) {
@@ -26,27 +22,17 @@ std::string id(int key) {
 }
 }  // namespace
 
-class Achievements : public SaveFixture {
+class Achievements : public SaveFixture, protected PlayGamesCloud {
   protected:
     void SetUp() override {
         SaveFixture::SetUp();
         service::ServiceOptions o;
-        o.port = 0;
-        o.dataDir = mDir + "service";
-        std::filesystem::create_directories(o.dataDir);
-        o.tokenKey = token::defaultKey();
         o.logSink = [this](const std::string& line) {
             std::lock_guard<std::mutex> hold(mRequestsLock);
             if (line.find("/play_games/achievements/") != std::string::npos) ++mAchievementRequests;
         };
-        mService = std::make_unique<service::QuilmoraService>(o);
-        std::string error;
-        ASSERT_TRUE(mService->start(error)) << error;
-        PlayGamesServiceClient::Settings settings;
-        const std::string root = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
-        settings.serviceRoot = [root] { return root; };
-        settings.accountPath = mDir + "play-games-account.json";
-        GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings));
+        ASSERT_NO_FATAL_FAILURE(startService(mDir, o));
+        startClient(clientSettings(mDir + "play-games-account.json"));
         setSignedIn(true);
         UserData::setUid("player");
         sent.clear();
@@ -62,8 +48,7 @@ class Achievements : public SaveFixture {
     }
     void TearDown() override {
         AchievementsManager::setSender(nullptr);
-        GooglePlayGamesServices::shutdown();
-        mService->stop();
+        stopCloud();
         SaveFixture::TearDown();
     }
     // Runs the main thread until Play Games has answered every call made so far.
@@ -78,10 +63,7 @@ class Achievements : public SaveFixture {
     }
     void setSignedIn(bool signedIn) const {
         if (signedIn) {
-            GooglePlayGamesServices::beginUserInitiatedSignIn();
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!GooglePlayGamesServices::IsAuthorized() && std::chrono::steady_clock::now() < end) runMainThread();
-            ASSERT_TRUE(GooglePlayGamesServices::IsAuthorized());
+            ASSERT_NO_FATAL_FAILURE(signIn());
         } else {
             GooglePlayGamesServices::signOut();
         }
@@ -104,7 +86,6 @@ class Achievements : public SaveFixture {
     }
     void runMainThread() const { engine::Director::getInstance()->getScheduler()->runMainThreadQueue(); }
 
-    std::unique_ptr<service::QuilmoraService> mService;
     std::mutex mRequestsLock;
     int mAchievementRequests = 0;
     AchievementsManager* m = nullptr;

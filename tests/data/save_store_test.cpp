@@ -1,82 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "Classes/platform/GooglePlayGamesServices.h"
-#include "Classes/platform/PlayGamesServiceClient.h"
+#include "PlayGamesCloud.h"
 #include "SaveFixture.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
-#include "protocol/TokenCipher.h"
-#include "service/src/QuilmoraService.h"
 
 namespace {
 void writeRaw(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-// Runs the main thread's queue until `done` holds; false after 10 s.
-bool pumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// The cloud copy as the main thread receives it, once every save handed over has been committed.
-std::string cloudText() {
-    EXPECT_TRUE(pumpUntil([] { return !GooglePlayGamesServices::savePending(); }));
-    std::string text = "<none>";
-    GooglePlayGamesServices::read([&](std::string t) { text = std::move(t); });
-    EXPECT_EQ(text, "<none>");
-    EXPECT_TRUE(pumpUntil([&] { return text != "<none>"; }));
-    return text;
-}
 }  // namespace
 
 // A fresh install signed in to Play Games, whose saved game the reference service keeps.
-class SaveStore : public SaveFixture {
+class SaveStore : public SaveFixture, protected PlayGamesCloud {
   protected:
     void SetUp() override {
         SaveFixture::SetUp();
-        service::ServiceOptions o;
-        o.port = 0;
-        o.dataDir = mDir + "service";
-        std::filesystem::create_directories(o.dataDir);
-        o.tokenKey = token::defaultKey();
-        o.logSink = [](const std::string&) {};
-        mService = std::make_unique<service::QuilmoraService>(o);
-        std::string error;
-        ASSERT_TRUE(mService->start(error)) << error;
-        PlayGamesServiceClient::Settings settings;
-        const std::string root = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
-        settings.serviceRoot = [root] { return root; };
-        settings.accountPath = mDir + "play-games-account.json";
-        GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings));
-        GooglePlayGamesServices::beginUserInitiatedSignIn();
-        ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
-        // As the sign-in widget does with an empty cloud: read it, keep the local data.
-        cloudText();
-        GooglePlayGamesServices::releaseCloudSaves(true);
+        ASSERT_NO_FATAL_FAILURE(startService(mDir));
+        startClient(clientSettings(mDir + "play-games-account.json"));
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        // The cloud is empty: the local data is kept.
+        keepLocalData();
     }
     void TearDown() override {
-        GooglePlayGamesServices::shutdown();
-        mService->stop();
+        stopCloud();
         SaveFixture::TearDown();
     }
-    std::unique_ptr<service::QuilmoraService> mService;
 };
 
 TEST_F(SaveStore, FreshInstallReadsZeroValuesAndWritesNothingUntilTheUserRecordExists) {

@@ -21,6 +21,7 @@
 
 #include "Classes/platform/SchemeHelper.h"
 #include "tools/quilmora/LinkInbox.h"
+#include "tests/play_games_account.h"
 // Last: Xlib defines macros (None, Bool, Status) other headers use as names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -128,6 +129,7 @@ TEST(DesktopDeepLink, TheGameTakesItsLinkAndOnesClickedWhileItRunsAndRefusesOthe
     if (game == 0) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("QUILMORA_WRITABLE_DIR", (dir / "save/").c_str(), 1);
+        gUseTestPlayGamesAccount((dir / "save").string());
         // No service: the title's boot fails, which is no matter here.
         setenv("QUILMORA_SERVICE_ROOT", "http://127.0.0.1:1/", 1);
         if (!freopen(log.c_str(), "w", stderr)) _exit(126);

@@ -28,6 +28,7 @@
 #include "engine/scene/Director.h"
 #include "tools/quilmora/Autoplay.h"
 #include "ServiceProcess.h"
+#include "tests/play_games_account.h"
 
 namespace fs = std::filesystem;
 using engine::desktop::DesktopHost;
@@ -78,6 +79,7 @@ TEST(DesktopPlay, SampleChartPlaysToTheEndOverThePlayerPageAndTheBackKeyPauses) 
     ASSERT_FALSE(service.root().empty()) << "the service did not start; see " << (dir / "service" / "service.log");
     setenv("QUILMORA_SERVICE_ROOT", service.root().c_str(), 1);
     setenv("QUILMORA_WRITABLE_DIR", (dir / "save/").c_str(), 1);
+    gUseTestPlayGamesAccount((dir / "save").string());
     fs::create_directories(dir / "save");
     const Sample sample = shortestSample();
     ASSERT_FALSE(sample.media.empty()) << "no sample songs in " << QUILMORA_SAMPLES;

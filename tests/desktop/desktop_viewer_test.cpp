@@ -15,6 +15,7 @@
 #include "engine/backends/desktop/DesktopHost.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
+#include "tests/play_games_account.h"
 
 namespace fs = std::filesystem;
 using engine::desktop::DesktopHost;
@@ -48,6 +49,7 @@ TEST(DesktopViewer, AMouseDragScrubsTheChartAndBackLeaves) {
     fs::remove_all(dir);
     fs::create_directories(dir / "save");
     setenv("QUILMORA_WRITABLE_DIR", (dir / "save/").c_str(), 1);
+    gUseTestPlayGamesAccount((dir / "save").string());
     // No service: the viewer needs none until play is pressed.
     setenv("QUILMORA_SERVICE_ROOT", "http://127.0.0.1:1/", 1);
     engine::LogCapture quiet;

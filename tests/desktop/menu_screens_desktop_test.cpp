@@ -26,6 +26,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 namespace fs = std::filesystem;
 using engine::desktop::DesktopHost;
@@ -36,8 +37,10 @@ namespace {
 bool pageShown(const std::string& part) {
     QMWebView* view = CommonLayer::webContent;
     ContextLayer* screen = ContextLayer::sContextLayer;
+    // The address changes when a load starts; the last address is noted when it has ended.
     return view && screen && view->isVisible() && view->getURL().find(part) != std::string::npos &&
-           !screen->getLoadingView() && !LockManager::getInstance()->isLock(screen->getMyJobCategoryName());
+           view->getLastURL().find(part) != std::string::npos && !screen->getLoadingView() &&
+           !LockManager::getInstance()->isLock(screen->getMyJobCategoryName());
 }
 
 // The page's own control is pressed, as a player's tap would.
@@ -54,6 +57,7 @@ TEST(DesktopMenuScreens, TheChartListAndTheSettingsPagesComeFromTheServiceAndThe
     ASSERT_FALSE(service.root().empty()) << "the service did not start; see " << (dir / "service" / "service.log");
     setenv("QUILMORA_SERVICE_ROOT", service.root().c_str(), 1);
     setenv("QUILMORA_WRITABLE_DIR", (dir / "save/").c_str(), 1);
+    gUseTestPlayGamesAccount((dir / "save").string());
     fs::create_directories(dir / "save");
     engine::LogCapture quiet;
 
@@ -114,15 +118,21 @@ TEST(DesktopMenuScreens, TheChartListAndTheSettingsPagesComeFromTheServiceAndThe
     host->runUntil([] { return false; }, 1.0);
     EXPECT_TRUE(host->saveWindowScreenshot((dir / "settings_config.png").string()));
 
-    // Back: the settings menu page again, then the play tab's chart list.
-    auto pressBack = [&] {
+    // Back: the settings menu page again, then the play tab's chart list. A back key pressed while
+    // the screen is busy is ignored, so each press waits for its page to stay shown a few frames.
+    auto pressBackFrom = [&](const std::string& part) {
+        int steady = 0;
+        EXPECT_TRUE(host->runUntil([&] {
+            steady = pageShown(part) ? steady + 1 : 0;
+            return steady >= 10;
+        }, 30.0)) << "before leaving " << part;
         const auto key = engine::EventKeyboard::KeyCode(ContextLayer::kBackKeyCode);
         host->queueInput(engine::headless::InputEvent::keyEvent(true, host->getFrameCount() + 1, key));
         host->queueInput(engine::headless::InputEvent::keyEvent(false, host->getFrameCount() + 2, key));
     };
-    pressBack();
+    pressBackFrom("other/game_config/");
     ASSERT_TRUE(host->runUntil([] { return pageShown("other/top/"); }, 30.0));
-    pressBack();
+    pressBackFrom("other/top/");
     ASSERT_TRUE(host->runUntil(
         [] { return dynamic_cast<SelectScene*>(ContextLayer::sContextLayer) && pageShown("search_youtube_vazade"); },
         30.0));

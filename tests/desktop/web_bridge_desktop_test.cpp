@@ -23,6 +23,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(DesktopWebBridge, APageSendsACommandListAndTheGameAnswersAndAMenuScreenShow
     {
         auto host = engine::desktop::DesktopHost::create({});
         ASSERT_NE(host, nullptr) << "no display or no GL";
+        gUseTestPlayGamesAccount(pattern);
         gInstallGameModules();
         engine::Scene* scene = engine::Scene::create();
         Footer footer(scene, false, FooterNode::TAB_PLAY);

@@ -15,6 +15,7 @@
 #include "Classes/data/SimpleSave.h"
 #include "Classes/data/UserData.h"
 #include "Classes/online/QMWebAPI.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/screens/SelectScene.h"
 #include "Classes/ui/AlertView.h"
 #include "Classes/ui/CommonLayer.h"
@@ -26,6 +27,7 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 void FlowFixture::SetUp() {
     mService = std::make_unique<online_test::ServiceUnderTest>(mDir.path());
@@ -42,6 +44,7 @@ void FlowFixture::SetUp() {
     if (HasFatalFailure() || IsSkipped()) return;
     engine::Director::getInstance()->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::FIXED_WIDTH);
     setenv("QUILMORA_SERVICE_ROOT", ("http://127.0.0.1:" + std::to_string(mService->port()) + "/").c_str(), 1);
+    gUseTestPlayGamesAccount(mDir.path());
     gInstallGameModules();
 }
 
@@ -65,6 +68,8 @@ void FlowFixture::dropHost() {
 }
 
 void FlowFixture::TearDown() {
+    // The next test installs its own client, with its own account.
+    GooglePlayGamesServices::shutdown();
     engine::Director::getInstance()->reset();
     // A play still running when the test ended.
     if (RuraZizoredor::ddmThis) RuraZizoredorDispose();

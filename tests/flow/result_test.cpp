@@ -1,13 +1,22 @@
 // The result screen against the reference service: the score sent and the ranking shown, the
-// play's coin transaction settled by how the play ended, the rating asked for on leaving.
+// play's coin transaction settled by how the play ended, the rating asked for on leaving, and the
+// Play Games leaderboards.
+#include <future>
+#include <memory>
+
 #include "Classes/GameBM/VazadeData.h"
 #include "Classes/data/AchievementsManager.h"
 #include "Classes/data/NetWorkData.h"
 #include "Classes/data/UserData.h"
+#include "Classes/platform/GooglePlayGamesServices.h"
+#include "Classes/platform/PlayGamesServiceClient.h"
+#include "Classes/screens/Leaderboards.h"
 #include "Classes/screens/RankinNode.h"
 #include "Classes/screens/RatingPopupView.h"
 #include "Classes/screens/ResultNode.h"
 #include "Classes/screens/ResultScene.h"
+#include "engine/net/HttpClient.h"
+#include "protocol/PlayGamesPaths.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "flow_fixture.h"
@@ -144,6 +153,93 @@ TEST_F(Result, TheRankingIsShownWithTheRankInPanelThenTheRatingIsAskedOnLeaving)
     tap(540, 1180);
     ASSERT_TRUE(runUntil([&] { return screenName() == "SelectScene"; }));
     EXPECT_FALSE(mLog.contains("evaluation_regist"));
+}
+
+// The player signed in to Play Games on this machine (the local account of the reference
+// service), its client talking to the service or, when told, to a closed port.
+class ResultLeaderboards : public Result {
+  protected:
+    void SetUp() override {
+        Result::SetUp();
+        if (HasFatalFailure()) return;
+        mServiceRoot = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
+        *mPlayGamesRoot = mServiceRoot;
+        PlayGamesServiceClient::Settings settings;
+        std::shared_ptr<std::string> root = mPlayGamesRoot;
+        settings.serviceRoot = [root] { return *root; };
+        settings.accountPath = mDir.path() + "/play-games-account.json";
+        settings.playerName = "leader";
+        GooglePlayGamesServices::shutdown();
+        GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings));
+        GooglePlayGamesServices::beginUserInitiatedSignIn();
+        ASSERT_TRUE(runUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+    }
+    void TearDown() override {
+        GooglePlayGamesServices::shutdown();
+        Result::TearDown();
+    }
+    // Play Games has answered every call made before this one (its client sends in order).
+    void playGamesSettled() {
+        bool answered = false;
+        GooglePlayGamesServices::FetchAll([&](int, std::vector<GooglePlayGamesServices::CloudAchievement>) { answered = true; });
+        ASSERT_TRUE(runUntil([&] { return answered; }));
+    }
+    // The leaderboard's page holds this value among its scores.
+    bool boardShows(const Leaderboards::Board& board, const std::string& value) {
+        engine::CurlHttpClient client;
+        std::promise<engine::HttpResponse> reply;
+        engine::HttpRequest request;
+        request.url = mServiceRoot + protocol::kPlayGamesLeaderboardPage + Leaderboards::id(board);
+        client.send(request, [&](const engine::HttpRequest&, const engine::HttpResponse& r) { reply.set_value(r); });
+        const engine::HttpResponse page = reply.get_future().get();
+        EXPECT_EQ(page.statusCode, 200);
+        return page.body.find("<span class=\"score\">" + value + "</span>") != std::string::npos;
+    }
+    std::string mServiceRoot;
+    std::shared_ptr<std::string> mPlayGamesRoot = std::make_shared<std::string>();
+};
+
+TEST_F(ResultLeaderboards, ACountedPlayOfAPublishedChartReachesThemAndAFailedSubmissionChangesNothingElse) {
+    struct Case {
+        const char* name;
+        DS_STAGE stage;
+        bool cleared;
+        float seconds;
+        int score, combo;
+        bool playGamesReachable;
+        bool onTheBoards;
+    };
+    // The boards keep the player's best: each later case would show if it were submitted.
+    const Case cases[] = {
+        {"a cleared play", 5, true, 95, 500000, 251, true, true},
+        {"an early quit", 5, false, 12, 600000, 260, true, false},
+        {"a test play of one's own chart", 3, true, 95, 700000, 270, true, false},
+        {"Play Games out of reach", 5, true, 95, 800000, 280, false, false},
+    };
+    AchievementsManager::setSender(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *mPlayGamesRoot = c.playGamesReachable ? mServiceRoot : "http://127.0.0.1:1/";
+        if (c.stage == 5) {
+            ASSERT_TRUE(beginPlay(mChart, -10));
+            NetWorkData::setTransactionCoin(-10);
+        }
+        Scores played = scores(c.cleared, false, c.seconds, c.score);
+        played.maxCombo = c.combo;
+        engine::Scene* next = ResultScene::createScene(c.stage, record(), played);
+        engine::Director::getInstance()->replaceScene(next);
+        ASSERT_TRUE(runUntil([&] {
+            return engine::Director::getInstance()->getRunningScene() == next && result() && result()->isRankingKnown();
+        }));
+        // The result flow goes on whatever Play Games does: the ranking, the coins settled.
+        const bool counted = c.stage == 5 && c.seconds > ResultScene::kCountingPlaySeconds;
+        EXPECT_EQ(result()->getRanking() >= 1, counted);
+        ASSERT_TRUE(runUntil([] { return NetWorkData::getTransactionId().empty(); }));
+        *mPlayGamesRoot = mServiceRoot;
+        playGamesSettled();
+        EXPECT_EQ(boardShows(Leaderboards::kBoards[0], std::to_string(c.score / 1000) + ",000"), c.onTheBoards);
+        EXPECT_EQ(boardShows(Leaderboards::kBoards[1], std::to_string(c.combo)), c.onTheBoards);
+    }
 }
 
 }  // namespace

@@ -255,6 +255,8 @@ class SceneFlow : public FlowFixture {
                 EXPECT_TRUE(runUntil([&] { return mHooks.recorder->endRequested(); }));
             } else if (what == "chart") {
                 EXPECT_EQ(shownChart(), value);
+            } else if (what == "screen") {
+                EXPECT_EQ(screenName(), value);
             } else if (what == "page") {
                 // The page on show holds the text (the rest of the line).
                 std::string rest;

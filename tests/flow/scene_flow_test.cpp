@@ -32,6 +32,10 @@ TEST_F(SceneFlow, ADeepLinkOpensTheChartPageAfterTheTitle) {
     runScript("deep_link.flow");
 }
 
+TEST_F(SceneFlow, ALinkClickedDuringAPlayWaitsForTheChartListAfterTheResult) {
+    runScript("link_during_play.flow");
+}
+
 TEST_F(SceneFlow, AReturningPlayerListsTheChartsPlaysAPaidOneAndReturnsFromTheResult) {
     runScript("returning_player.flow");
 }

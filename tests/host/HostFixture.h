@@ -15,6 +15,7 @@
 #include "Classes/data/LockManager.h"
 #include "Classes/platform/ApplilinkConnect.h"
 #include "Classes/scene/RuraZizoredorScene.h"
+#include "Classes/ui/CommonLayer.h"
 #include "Classes/ui/ContextLayer.h"
 #include "engine/backends/headless/HeadlessHost.h"
 #include "engine/backends/headless/SimulatedWeb.h"
@@ -73,6 +74,9 @@ class HostFixture : public ::testing::Test {
     void TearDown() override {
         ApplilinkConnect::setLinks(AdLinks());
         ApplilinkConnect::reset();
+        // The menu screens share one page view across screens; a test's screens must not leave
+        // theirs loading into the next test.
+        CommonLayer::resetStatic();
         engine::Director::getInstance()->reset();
         if (RuraZizoredor::ddmThis) RuraZizoredorDispose();
         ddPlayLinks().makeStage = nullptr;

@@ -9,6 +9,7 @@
 
 #include "engine/json/Json.h"
 #include "protocol/AchievementTable.h"
+#include "protocol/LeaderboardTable.h"
 #include "protocol/PlayGamesPaths.h"
 #include "service/src/PageKit.h"
 #include "tests/pages/PageFixture.h"
@@ -878,7 +879,21 @@ TEST_F(Pages, PlayGamesAchievementsAndLeaderboardShowProgressAndPlaces) {
     // Equal scores share a place; the earlier one is listed first.
     EXPECT_EQ(text(".rank-rows li:nth-child(2) .name"), "Cy");
     EXPECT_EQ(text(".rank-rows li:nth-child(3) .place"), "2");
+    EXPECT_EQ(text(".rank-head p"), "weekly");  // a board the game does not have: its id
+
+    // The game's own boards go by their names.
+    const std::string score = protocol::leaderboardId(protocol::LEADERBOARD_SCORE);
+    ASSERT_TRUE(w().sql("INSERT INTO play_games_scores (leaderboard, player, score, submitted) VALUES"
+                        " ('" + score + "', 'pg-ann', 912345, 2), ('" + score + "', 'pg-bob', 1000000, 1), ('" + score +
+                        "', 'pg-cy', 640210, 1)"));
+    ASSERT_TRUE(b().load(w().root() + "/" + protocol::kPlayGamesLeaderboardPage + score));
+    EXPECT_EQ(text(".rank-head p"), "スコア");
+    EXPECT_EQ(text(".rank-rows li:nth-child(2) .score"), "912,345");
     shot("play_games_leaderboard");
+    ASSERT_TRUE(b().load(w().root() + "/" + protocol::kPlayGamesLeaderboardPage +
+                         protocol::leaderboardId(protocol::LEADERBOARD_COMBO)));
+    EXPECT_EQ(text(".rank-head p"), "最大コンボ");
+    EXPECT_EQ(count(".rank-rows li"), 0);
 }
 
 

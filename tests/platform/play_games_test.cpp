@@ -16,6 +16,7 @@
 #include "Classes/platform/GooglePlayGamesServices.h"
 #include "Classes/platform/PlayGamesServiceClient.h"
 #include "Classes/web/URLCommand.h"
+#include "PlayGamesCloud.h"
 #include "engine/backends/headless/RecordingApplication.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -30,16 +31,6 @@
 namespace {
 
 using playgames::Snapshot;
-
-bool pumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 TEST(PlayGamesConflict, KeepsTheVersionChangedLastOrTheOneThatIsValid) {
     auto version = [](bool valid, std::int64_t modified) {
@@ -65,7 +56,7 @@ TEST(PlayGamesConflict, KeepsTheVersionChangedLastOrTheOneThatIsValid) {
 }
 
 // The service with a clock of the test's, and the game's client on one account.
-class PlayGames : public ::testing::Test {
+class PlayGames : public ::testing::Test, protected PlayGamesCloud {
   protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "qm_play_games_XXXXXX";
@@ -73,58 +64,30 @@ class PlayGames : public ::testing::Test {
         mDir = pattern + "/";
         engine::FileUtils::getInstance().setWritablePath(mDir);
         service::ServiceOptions o;
-        o.port = 0;
-        o.dataDir = mDir + "service";
-        std::filesystem::create_directories(o.dataDir);
-        o.tokenKey = token::defaultKey();
-        o.logSink = [](const std::string&) {};
         o.clock = [this] { return mClock.load(); };
-        mService = std::make_unique<service::QuilmoraService>(o);
-        std::string error;
-        ASSERT_TRUE(mService->start(error)) << error;
-        mRoot = "http://127.0.0.1:" + std::to_string(mService->port()) + "/";
+        ASSERT_NO_FATAL_FAILURE(startService(mDir, o));
         engine::RecordingApplication::shared().reset();
     }
     void TearDown() override {
-        GooglePlayGamesServices::shutdown();
+        stopCloud();
         GooglePlayGamesServices::setSignInListener(nullptr);
         GooglePlayGamesServices::setOnAchievementUnlocked(nullptr);
-        mService->stop();
         engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
         engine::FileUtils::getInstance().setWritablePath("");
         std::error_code ec;
         std::filesystem::remove_all(mDir, ec);
     }
     PlayGamesServiceClient::Settings settings(const std::string& name = "player") const {
-        PlayGamesServiceClient::Settings s;
-        const std::string root = mRoot;
-        s.serviceRoot = [root] { return root; };
-        s.accountPath = mDir + "account.json";
+        PlayGamesServiceClient::Settings s = clientSettings(mDir + "account.json");
         s.playerName = name;
         return s;
     }
     // The game's client, started; signed in when `signIn`.
     void startGame(bool signIn = true, const std::string& name = "player") {
-        GooglePlayGamesServices::shutdown();
-        GooglePlayGamesServices::InitServices(std::make_unique<PlayGamesServiceClient>(settings(name)));
+        startClient(settings(name));
         if (!signIn) return;
-        GooglePlayGamesServices::beginUserInitiatedSignIn();
-        ASSERT_TRUE(pumpUntil([] { return GooglePlayGamesServices::IsAuthorized(); }));
+        ASSERT_NO_FATAL_FAILURE(PlayGamesCloud::signIn());
         keepLocalData();
-    }
-    // What the sign-in widget does when the cloud copy is the player's own: read it, keep the
-    // local data, and let the saves go to the cloud.
-    void keepLocalData() {
-        cloudText();
-        GooglePlayGamesServices::releaseCloudSaves(true);
-        EXPECT_FALSE(GooglePlayGamesServices::cloudSavesHeld());
-    }
-    std::string cloudText() {
-        EXPECT_TRUE(pumpUntil([] { return !GooglePlayGamesServices::savePending(); }));
-        std::string text = "<none>";
-        GooglePlayGamesServices::read([&](std::string t) { text = std::move(t); });
-        EXPECT_TRUE(pumpUntil([&] { return text != "<none>"; }));
-        return text;
     }
     std::vector<GooglePlayGamesServices::CloudAchievement> cloudAchievements() {
         std::vector<GooglePlayGamesServices::CloudAchievement> all;
@@ -149,9 +112,8 @@ class PlayGames : public ::testing::Test {
         if (status) *status = r.statusCode;
         return r.body;
     }
-    std::string mDir, mRoot;
+    std::string mDir;
     std::atomic<double> mClock{1.8e9};
-    std::unique_ptr<service::QuilmoraService> mService;
     engine::LogCapture mLog;
 };
 

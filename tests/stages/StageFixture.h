@@ -34,6 +34,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "support/PlayerBot.h"
+#include "tests/play_games_account.h"
 
 using engine::headless::InputEvent;
 using engine::headless::SimulatedVideoSettings;
@@ -78,6 +79,7 @@ class StageFixture : public ::testing::Test {
         setenv("QUILMORA_SERVICE_ROOT", kRoot, 1);
         engine::FileUtils::getInstance().setSearchPaths({""});
         ddResourceAddSearchPaths();
+        gUseTestPlayGamesAccount(mDir.string());
         gInstallGameModules();
         gVazadeSetDebugOutput(nullptr);
         GameSetting::setSpeed(0);

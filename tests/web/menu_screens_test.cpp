@@ -31,6 +31,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 using engine::headless::SimulatedPage;
 using engine::headless::SimulatedPageContext;
@@ -69,6 +70,7 @@ class MenuScreens : public ::testing::Test {
         engine::Director::getInstance()->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::FIXED_WIDTH);
         SimulatedWeb::getInstance().install();
         SimulatedWeb::getInstance().clearPages();
+        gUseTestPlayGamesAccount(mDir);
         gInstallGameModules();
         SimulatedWeb::getInstance().registerPage(QM_ROOT, [this] { return std::make_unique<SlowPage>(&scripts); });
     }

@@ -28,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/play_games_account.h"
 
 using engine::headless::SimulatedPage;
 using engine::headless::SimulatedPageContext;
@@ -103,6 +104,7 @@ class WebBridge : public ::testing::Test {
         engine::Director::getInstance()->setDesignResolutionSize(1080, 1920, engine::ResolutionPolicy::SHOW_ALL);
         SimulatedWeb::getInstance().install();
         SimulatedWeb::getInstance().clearPages();
+        gUseTestPlayGamesAccount(mDir);
         gInstallGameModules();
         root = QM_ROOT;
         SimulatedWeb::getInstance().registerPage(root, [this] { return std::make_unique<ServicePage>(&scripts); });

@@ -20,6 +20,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
+#include "tests/play_games_account.h"
 
 class WiringFixture : public ::testing::Test {
   protected:
@@ -37,6 +38,7 @@ class WiringFixture : public ::testing::Test {
         mHost = engine::headless::HeadlessHost::create(270, 480);
         ASSERT_TRUE(mHost);
         engine::headless::SimulatedWeb::getInstance().install();
+        gUseTestPlayGamesAccount(mDir);
         gInstallGameModules();
         UserData::setUid("wiring-user");
     }

@@ -14,6 +14,7 @@
 #include "Classes/data/GameSetting.h"
 #include "Classes/data/SimpleSave.h"
 #include "engine/json/Json.h"
+#include "tests/play_games_account.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ class SimSave : public ::testing::Test {
         std::string pattern = ::testing::TempDir() + "qm_simsave_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
+        gUseTestPlayGamesAccount(mDir);
     }
     void TearDown() override {
         std::error_code ec;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/json/Json.h"
+#include "tests/play_games_account.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,7 @@ class SimTool : public ::testing::Test {
         std::string pattern = ::testing::TempDir() + "qm_simtool_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
+        gUseTestPlayGamesAccount(mDir);
         mChart = mDir + "/chart.txt";
         std::ofstream(mChart) << kChart;
     }

@@ -160,11 +160,11 @@ void BMNoteBase::ntRegion(float dt) {
         return;
     }
     ntRegionDelete();
-    ntPassUnpressed();
+    ntPassed();
     mState = kStateOver;
 }
 
-void BMNoteBase::ntPassUnpressed() {
+void BMNoteBase::ntPassed() {
     if (ntViewer()) return;
     ntSetScore(EVAL_MISS);
     launch(OX_MISS, mField, EOXLauncher::sCo);

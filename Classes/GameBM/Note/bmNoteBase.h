@@ -81,7 +81,7 @@ class BMNoteBase : public DSAction {
     static bool ntViewer();
     // A judged hit dt seconds off its time: the scheduler learns the hit time of the row.
     virtual void ntReportHit(float dt);
-    // The note passed the end of its region (two units after its time) unpressed: a miss (none in
-    // the chart viewer).
-    virtual void ntPassUnpressed();
+    // The note went past its window unpressed (its region is gone): a miss, greyed, except in
+    // the viewer.
+    virtual void ntPassed();
 };

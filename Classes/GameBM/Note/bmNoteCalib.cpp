@@ -6,8 +6,6 @@
 
 BMNoteCalib::BMNoteCalib(int index, NoteData& row) : BMNoteTap(index, row, new DVDNote(28, TEX_NOTE_CALIBRATION)) {}
 
-void BMNoteCalib::ntPassUnpressed() {}
-
 void BMNoteCalib::ntReportHit(float dt) {
     if (CalibUI::sThis) CalibUI::sThis->measure(dt);
 }

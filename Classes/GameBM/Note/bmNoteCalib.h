@@ -8,7 +8,7 @@ class BMNoteCalib : public BMNoteTap {
     BMNoteCalib(int index, NoteData& row);
 
   protected:
-    // No miss: the calibration only measures the presses it gets.
-    void ntPassUnpressed() override;
     void ntReportHit(float dt) override;
+    // Passing unpressed is no miss.
+    void ntPassed() override {}
 };
