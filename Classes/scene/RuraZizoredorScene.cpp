@@ -54,13 +54,7 @@ engine::Scene* RuraZizoredorScene::createScene(DS_STAGE stage, SUB_CATEGORY sub,
 }
 
 RuraZizoredorScene* RuraZizoredorScene::create(DS_STAGE stage, SUB_CATEGORY sub, VazadeData* data) {
-    auto* layer = new RuraZizoredorScene();
-    if (!layer->init(stage, sub, data)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<RuraZizoredorScene>(stage, sub, data);
 }
 
 bool RuraZizoredorScene::init(DS_STAGE stage, SUB_CATEGORY sub, VazadeData* data) {

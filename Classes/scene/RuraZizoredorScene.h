@@ -77,6 +77,8 @@ class RuraZizoredorScene : public ContextLayer {
 
   protected:
     RuraZizoredorScene() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
 
   private:
     void onDrawPrimitives();

@@ -3,13 +3,7 @@
 #include "Classes/scene/YoutubeWebPlayer.h"
 
 VolumeTo* VolumeTo::create(float duration, float targetVolume, YoutubeWebPlayer* player) {
-    auto* action = new VolumeTo();
-    if (!action->init(duration, targetVolume, player)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return engine::createAutoreleased<VolumeTo>(duration, targetVolume, player);
 }
 
 bool VolumeTo::init(float duration, float targetVolume, YoutubeWebPlayer* player) {

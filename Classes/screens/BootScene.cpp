@@ -28,13 +28,7 @@ engine::Scene* BootScene::createScene() {
 }
 
 BootScene* BootScene::create() {
-    auto* layer = new BootScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<BootScene>();
 }
 
 bool BootScene::init() {

@@ -39,6 +39,8 @@ class BootScene : public ContextLayer {
   private:
     bool hasOpenDialog() const;
     BootScene() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     int mState = 0;
     engine::Sprite* mLogo = nullptr;
 };

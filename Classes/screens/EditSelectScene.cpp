@@ -29,13 +29,7 @@ engine::Scene* EditSelectScene::createScene() {
 }
 
 EditSelectScene* EditSelectScene::create() {
-    auto* layer = new EditSelectScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<EditSelectScene>();
 }
 
 EditSelectScene::~EditSelectScene() {

@@ -33,6 +33,8 @@ class EditSelectScene : public ContextLayer {
 
   private:
     EditSelectScene() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     CommonLayer* mFrame = nullptr;
     QMWebView* mWebView = nullptr;
     // The shared web view outlives the screen: its hooks check this before touching it.

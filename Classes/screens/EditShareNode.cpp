@@ -4,13 +4,7 @@
 #include "engine/core/Log.h"
 
 EditShareNode* EditShareNode::create() {
-    auto* node = new EditShareNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createAutoreleased<EditShareNode>();
 }
 
 bool EditShareNode::init() {

@@ -36,6 +36,8 @@ class EditShareNode : public LWFHelperNode {
 
   private:
     EditShareNode() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     bool mShareShown = false;
     bool mSharePriced = false;
 };

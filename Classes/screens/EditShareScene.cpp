@@ -71,13 +71,7 @@ engine::Scene* EditShareScene::createScene() {
 }
 
 EditShareScene* EditShareScene::create() {
-    auto* layer = new EditShareScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<EditShareScene>();
 }
 
 EditShareScene::~EditShareScene() {

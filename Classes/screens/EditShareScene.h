@@ -57,6 +57,8 @@ class EditShareScene : public ContextLayer {
 
   private:
     EditShareScene() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     void refreshShareButton();
     void closeCommentForm();
 

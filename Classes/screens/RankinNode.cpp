@@ -5,13 +5,7 @@
 #include "engine/action/ActionEase.h"
 
 RankinNode* RankinNode::create(int rank) {
-    auto* node = new RankinNode();
-    if (!node->init(rank)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createAutoreleased<RankinNode>(rank);
 }
 
 bool RankinNode::init(int rank) {

@@ -19,5 +19,7 @@ class RankinNode : public LWFHelperNode {
 
   private:
     RankinNode() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     std::function<void()> mEnd;
 };

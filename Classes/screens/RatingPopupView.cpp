@@ -8,13 +8,7 @@
 #include "engine/scene/Director.h"
 
 RatingPopupNode* RatingPopupNode::create() {
-    auto* node = new RatingPopupNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createAutoreleased<RatingPopupNode>();
 }
 
 bool RatingPopupNode::init() {
@@ -28,13 +22,7 @@ bool RatingPopupNode::init() {
 }
 
 RatingPopupView* RatingPopupView::create() {
-    auto* view = new RatingPopupView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createAutoreleased<RatingPopupView>();
 }
 
 bool RatingPopupView::init() {

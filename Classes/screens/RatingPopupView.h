@@ -22,6 +22,8 @@ class RatingPopupNode : public LWFHelperNode {
 
   private:
     RatingPopupNode() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
 };
 
 class RatingPopupView : public engine::LayerColor {
@@ -39,6 +41,8 @@ class RatingPopupView : public engine::LayerColor {
 
   private:
     RatingPopupView() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     RatingPopupNode* mNode = nullptr;
     engine::EventListenerTouchOneByOne* mTouchListener = nullptr;
     std::string mCategory;

@@ -4,13 +4,7 @@
 #include "engine/core/Log.h"
 
 ResultNode* ResultNode::create() {
-    auto* node = new ResultNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createAutoreleased<ResultNode>();
 }
 
 bool ResultNode::init() {

@@ -45,4 +45,6 @@ class ResultNode : public LWFHelperNode {
 
   private:
     ResultNode() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
 };

@@ -52,13 +52,7 @@ engine::Scene* ResultScene::createScene(DS_STAGE stage, VazadeData* record, cons
 }
 
 ResultScene* ResultScene::create(DS_STAGE stage, VazadeData* record, const Scores& scores) {
-    auto* layer = new ResultScene();
-    if (!layer->init(stage, record, scores)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<ResultScene>(stage, record, scores);
 }
 
 bool ResultScene::init(DS_STAGE stage, VazadeData* record, const Scores& scores) {

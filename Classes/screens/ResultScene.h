@@ -53,6 +53,8 @@ class ResultScene : public ContextLayer {
 
   private:
     ResultScene() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     bool playCounts() const;
     void leave(NEXT_SCENE next);
 

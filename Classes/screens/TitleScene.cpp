@@ -37,13 +37,7 @@ void playDecide() {
 // --- title movie ---
 
 TitleNode* TitleNode::create() {
-    auto* node = new TitleNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createAutoreleased<TitleNode>();
 }
 
 bool TitleNode::init() {
@@ -91,13 +85,7 @@ engine::Scene* TitleScene::createScene() {
 }
 
 TitleScene* TitleScene::create() {
-    auto* layer = new TitleScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<TitleScene>();
 }
 
 bool TitleScene::init() {

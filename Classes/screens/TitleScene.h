@@ -28,6 +28,8 @@ class TitleNode : public LWFHelperNode {
 
   private:
     TitleNode() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
 };
 
 class TitleScene : public ContextLayer {
@@ -58,6 +60,8 @@ class TitleScene : public ContextLayer {
 
   private:
     TitleScene() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     void start();
     void agreeToTerms();
 

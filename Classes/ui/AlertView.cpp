@@ -27,13 +27,7 @@ constexpr float kCloseSeconds = 0.5f;
 // ---- AlertNode
 
 AlertNode* AlertNode::create() {
-    auto* node = new AlertNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createAutoreleased<AlertNode>();
 }
 
 bool AlertNode::init() {
@@ -103,13 +97,7 @@ void AlertNode::setButtonCount(int count) {
 // ---- AlertView
 
 AlertView* AlertView::create() {
-    auto* view = new AlertView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createAutoreleased<AlertView>();
 }
 
 bool AlertView::init() {

@@ -34,6 +34,8 @@ class AlertNode : public engine::Node {
 
   private:
     AlertNode() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     void press(bool first);
     LWFHelperNode* mMovie = nullptr;
     std::function<bool(bool)> mListener;
@@ -73,6 +75,8 @@ class AlertView : public engine::LayerColor {
 
   private:
     AlertView() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     AlertNode* mNode = nullptr;
     std::function<bool(bool)> mListener;
     engine::EventListenerTouchOneByOne* mTouchListener = nullptr;

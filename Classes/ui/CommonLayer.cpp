@@ -14,13 +14,7 @@ using namespace engine;
 QMWebView* CommonLayer::webContent = nullptr;
 
 CommonLayer* CommonLayer::create(ContextLayer* owner, bool hasFooter, bool headerFlag) {
-    auto* layer = new CommonLayer();
-    if (!layer->init(owner, hasFooter, headerFlag)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createAutoreleased<CommonLayer>(owner, hasFooter, headerFlag);
 }
 
 bool CommonLayer::init(ContextLayer* owner, bool hasFooter, bool headerFlag) {

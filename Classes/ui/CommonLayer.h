@@ -35,6 +35,8 @@ class CommonLayer : public engine::Layer {
 
   private:
     CommonLayer() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     bool mHasFooter = false;
     Header* mHeader = nullptr;
     Footer* mFooter = nullptr;

@@ -61,13 +61,7 @@ void LoadingView::linkVideoClock() {
 }
 
 LoadingView* LoadingView::create(bool transparent, bool popup) {
-    auto* view = new LoadingView();
-    if (!view->init(transparent, popup)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createAutoreleased<LoadingView>(transparent, popup);
 }
 
 bool LoadingView::init(bool transparent, bool popup) {

@@ -59,6 +59,8 @@ class LoadingView : public engine::LayerColor {
 
   private:
     LoadingView() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     void showNumber(int num);
     // Asks the service for tips; the reply fills "tips_txt" if the view still exists by then.
     void requestTip();

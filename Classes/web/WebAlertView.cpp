@@ -28,13 +28,7 @@ std::string category() {
 }  // namespace
 
 WebAlertView* WebAlertView::create(const std::string& url) {
-    auto* view = new WebAlertView();
-    if (!view->init(url)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createAutoreleased<WebAlertView>(url);
 }
 
 bool WebAlertView::init(const std::string& url) {

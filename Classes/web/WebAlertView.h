@@ -35,6 +35,8 @@ class WebAlertView : public engine::LayerColor {
 
   private:
     WebAlertView() = default;
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
 
     QMWebView* mWebView = nullptr;
     std::function<void()> mCloseEvent;

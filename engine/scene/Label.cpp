@@ -10,13 +10,7 @@ namespace engine {
 
 Label* Label::create(const std::string& text, const std::string& fontFile, float fontSize,
                      const Size& dimensions, TextHAlign hAlign, TextVAlign vAlign) {
-    auto* label = new Label();
-    if (!label->init(text, fontFile, fontSize, dimensions, hAlign, vAlign)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createAutoreleased<Label>(text, fontFile, fontSize, dimensions, hAlign, vAlign);
 }
 
 bool Label::init(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,

@@ -39,6 +39,8 @@ class Label : public Sprite {
 
   protected:
     Label() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     // Style changed: new size now, new texture before the next drawing.
     void restyle();
     void renderTexture();

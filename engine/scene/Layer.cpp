@@ -8,13 +8,7 @@
 namespace engine {
 
 Layer* Layer::create() {
-    auto* layer = new Layer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<Layer>();
 }
 
 bool Layer::init() {
@@ -25,13 +19,7 @@ bool Layer::init() {
 }
 
 LayerColor* LayerColor::create() {
-    auto* layer = new LayerColor();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<LayerColor>();
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {

@@ -12,6 +12,8 @@ class Layer : public Node {
 
   protected:
     Layer() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
 };
 
 // A rectangle of one colour and opacity, drawn with the built-in colour program.
@@ -28,6 +30,8 @@ class LayerColor : public Layer {
 
   protected:
     LayerColor() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     void onDraw();
 
     CustomCommand mCommand;

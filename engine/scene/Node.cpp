@@ -39,13 +39,7 @@ struct ChildrenSnapshot {
 Node::Node() = default;
 
 Node* Node::create() {
-    auto* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createAutoreleased<Node>();
 }
 
 bool Node::init() {

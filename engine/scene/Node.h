@@ -151,6 +151,8 @@ class Node : public Ref {
 
   protected:
     Node();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     void sortChildrenIfNeeded() const;
     void insertChild(Node* child, int localZOrder);
     void releaseListener(EventListener* listener);

@@ -11,6 +11,8 @@ class Scene : public Node {
 
   protected:
     Scene() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
 };
 
 }  // namespace engine

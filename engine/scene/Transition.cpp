@@ -87,13 +87,7 @@ void TransitionScene::visit(Renderer& renderer, const Mat4& parentTransform, boo
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* transition = new TransitionFade();
-    if (!transition->init(duration, scene, color)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return createAutoreleased<TransitionFade>(duration, scene, color);
 }
 
 bool TransitionFade::init(float duration, Scene* scene, const Color3B& color) {

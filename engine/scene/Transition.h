@@ -45,6 +45,8 @@ class TransitionFade : public TransitionScene {
 
   protected:
     TransitionFade() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     LayerColor* mCurtain = nullptr;  // child; drawn over the scene shown
     double mElapsed = 0;
 };

@@ -18,13 +18,7 @@ WebView::Factory WebView::setFactory(Factory factory) {
 }
 
 WebView* WebView::create() {
-    auto* view = new WebView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAutoreleased<WebView>();
 }
 
 bool WebView::init() {

@@ -61,6 +61,8 @@ class WebView : public Ref {
 
   protected:
     WebView() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     // Asks the installed factory for the platform part; false (and a log line) when there is none.
     // Derived views call it from their own init().
     bool init();
