@@ -164,6 +164,8 @@ void PlayGamesServiceClient::start(AuthListener listener) {
 
 void PlayGamesServiceClient::startAuthorizationUI() {
     if (!loadAccount()) {
+        // Another player from now on: scores of the one before are not theirs.
+        mUnsentScores.clear();
         mAccount.player = randomHex(16);
         mAccount.secret = randomHex(32);
         if (mAccount.player.empty() || mAccount.secret.empty()) {
@@ -266,8 +268,21 @@ void PlayGamesServiceClient::showLeaderboardUI(const std::string& id, Done done)
 }
 
 void PlayGamesServiceClient::submitScore(const std::string& id, std::uint64_t score) {
-    call(protocol::kPlayGamesScoreSubmit, {{"leaderboard", id}, {"score", std::to_string(score)}},
-         [](int, const Json&) {});
+    std::map<std::string, std::uint64_t> scores;
+    scores.swap(mUnsentScores);
+    scores[id] = std::max(scores[id], score);
+    for (const auto& [board, value] : scores) sendScore(board, value);
+}
+
+void PlayGamesServiceClient::sendScore(const std::string& board, std::uint64_t score) {
+    call(protocol::kPlayGamesScoreSubmit, {{"leaderboard", board}, {"score", std::to_string(score)}},
+         [this, board, score](int status, const Json&) {
+             if (status != ERROR_TIMEOUT) return;
+             engine::log("PlayGamesServiceClient: the score %llu for %s waits for the next submission",
+                         static_cast<unsigned long long>(score), board.c_str());
+             std::uint64_t& kept = mUnsentScores[board];
+             kept = std::max(kept, score);
+         });
 }
 
 void PlayGamesServiceClient::openSnapshot(const std::string& name, std::function<void(SnapshotOpen)> done) {

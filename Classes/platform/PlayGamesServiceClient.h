@@ -9,7 +9,9 @@
 // second machine signs in to the same account with a copy of the file. Signing out keeps the
 // account and stops the sign-in at start. The achievements and leaderboards are the service's
 // pages, opened in the browser.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,11 +81,15 @@ class PlayGamesServiceClient : public playgames::PlayGamesSdk {
     // status (VALID, ERROR_NOT_AUTHORIZED, ERROR_TIMEOUT for no reply, ...) and the reply.
     void call(const char* path, Fields fields, std::function<void(int status, const Json& reply)> done);
     std::string pageAddress(const std::string& path) const;
+    void sendScore(const std::string& board, std::uint64_t score);
 
     Settings mSettings;
     Account mAccount;
     bool mAuthorized = false;
     AuthListener mAuth;
+    // Scores whose submission got no reply, by board: sent again with the next submission. The
+    // service keeps a player's best only, so the best of each board is all that waits.
+    std::map<std::string, std::uint64_t> mUnsentScores;
     // Cleared when the client goes: answers arriving later are dropped.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -27,6 +27,7 @@ class Leaderboards {
     // The board's configured id; "" (set so in the configuration) turns the board off.
     static std::string id(const Board& board);
     // Sends the play's values to every board that has an id; nothing while the player is not
-    // signed in to Play Games. A submission that fails changes nothing else.
+    // signed in to Play Games. Nothing waits for the answer (one that does not come is the
+    // client's to send again).
     static void submit(const Scores& scores);
 };

@@ -199,7 +199,7 @@ class ResultLeaderboards : public Result {
     std::shared_ptr<std::string> mPlayGamesRoot = std::make_shared<std::string>();
 };
 
-TEST_F(ResultLeaderboards, ACountedPlayOfAPublishedChartReachesThemAndAFailedSubmissionChangesNothingElse) {
+TEST_F(ResultLeaderboards, ACountedPlayReachesThemAndOneUnansweredGoesWithTheNextWhileTheResultGoesOn) {
     struct Case {
         const char* name;
         DS_STAGE stage;
@@ -240,6 +240,18 @@ TEST_F(ResultLeaderboards, ACountedPlayOfAPublishedChartReachesThemAndAFailedSub
         EXPECT_EQ(boardShows(Leaderboards::kBoards[0], std::to_string(c.score / 1000) + ",000"), c.onTheBoards);
         EXPECT_EQ(boardShows(Leaderboards::kBoards[1], std::to_string(c.combo)), c.onTheBoards);
     }
+
+    // What Play Games did not answer goes again with the next counted play.
+    ASSERT_TRUE(beginPlay(mChart, -10));
+    NetWorkData::setTransactionCoin(-10);
+    engine::Scene* next = ResultScene::createScene(5, record(), scores(true, false, 95, 100000));
+    engine::Director::getInstance()->replaceScene(next);
+    ASSERT_TRUE(runUntil([&] {
+        return engine::Director::getInstance()->getRunningScene() == next && result() && result()->isRankingKnown();
+    }));
+    playGamesSettled();
+    EXPECT_TRUE(boardShows(Leaderboards::kBoards[0], "800,000"));
+    EXPECT_TRUE(boardShows(Leaderboards::kBoards[1], "280"));
 }
 
 }  // namespace

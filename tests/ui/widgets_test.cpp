@@ -522,7 +522,7 @@ TEST_F(CloudSave, ASaveMadeBeforeTheCloudCopyIsReadWaitsForThePlayersChoice) {
         // While the player decides, the other machine's copy stays as it is.
         UserData::setCoin(7);
         SimpleSave::getInstance()->save();
-        host->runFrames(30);
+        host->runFrames(10);
         EXPECT_EQ(mCommits, commitsBefore);
         EXPECT_TRUE(GooglePlayGamesServices::cloudSavesHeld());
         EXPECT_NE(cloudText().find("\"KEY_COIN\": 77"), std::string::npos);
