@@ -21,12 +21,7 @@ constexpr int kMaxTicksPerUpdate = 4;
 
 MovieNode* MovieNode::create(const std::string& file) {
     auto* node = new MovieNode();
-    if (!node->initWithFile(file)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return autoreleasedOrNull(node, node->initWithFile(file));
 }
 
 bool MovieNode::initWithFile(const std::string& file) {

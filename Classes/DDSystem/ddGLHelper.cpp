@@ -104,6 +104,7 @@ void DDGLHelper::beforDraw() {
 }
 void DDGLHelper::afterDraw() {
     flush();
+    if (mVertexRing) mVertexRing->endFrame();
     engine::GLStateCache::setDepthTest(false);
 }
 
@@ -251,51 +252,43 @@ void DDGLHelper::drawQuad(GLuint texture, const float* pos, const float* uv, con
         v[i] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], uv[i * 2], uv[i * 2 + 1], color.r, color.g, color.b, color.a};
 }
 
-void DDGLHelper::drawArraysNow(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
+void DDGLHelper::drawTriangles(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
                                DDColor color) {
-    engine::GLStateCache::bindTexture2D(texture);
-    if (dims == 2) setPos2d(pos);
-    else setPos(pos);
-    setUV(uv);
-    setWVP(engine::Mat4());
-    setColor(color);
-    glDrawArrays(mode, 0, count);
-    engine::Renderer::getInstance().countDrawCall();
+    if (count < 3) return;
+    if (!mBatching) {
+        engine::GLStateCache::bindTexture2D(texture);
+        if (dims == 2) setPos2d(pos);
+        else setPos(pos);
+        setUV(uv);
+        setWVP(engine::Mat4());
+        setColor(color);
+        glDrawArrays(mode, 0, count);
+        engine::Renderer::getInstance().countDrawCall();
+        return;
+    }
+    const engine::Color4F c = color4F(color);
+    queueFor(texture);
+    const bool strip = mode == GL_TRIANGLE_STRIP;
+    const int quads = strip ? (count - 1) / 2 : count - 2;
+    for (int q = 0; q < quads; ++q) {
+        // A strip's quad q is its vertices 2q to 2q + 3 (the last one repeated where the count is
+        // odd); a fan's is its centre and the vertices q + 1, q + 2 and q + 2 again.
+        const int fan[4] = {0, q + 1, q + 2, q + 2};
+        BatchVertex* v = nextQuad();
+        for (int k = 0; k < 4; ++k) {
+            const int i = strip ? std::min(2 * q + k, count - 1) : fan[k];
+            const float* p = pos + i * dims;
+            v[k] = {p[0], p[1], dims == 3 ? p[2] : 0.0f, uv[i * 2], uv[i * 2 + 1], c.r, c.g, c.b, c.a};
+        }
+    }
 }
 
 void DDGLHelper::drawTriangleStrip(GLuint texture, const float* pos, const float* uv, int count, DDColor color) {
-    if (count < 3) return;
-    if (!mBatching) {
-        drawArraysNow(GL_TRIANGLE_STRIP, texture, pos, 3, uv, count, color);
-        return;
-    }
-    const engine::Color4F c = color4F(color);
-    queueFor(texture);
-    for (int first = 0; first + 2 < count; first += 2) {
-        BatchVertex* v = nextQuad();
-        for (int k = 0; k < 4; ++k) {
-            const int i = std::min(first + k, count - 1);
-            v[k] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], uv[i * 2], uv[i * 2 + 1], c.r, c.g, c.b, c.a};
-        }
-    }
+    drawTriangles(GL_TRIANGLE_STRIP, texture, pos, 3, uv, count, color);
 }
 
 void DDGLHelper::drawTriangleFan(GLuint texture, const float* pos, const float* uv, int count, DDColor color) {
-    if (count < 3) return;
-    if (!mBatching) {
-        drawArraysNow(GL_TRIANGLE_FAN, texture, pos, 2, uv, count, color);
-        return;
-    }
-    const engine::Color4F c = color4F(color);
-    queueFor(texture);
-    for (int t = 1; t + 1 < count; ++t) {
-        BatchVertex* v = nextQuad();
-        const int corners[4] = {0, t, t + 1, t + 1};
-        for (int k = 0; k < 4; ++k) {
-            const int i = corners[k];
-            v[k] = {pos[i * 2], pos[i * 2 + 1], 0, uv[i * 2], uv[i * 2 + 1], c.r, c.g, c.b, c.a};
-        }
-    }
+    drawTriangles(GL_TRIANGLE_FAN, texture, pos, 2, uv, count, color);
 }
 
 void DDGLHelper::drawQuad(GLuint texture, const engine::Mat4& world, const float* uv, const engine::Color4F& color) {

@@ -86,8 +86,9 @@ class DDGLHelper {
     ~DDGLHelper();
     static void flushBeforeStateChange();
     void drawQuadNow(GLuint texture, const float* pos, const float* uv, const engine::Color4F& color);
-    // The one-by-one form of a strip or fan: a draw call from client memory.
-    void drawArraysNow(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
+    // A strip or fan (pos of dims coordinates, 2 or 3, a vertex), queued as quads, or with batching
+    // off drawn at once from client memory.
+    void drawTriangles(GLenum mode, GLuint texture, const float* pos, int dims, const float* uv, int count,
                        DDColor color);
     engine::GLProgram* mProgram = nullptr;
     GLint mWVP = -1;

@@ -40,12 +40,7 @@ engine::Scene* SelectScene::createScene(int tab, const std::string& address, con
 
 SelectScene* SelectScene::create(int tab, const std::string& address, const std::string& chartId) {
     auto* layer = new SelectScene();
-    if (!layer->initWithTabName(tab, address, chartId)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::autoreleasedOrNull(layer, layer->initWithTabName(tab, address, chartId));
 }
 
 bool SelectScene::initWithTabName(int tab, const std::string& address, const std::string& chartId) {

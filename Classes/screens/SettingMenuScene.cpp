@@ -27,12 +27,7 @@ engine::Scene* SettingMenuScene::createScene() {
 
 SettingMenuScene* SettingMenuScene::create() {
     auto* layer = new SettingMenuScene();
-    if (!layer->initWithInfo(false, engine::Color4B(0, 0, 0, 255))) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::autoreleasedOrNull(layer, layer->initWithInfo(false, engine::Color4B(0, 0, 0, 255)));
 }
 
 std::string SettingMenuScene::startPage() {

@@ -43,11 +43,7 @@ void FooterNode::setOnTabButton(std::function<void(FOOTER_TAB)> fn) {
 
 FooterNode* FooterNode::create() {
     auto* node = new FooterNode();
-    if (!node->initWithFile("ui/footer/footer.lwf")) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
+    if (!autoreleasedOrNull(node, node->initWithFile("ui/footer/footer.lwf"))) return nullptr;
     const std::pair<const char*, FOOTER_TAB> buttons[] = {
         {"btn_play", TAB_PLAY}, {"btn_fav", TAB_FAVORITE}, {"btn_edit", TAB_EDIT}, {"btn_setting", TAB_SETTING}};
     for (const auto& [name, tab] : buttons) {

@@ -23,11 +23,7 @@ constexpr int kBadgeZOrder = 1;
 
 HeaderNode* HeaderNode::create() {
     auto* node = new HeaderNode();
-    if (!node->initWithFile("ui/header/header.lwf")) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
+    if (!autoreleasedOrNull(node, node->initWithFile("ui/header/header.lwf"))) return nullptr;
     node->setEventhandler("onBack", [node] {
         log("HeaderNode::onBack");
         return node->mOnBack ? node->mOnBack() : false;

@@ -23,12 +23,7 @@ engine::MovieNode::Handler locked(const std::string& name, std::function<bool()>
 
 LWFHelperNode* LWFHelperNode::create(const char* path) {
     auto* node = new LWFHelperNode();
-    if (!path || !node->initWithFile(path)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::autoreleasedOrNull(node, path && node->initWithFile(path));
 }
 
 void LWFHelperNode::gotoAndPlay(const std::string& label, const std::string& clip) {

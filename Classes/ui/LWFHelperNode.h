@@ -44,11 +44,7 @@ class LWFHelperNode : public engine::MovieNode {
     // fits it to the visible area; nullptr (the node deleted) when the movie cannot be loaded.
     template <class T>
     static T* createFitted(T* node, const char* path) {
-        if (!node->initWithFile(path)) {
-            delete node;
-            return nullptr;
-        }
-        node->autorelease();
+        if (!engine::autoreleasedOrNull(node, node->initWithFile(path))) return nullptr;
         node->fitToVisibleArea();
         return node;
     }

@@ -38,12 +38,7 @@ PolygonBackGround* PolygonBackGround::create() {
 
 PolygonBackGround* PolygonBackGround::createWithSeed(uint32_t seed) {
     auto* node = new PolygonBackGround();
-    if (!node->initWithSeed(seed)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::autoreleasedOrNull(node, node->initWithSeed(seed));
 }
 
 PolygonBackGround::~PolygonBackGround() {

@@ -16,11 +16,7 @@ constexpr int kFooterDepth = 10;
 
 ViewerFooterNode* ViewerFooterNode::create() {
     auto* node = new ViewerFooterNode();
-    if (!node->initWithFile("ui/viewer_footer/viewer_footer.lwf")) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
+    if (!engine::autoreleasedOrNull(node, node->initWithFile("ui/viewer_footer/viewer_footer.lwf"))) return nullptr;
     node->setEventhandler("onBack", [node] {
         engine::log("ViewerFooterNode::onBack");
         if (node->mBack) node->mBack();

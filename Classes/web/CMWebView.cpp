@@ -4,12 +4,8 @@
 
 CMWebView* CMWebView::create(const engine::Rect& rect) {
     auto* view = new CMWebView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
+    if (!engine::autoreleasedOrNull(view, view->init())) return nullptr;
     view->setFrame(rect);
-    view->autorelease();
     return view;
 }
 

@@ -53,13 +53,9 @@ void onMainThread(const std::shared_ptr<QMWebView*>& alive, std::function<void(Q
 
 QMWebView* QMWebView::create(const engine::Rect& rect, bool isChild, std::function<void()> onClose) {
     auto* view = new QMWebView();
-    if (!view->init(isChild, std::move(onClose))) {
-        delete view;
-        return nullptr;
-    }
+    if (!engine::autoreleasedOrNull(view, view->init(isChild, std::move(onClose)))) return nullptr;
     view->setRect(rect);
     view->setVisible(false);
-    view->autorelease();
     return view;
 }
 

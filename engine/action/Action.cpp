@@ -28,16 +28,6 @@ bool reached(double local, double duration) {
     return local + kActionTimeEpsilon >= duration;
 }
 
-template <class T>
-T* autoreleasedOrNull(T* action, bool ok) {
-    if (!ok) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
 }  // namespace
 
 // Action

@@ -72,17 +72,24 @@ private:
     T* mPtr = nullptr;
 };
 
+// The end of a create(): a fresh object whose set-up succeeded (`ok`) is handed to the
+// autorelease pool and returned; one whose set-up failed is deleted, and nullptr returned.
+template <class T>
+T* autoreleasedOrNull(T* object, bool ok) {
+    if (!ok) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 // The create() pattern: runs init(args...) on a fresh object and returns it autoreleased,
 // or nullptr when init() fails.
 template <class T, class... Args>
 T* createAutoreleased(Args&&... args) {
     T* object = new T();
-    if (object->init(std::forward<Args>(args)...)) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
+    return autoreleasedOrNull(object, object->init(std::forward<Args>(args)...));
 }
 
 }  // namespace engine

@@ -62,22 +62,44 @@ StreamBuffer::StreamBuffer(std::size_t bytes, Upload upload) : mQuarter(bytes / 
 }
 
 StreamBuffer::~StreamBuffer() {
-    for (void*& fence : mFences)
-        if (fence) gCalls.deleteSync(static_cast<GLsync>(fence));
+    for (int q = 0; q < 4; ++q) {
+        void* fence = mFences[q];
+        if (!fence) continue;
+        for (void*& f : mFences)
+            if (f == fence) f = nullptr;
+        gCalls.deleteSync(static_cast<GLsync>(fence));
+    }
     // Deleting the buffer also ends its mapping.
     if (mBuffer) glDeleteBuffers(1, &mBuffer);
 }
 
+void StreamBuffer::fenceLeftQuarters() {
+    if (!mLeft) return;
+    void* fence = gCalls.fenceSync(kSyncGpuCommandsComplete, 0);
+    for (int q = 0; q < 4; ++q)
+        if (mLeft & (1u << q)) mFences[q] = fence;
+    mLeft = 0;
+}
+
+void StreamBuffer::endFrame() {
+    if (mMapped) fenceLeftQuarters();
+}
+
 void StreamBuffer::nextQuarter() {
-    if (mMapped) mFences[mQuarterAt] = gCalls.fenceSync(kSyncGpuCommandsComplete, 0);
+    if (mMapped) mLeft |= 1u << mQuarterAt;
     mQuarterAt = (mQuarterAt + 1) % 4;
     mAt = std::size_t(mQuarterAt) * mQuarter;
-    if (void* fence = mFences[mQuarterAt]) {
-        if (gCalls.clientWaitSync(static_cast<GLsync>(fence), kSyncFlushCommands, kWaitForever) == kWaitFailed)
-            log("StreamBuffer: waiting for the draws of a quarter failed");
-        gCalls.deleteSync(static_cast<GLsync>(fence));
-        mFences[mQuarterAt] = nullptr;
-    }
+    if (!mMapped) return;
+    // One frame went round the whole ring: the draws it made from this quarter get their fence now.
+    if (mLeft & (1u << mQuarterAt)) fenceLeftQuarters();
+    void* fence = mFences[mQuarterAt];
+    if (!fence) return;
+    if (gCalls.clientWaitSync(static_cast<GLsync>(fence), kSyncFlushCommands, kWaitForever) == kWaitFailed)
+        log("StreamBuffer: waiting for the draws of a quarter failed");
+    // The draws before it are done too: every quarter behind this fence is free.
+    for (void*& f : mFences)
+        if (f == fence) f = nullptr;
+    gCalls.deleteSync(static_cast<GLsync>(fence));
 }
 
 std::size_t StreamBuffer::write(const void* data, std::size_t size) {

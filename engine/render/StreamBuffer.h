@@ -25,22 +25,29 @@ class StreamBuffer {
     // GL_ARRAY_BUFFER and returns the piece's offset in it, for glVertexAttribPointer.
     std::size_t write(const void* data, std::size_t size);
 
+    // The frame's draws are all issued: the quarters it left behind get their fence (one fence for
+    // them all, made here rather than mid-frame, where it would split the frame's rendering).
+    void endFrame();
+
     GLuint name() const { return mBuffer; }
     bool persistent() const { return mMapped != nullptr; }
     std::size_t pieceMax() const { return mQuarter; }
 
   private:
-    // Moves on to the next quarter: the draws that read the one left are fenced, and the next is
-    // written again only once the draws that read it last are done.
+    // Moves on to the next quarter, written again only once the draws that read it last are done.
     void nextQuarter();
+    // One fence after the draws of the quarters left since the last one.
+    void fenceLeftQuarters();
 
     GLuint mBuffer = 0;
     unsigned char* mMapped = nullptr;
     std::size_t mQuarter = 0;
     std::size_t mAt = 0;
     int mQuarterAt = 0;
-    // One fence per quarter (GLsync), null while none is pending: persistent mapping only.
+    // Persistent mapping only: the fence (GLsync) after the last draws of each quarter, null once
+    // passed; several quarters may share one. The quarters left since their fence was made.
     void* mFences[4] = {};
+    unsigned mLeft = 0;
 };
 
 }  // namespace engine

@@ -11,12 +11,7 @@ namespace engine {
 
 Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int height) {
     auto* texture = new Texture2D();
-    if (!texture->initWithPixels(rgba, width, height)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return autoreleasedOrNull(texture, texture->initWithPixels(rgba, width, height));
 }
 
 Texture2D* Texture2D::createWithImage(const Image& image) {

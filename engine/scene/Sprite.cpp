@@ -15,15 +15,6 @@ const BlendFunc BlendFunc::ADDITIVE{GL_SRC_ALPHA, GL_ONE};
 
 namespace {
 
-Sprite* finish(Sprite* sprite, bool ok) {
-    if (!ok) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 Rect wholeTexture(const Texture2D* texture) {
     return texture ? Rect(Vec2(), texture->getContentSize()) : Rect();
 }
@@ -32,7 +23,7 @@ Rect wholeTexture(const Texture2D* texture) {
 
 Sprite* Sprite::create() {
     auto* sprite = new Sprite();
-    return finish(sprite, sprite->init());
+    return autoreleasedOrNull(sprite, sprite->init());
 }
 
 Sprite* Sprite::create(const std::string& filename) {
@@ -52,7 +43,7 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     if (!texture) return nullptr;
     auto* sprite = new Sprite();
-    return finish(sprite, sprite->initWithTexture(texture, rect));
+    return autoreleasedOrNull(sprite, sprite->initWithTexture(texture, rect));
 }
 
 Sprite::~Sprite() {

@@ -120,6 +120,23 @@ TEST(TapNote, UntouchedNoteMissesAfterTwoTenthsTurnsGreyAndLeavesTheField) {
     EXPECT_EQ(h.score()->mJudged, 1);
 }
 
+TEST(CalibrationNote, UntouchedNotePassesAfterTwoTenthsWithNoMissAndKeepsItsColour) {
+    Play play({{1, 2000, 384, 0}}, DS_STAGE_CALIBRATION);
+    BMPlayHarness& h = play.harness;
+    h.stepUntil(2.18f);
+    ASSERT_EQ(h.liveNotes().size(), 1u);
+    BMNoteBase* note = h.liveNotes()[0];
+    ASSERT_NE(note->mRegion, nullptr);
+    const uint32_t colour = uint32_t(note->mDraw->mColor);
+    h.step();  // dt passes 0.2
+    EXPECT_EQ(note->mState, BMNoteBase::kStateOver);
+    EXPECT_EQ(note->mRegion, nullptr);
+    EXPECT_FALSE(note->mScored);
+    EXPECT_EQ(h.score()->mCount[EVAL_MISS], 0);
+    EXPECT_EQ(uint32_t(note->mDraw->mColor), colour);
+    EXPECT_NE(colour, 0xA0A0A0FFu);
+}
+
 TEST(TapNote, RegionExistsOnlyFromThreeQuartersEarlyToTwoTenthsLate) {
     Play play({{1, 2000, 384, 0}});
     BMPlayHarness& h = play.harness;

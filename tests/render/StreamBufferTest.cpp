@@ -1,6 +1,7 @@
 // The vertex ring the quad batch streams through: every draw must read the piece just written,
 // also after the ring came round and a quarter is written again while earlier draws of it may
-// still be queued (the persistent mapping's fences), in both ways of uploading.
+// still be queued (the persistent mapping's fences, made at a frame's end or, where one frame
+// goes round the whole ring, mid-frame), in both ways of uploading.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,6 +57,8 @@ TEST_P(StreamBufferRound, EveryDrawReadsThePieceJustWrittenRoundTheRingThreeTime
                               reinterpret_cast<const void*>(last + 2 * sizeof(float)));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        // Frames of five draws at first, then one frame of the rest (round the ring twice).
+        if (i < 20 && i % 5 == 4) ring.endFrame();
         uint8_t pixel[4] = {};
         glReadPixels(kFrame / 2, kFrame / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         EXPECT_EQ(pixel[0], r) << "draw " << i;
