@@ -30,8 +30,14 @@ AdLinks defaultLinks() {
     return l;
 }
 
+State stateWith(AdLinks links) {
+    State fresh;
+    fresh.links = std::move(links);
+    return fresh;
+}
+
 State& state() {
-    static State s{defaultLinks()};
+    static State s = stateWith(defaultLinks());
     return s;
 }
 
@@ -214,7 +220,7 @@ const AdLinks& ApplilinkConnect::links() {
 
 void ApplilinkConnect::reset() {
     AdLinks keep = std::move(state().links);
-    state() = State{std::move(keep)};
+    state() = stateWith(std::move(keep));
 }
 
 void CAReword::open(const std::string& uid, const std::string& location) {

@@ -49,6 +49,7 @@ class RuraZizoredorScene : public ContextLayer {
     void draw(engine::Renderer& renderer, const engine::Mat4& transform) override;
     void initContext() override;
     void onBack() override;
+    using ContextLayer::init;
     virtual bool init(DS_STAGE stage, SUB_CATEGORY sub, VazadeData* data);
 
     // Queues a callback to run after the next game frame.

@@ -10,6 +10,7 @@
 class RankinNode : public LWFHelperNode {
   public:
     static RankinNode* create(int rank);
+    using LWFHelperNode::init;
     bool init(int rank);
     void setRank(int rank);
     void setEndFunction(std::function<void()> fn) { mEnd = std::move(fn); }

@@ -22,6 +22,7 @@ class ResultScene : public ContextLayer {
 
     static engine::Scene* createScene(DS_STAGE stage, VazadeData* record, const Scores& scores);
     static ResultScene* create(DS_STAGE stage, VazadeData* record, const Scores& scores);
+    using ContextLayer::init;
     bool init(DS_STAGE stage, VazadeData* record, const Scores& scores);
     ~ResultScene() override;
 

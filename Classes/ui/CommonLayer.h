@@ -14,6 +14,7 @@ class QMWebView;
 class CommonLayer : public engine::Layer {
   public:
     static CommonLayer* create(ContextLayer* owner, bool hasFooter, bool headerFlag);
+    using engine::Layer::init;
     bool init(ContextLayer* owner, bool hasFooter, bool headerFlag);
     ~CommonLayer() override;
 

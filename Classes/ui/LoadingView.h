@@ -23,6 +23,7 @@ class LoadingView : public engine::LayerColor {
     // `transparent` keeps the backdrop clear (otherwise it darkens to alpha 100 of 255); `popup`
     // chooses the pop-up movie with its buttons. nullptr when the movie cannot be loaded.
     static LoadingView* create(bool transparent, bool popup);
+    using engine::LayerColor::init;
     bool init(bool transparent, bool popup);
     ~LoadingView() override;
 

@@ -17,6 +17,7 @@ class QMWebView;
 class WebAlertView : public engine::LayerColor {
   public:
     static WebAlertView* create(const std::string& url);
+    using engine::LayerColor::init;
     bool init(const std::string& url);
     ~WebAlertView() override;
     void setCloseEvent(std::function<void()> fn) { mCloseEvent = std::move(fn); }

@@ -15,6 +15,7 @@ class Label : public Sprite {
     static Label* create(const std::string& text, const std::string& fontFile, float fontSize,
                          const Size& dimensions = Size::ZERO, TextHAlign hAlign = TextHAlign::LEFT,
                          TextVAlign vAlign = TextVAlign::TOP);
+    using Sprite::init;
     bool init(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
               TextHAlign hAlign, TextVAlign vAlign);
 

@@ -39,6 +39,7 @@ class TransitionScene : public Scene {
 class TransitionFade : public TransitionScene {
   public:
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
+    using TransitionScene::init;
     bool init(float duration, Scene* scene, const Color3B& color);
     void onEnter() override;
     void update(float dt) override;
