@@ -172,7 +172,9 @@ int main(int argc, char** argv) {
     } else {
         webkit_web_view_load_uri(sView, argv[1]);
     }
-    g_timeout_add(quick ? 8000 * guint(sQuickPages.size()) : 20000, onTimeout, nullptr);
+    // Only a bound for a page that never answers: a run ends as soon as its last page is done. A web
+    // process starting and decoding on a loaded two-core machine takes several seconds a page.
+    g_timeout_add(quick ? 20000 * guint(sQuickPages.size()) : 40000, onTimeout, nullptr);
     gtk_main();
     return 0;
 }
